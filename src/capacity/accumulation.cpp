@@ -1,0 +1,490 @@
+// Capacity accumulation shared by every unit load-transfer method.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips, kcf; SI m, mm (diameters), kPa,
+// kN, kN/m3. Behaviours that look like mistakes but are intended:
+// - silt counts as sand for the unit end bearing and as clay for the inner (plug) friction;
+// - the tip zone is always divided by 3 D, also where part of it lies above the ground, so the
+//   averaged end bearing rises smoothly from a small value at the first penetrations;
+// - for a tapered pile only the tip area changes; the zone length keeps the head diameter;
+// - the plug bookkeeping under tension compares with the averaged full-base bearing, never with
+//   the self weight that replaces it in the end-bearing column.
+#include "capacity/accumulation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+#include "capacity/end_bearing_rules.hpp"
+#include "engine/numeric.hpp"
+#include "soil/soil_profile.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kTolerance4 = sp(1.0e-4f);
+constexpr double kTolerance10 = sp(1.0e-10f);
+constexpr double kQuarterPi = sp(0.7853975f);
+constexpr double kHalfPi = sp(1.5707950f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles
+constexpr double kAtmosphericPressureKsf = sp(2.1168f);
+constexpr double kAtmosphericPressureKpa = 100.0;
+constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (pa N)
+constexpr double kKsfToKpaApi = sp(47.8f);
+
+bool is_english(const AnalysisModel& model) {
+    return model.unit_system == 1;
+}
+
+// Methods whose routine hands its own unit friction to the plug computation.
+bool uses_method_unit_friction(int method_index) {
+    switch (method_index) {
+        case kAccFhwa:
+        case kAccUsace:
+        case kAccNgi:
+        case kAccIcp:
+        case kAccFugro:
+        case kAccUwa:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A segment column read at segment j, which may be the one below the last segment of the grid.
+double segment_value(const Array1<double, kMaxSegments>& column, int j) {
+    return j <= kMaxSegments ? column[j] : 0.0;
+}
+
+// Where the segment walk finds depth y: the segment and the depth of its top, the latter summed
+// from the segment lengths (L_1 + ... + L_(j-1)).
+struct SegmentPosition {
+    int segment;
+    double top;
+};
+
+SegmentPosition locate_segment(const AnalysisModel& model, double y) {
+    assert(model.segment_count >= 1);
+    double top = 0.0;
+    int j = 1;
+    while (true) {
+        const double bottom = top + model.segment_thickness[j];
+        if (y - bottom <= kTolerance6 || j == model.segment_count) break;
+        top = bottom;
+        ++j;
+    }
+    return {j, top};
+}
+
+// Step 2: unit end bearing (or cone resistance for an open pipe in the cone-based methods) times
+// the bearing area of the pile wall, at every segment boundary.
+void compute_end_bearing_force(AnalysisModel& model) {
+    const bool english = is_english(model);
+    // Inside diameter of the pile wall at the tip that the annulus bearing uses.
+    const double annulus_inside_diameter = model.end_section_inside_diameter;
+    const double od = model.outside_diameter;
+    for (int b = 1; b <= 2 * model.segment_count; ++b) {
+        double q = model.segment_unit_end_bearing.linear(b);
+        if (model.method_index >= 5 && annulus_inside_diameter > kTolerance4) {
+            const int j = b / 2 + 1;
+            const double depth = static_cast<double>(b / 2) * model.segment_length;
+            const double qc = segment_value(model.seg.cpt_qc, j);
+            if (qc >= kTolerance5) {
+                q = qc;
+                if (english) q = q / 1000.0;
+            } else if (model.cpt_table_count >= 1) {
+                q = cone_resistance_at(model, depth);
+                if (english) q = q / 1000.0;
+            } else {
+                const double pa = english ? kAtmosphericPressureKsf : kAtmosphericPressureKpa;
+                q = kConeFactorOfBlowCount * pa * segment_value(model.seg.blow_count, j);
+            }
+        }
+        double force;
+        if (model.tip_area > kTolerance4) {
+            force = q * model.tip_area;
+        } else {
+            const double area_divisor = english ? 144.0 : 1.0e6;
+            force = q * kQuarterPi * (od * od - annulus_inside_diameter * annulus_inside_diameter) /
+                    area_divisor;
+        }
+        model.boundary_end_bearing_force.linear(b) = force;
+    }
+}
+
+// Step 3: unit friction on the inside wall and the inner friction accumulated from the surface.
+void compute_inner_friction(AnalysisModel& model) {
+    const bool english = is_english(model);
+    const double c = english ? 12.0 : 1000.0;
+    const double id_e = model.end_section_inside_diameter;
+    const int v = model.method_index;
+    const SegmentSoil& seg = model.seg;
+    double running = 0.0;
+    for (int i = 1; i <= model.segment_count; ++i) {
+        const double length = model.segment_thickness[i];
+        double dq;
+        if (seg.soil_type[i] - 1.0 > kTolerance6) {
+            double& stress_bottom = model.effective_vertical_stress(2, i);
+            stress_bottom = std::max(stress_bottom, kTolerance10);
+            double f;
+            if (uses_method_unit_friction(v)) {
+                f = model.method_unit_friction[v](1, i);
+            } else {
+                // Alpha rule on the remoulded strength.
+                const double psi =
+                    std::max(seg.undrained_shear_strength[i] / stress_bottom, kTolerance10);
+                double alpha = psi > 1.0 ? 0.5 * std::pow(psi, -0.25) : 0.5 / std::sqrt(psi);
+                alpha = std::min(alpha, 1.0);
+                f = alpha * seg.remolded_shear_strength[i];
+            }
+            model.plug_unit_friction(1, i) = f;
+            model.plug_unit_friction(2, i) = f;
+            dq = id_e * kHalfPi * length * 2.0 * f / c;
+        } else {
+            const double phi = seg.friction_angle[i];
+            const double tan_delta = std::tan((phi - 5.0) / kDegreesPerRadian);
+            double f_top =
+                std::min(seg.max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
+                                                       model.effective_vertical_stress(1, i));
+            double f_bottom =
+                std::min(seg.max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
+                                                       model.effective_vertical_stress(2, i));
+            if (uses_method_unit_friction(v)) {
+                f_top = model.method_unit_friction[v](1, i);
+                f_bottom = model.method_unit_friction[v](2, i);
+            }
+            if (v == kAccApi) {
+                double limit = api_friction_limit_table(phi - 5.0);
+                if (!english) limit = limit * kKsfToKpaApi;
+                f_top = std::min(f_top, limit);
+                f_bottom = std::min(f_bottom, limit);
+            }
+            model.plug_unit_friction(1, i) = f_top;
+            model.plug_unit_friction(2, i) = f_bottom;
+            dq = id_e * kHalfPi * length * (f_top + f_bottom) / c;
+        }
+        model.cumulative_inner_friction(1, i) = running;
+        running = running + dq;
+        model.cumulative_inner_friction(2, i) = running;
+    }
+    if (model.plug_option == 2) model.cumulative_inner_friction.clear();
+}
+
+// Step 4: plug friction over the end-section length and annulus bearing at every penetration.
+void resample_onto_penetrations(AnalysisModel& model) {
+    const double le = model.end_section_length;
+    for (int k = 1; k <= model.increment_count; ++k) {
+        const double z = static_cast<double>(k - 1) * model.segment_length;
+        const double q_tip = boundary_value_at(model, model.cumulative_inner_friction, z);
+        const double q_above =
+            z - le <= kTolerance6
+                ? 0.0
+                : boundary_value_at(model, model.cumulative_inner_friction, z - le);
+        model.plug_friction[k] = q_tip - q_above;
+        model.plug_friction_increment[k] =
+            k == 1 ? model.plug_friction[1] : model.plug_friction[k] - model.plug_friction[k - 1];
+        model.annulus_end_bearing[k] =
+            boundary_value_at(model, model.boundary_end_bearing_force, z);
+        model.plug_friction_sum[k] = 0.0;
+        model.plug_length[k] = 0.0;
+    }
+}
+
+// Step 5: the full-base end bearing and its limit integrated over depth, then averaged over the
+// zone from 1.5 D above to 1.5 D below the tip.
+void average_over_tip_zone(AnalysisModel& model) {
+    const bool english = is_english(model);
+    const int n = model.segment_count;
+    const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
+    double tip_diameter = d;
+    if (model.taper_angle > 0.0) {
+        tip_diameter = d - 2.0 * (model.stickup_length + model.embedded_length) *
+                               std::tan(kRadiansPerDegree * model.taper_angle);
+    }
+    const double area =
+        model.tip_area > kTolerance4 ? model.tip_area : kQuarterPi * (tip_diameter * tip_diameter);
+
+    BoundaryArray qt;
+    std::array<double, kMaxSegments + 1> limit{};           // Lim_i, 1-based
+    std::array<double, kMaxSegments + 1> integral{};        // I_i
+    std::array<double, kMaxSegments + 1> limit_integral{};  // J_i
+    for (int i = 1; i <= n; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        for (int end = 1; end <= 2; ++end) {
+            qt(end, i) = model.segment_unit_end_bearing(end, i) * area;
+            if (model.method_index == kAccIcp) {
+                qt(end, i) = std::max(qt(end, i), model.boundary_end_bearing_force(end, i));
+            }
+        }
+        limit[s] = model.seg.max_unit_bearing[i] * area;
+        integral[s] = (qt(1, i) + qt(2, i)) / 2.0 * model.segment_thickness[i];
+        limit_integral[s] = limit[s] * model.segment_thickness[i];
+    }
+
+    // Integrals of the end-bearing force (CQ) and of its limit (CL) from the surface to y.
+    const auto integrals_to = [&](double y, double& cq, double& cl) {
+        const SegmentPosition pos = locate_segment(model, y);
+        const int j = pos.segment;
+        double sum_q = 0.0;
+        double sum_l = 0.0;
+        for (std::size_t s = 1; s < static_cast<std::size_t>(j); ++s) {
+            sum_q = sum_q + integral[s];
+            sum_l = sum_l + limit_integral[s];
+        }
+        const double depth_in = y - pos.top;
+        const double qt_y =
+            qt(1, j) + (qt(2, j) - qt(1, j)) * depth_in / model.segment_thickness[j];
+        cq = sum_q + (qt(1, j) + qt_y) / 2.0 * depth_in;
+        cl = sum_l + limit[static_cast<std::size_t>(j)] * depth_in;
+    };
+
+    double lower_q = 0.0;
+    double lower_l = 0.0;
+    for (int k = 1; k <= model.increment_count; ++k) {
+        const double z = static_cast<double>(k - 1) * model.segment_length;
+        if (k >= 2) {
+            const double y_lower = z - 1.5 * d;
+            // Near the surface the lower integrals of the previous penetration are kept.
+            if (!(y_lower < kTolerance4)) integrals_to(y_lower, lower_q, lower_l);
+        }
+        double upper_q = 0.0;
+        double upper_l = 0.0;
+        integrals_to(z + 1.5 * d, upper_q, upper_l);
+        const double average_q = (upper_q - lower_q) / (3.0 * d);
+        const double average_l = (upper_l - lower_l) / (3.0 * d);
+        model.averaged_end_bearing[k] =
+            average_q - average_l <= kTolerance6 ? average_q : average_l;
+    }
+}
+
+// Step 7 constants and areas of the pile self weight.
+struct SelfWeight {
+    double pile_unit_weight;
+    double water_unit_weight;
+    double water_table;
+    double net_area;
+    double full_area;
+    bool full_section_buoyancy;
+    double stickup;
+
+    double at(double z) const {
+        double weight;
+        if (z <= water_table) {
+            weight = pile_unit_weight * net_area * z;
+        } else if (full_section_buoyancy) {
+            weight =
+                pile_unit_weight * net_area * z - water_unit_weight * full_area * (z - water_table);
+        } else {
+            weight = pile_unit_weight * net_area * water_table +
+                     (pile_unit_weight - water_unit_weight) * net_area * (z - water_table);
+        }
+        return weight + pile_unit_weight * net_area * stickup;
+    }
+};
+
+SelfWeight self_weight_of(AnalysisModel& model) {
+    const bool english = is_english(model);
+    SelfWeight w{};
+    switch (model.pile_type) {
+        case 2:
+            w.pile_unit_weight = english ? sp(0.05f) : sp(7.8543506f);
+            break;  // timber
+        case 3:
+            w.pile_unit_weight = english ? sp(0.15f) : sp(23.563051f);
+            break;  // concrete
+        default:
+            w.pile_unit_weight = english ? sp(0.49f) : sp(76.97263f);
+            break;  // steel
+    }
+    w.water_unit_weight = english ? sp(0.0624f) : sp(9.8f);
+    // A water table at (or near) the surface is held just below it.
+    if (model.water_table_depth < 1.0) model.water_table_depth = sp(0.1f);
+    w.water_table = model.water_table_depth;
+    const double od = model.outside_diameter;
+    const double id = model.inside_diameter;
+    const double area_divisor = english ? 144.0 : 1.0e6;
+    if (model.section_area_input > kTolerance6) {
+        w.net_area = english ? model.section_area_input / 144.0 : model.section_area_input;
+    } else {
+        w.net_area = kQuarterPi * (od * od - id * id) / area_divisor;
+    }
+    w.full_area = kQuarterPi * (od * od) / area_divisor;
+    const int type = model.pile_type;
+    w.full_section_buoyancy =
+        model.section_area_input > kTolerance5 &&
+        (type == 4 || type == 5 || type == 7 || (type == 1 && model.end_condition == 1));
+    w.stickup = model.stickup_length;
+    return w;
+}
+
+}  // namespace
+
+double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y) {
+    const SegmentPosition pos = locate_segment(model, y);
+    const int j = pos.segment;
+    return values(1, j) +
+           (values(2, j) - values(1, j)) * (y - pos.top) / model.segment_thickness[j];
+}
+
+void compute_unit_end_bearing(AnalysisModel& model) {
+    const int v = model.method_index;
+    SegmentSoil& seg = model.seg;
+    for (int i = 1; i <= model.segment_count; ++i) {
+        const double soil = seg.soil_type[i];
+        double q_top = 0.0;
+        double q_bottom = 0.0;
+        if (soil > 2.5 || soil - 1.0 <= kTolerance6) {
+            if (seg.bearing_factor[i] == 0.0) {
+                seg.bearing_factor[i] = api_bearing_factor(seg.friction_angle[i] - 5.0);
+            }
+            const double held_bearing_factor = seg.bearing_factor[i];
+            switch (v) {
+                case kAccFhwa:
+                    fhwa_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccUsace:
+                    usace_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccLambda:
+                    lambda_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccApi:
+                    api_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccNgi:
+                    ngi_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccIcp:
+                    icp_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccFugro:
+                    fugro_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccUwa:
+                    uwa_sand_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                default:
+                    break;  // the general method has no sand rule: no end bearing
+            }
+            seg.bearing_factor[i] = held_bearing_factor;
+        } else {
+            q_top = 9.0 * seg.undrained_shear_strength[i];
+            q_bottom = 9.0 * seg.undrained_shear_strength[i];
+            switch (v) {
+                case kAccIcp:
+                    icp_clay_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccFugro:
+                    fugro_clay_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                case kAccUwa:
+                    uwa_clay_end_bearing(model, i, q_top, q_bottom);
+                    break;
+                default:
+                    break;
+            }
+            if (seg.max_unit_bearing[i] != kNoLimit) {
+                q_top = std::min(q_top, seg.max_unit_bearing[i]);
+                q_bottom = std::min(q_bottom, seg.max_unit_bearing[i]);
+            }
+        }
+        model.segment_unit_end_bearing(1, i) = q_top;
+        model.segment_unit_end_bearing(2, i) = q_bottom;
+    }
+}
+
+void accumulate_capacity(AnalysisModel& model) {
+    compute_unit_end_bearing(model);
+    compute_end_bearing_force(model);
+    compute_inner_friction(model);
+    resample_onto_penetrations(model);
+    resolve_tip_resistance(model);
+}
+
+void resolve_tip_resistance(AnalysisModel& model) {
+    average_over_tip_zone(model);
+
+    const int v = model.method_index;
+    const bool closed = model.inside_diameter < kTolerance10 || model.end_condition == 1;
+    const bool tension = model.loading_type == 1;
+    const double id_e = model.end_section_inside_diameter;
+    const double le = model.end_section_length;
+    const SelfWeight weight = tension ? self_weight_of(model) : SelfWeight{};
+    auto& s = model.plug_friction_sum;
+    auto& pl = model.plug_length;
+
+    for (int k = 1; k <= model.increment_count; ++k) {
+        const double ep = model.averaged_end_bearing[k];
+        const double dp = model.plug_friction_increment[k];
+        const double ea = model.annulus_end_bearing[k];
+        double end_bearing;
+        std::int32_t state;
+        if (closed) {
+            end_bearing = ep;
+            state = 1;
+        } else {
+            const double s_previous = k > 1 ? s[k - 1] : 0.0;
+            const double u = s_previous + dp + ea;
+            if (u - ep <= kTolerance6 || model.plug_option == 2) {
+                // Unplugged: the soil enters the pile, the tip resistance is annulus plus plug.
+                end_bearing = u;
+                if (k > 1) {
+                    s[k] = s[k - 1] + dp;
+                    pl[k] = pl[k - 1] + model.segment_length;
+                }
+                switch (model.plug_option) {
+                    case 1:
+                        end_bearing = ep;
+                        state = 1;
+                        break;
+                    case 2:
+                        state = 2;
+                        break;
+                    default:
+                        state = id_e < kTolerance4 && le > kTolerance4 ? 1 : 2;
+                        break;
+                }
+            } else {
+                // Plugged: the full base governs; the plug advances by a fraction of the
+                // increment.
+                end_bearing = ep;
+                state = 1;
+                if (k > 1) {
+                    const double x = ep - s[k - 1] - ea;
+                    if (x > kTolerance6) {
+                        s[k] = s[k - 1] + x;
+                        pl[k] = pl[k - 1] + model.segment_length * x / dp;
+                    } else {
+                        s[k] = s[k - 1];
+                        pl[k] = pl[k - 1];
+                    }
+                }
+            }
+        }
+        if (tension) end_bearing = weight.at(static_cast<double>(k - 1) * model.segment_length);
+
+        model.end_bearing[k] = end_bearing;
+        switch (v) {
+            case kAccFhwa:
+                model.fhwa_end_bearing[k] = end_bearing;
+                model.fhwa_plug_length[k] = pl[k];
+                break;
+            case kAccUsace:
+                model.usace_end_bearing[k] = end_bearing;
+                model.usace_plug_length[k] = pl[k];
+                break;
+            case kAccGeneral:
+                model.general_end_bearing_force[k] = end_bearing;
+                break;
+            default:
+                break;
+        }
+        model.plug_state[k][v] = state;
+    }
+}
+
+}  // namespace korva

@@ -1,0 +1,27 @@
+// Capacity accumulation shared by every unit load-transfer method: the unit end bearing of the
+// segments, the end-bearing force on the pile wall, the friction of the soil plug inside an open
+// pipe, the end bearing averaged over the zone 1.5 D above and below the tip, the choice between
+// full-base bearing and plug friction, the growth of the plug, and the self weight that replaces
+// the end bearing under tension loading.
+#pragma once
+
+#include "engine/analysis_model.hpp"
+
+namespace korva {
+
+// Runs compute_unit_end_bearing, the end-bearing force, the inner friction and the resampling onto
+// the penetrations, then resolve_tip_resistance, for the method named by method_index.
+void accumulate_capacity(AnalysisModel& model);
+
+// Unit end bearing at the top and bottom of every segment for method_index.
+void compute_unit_end_bearing(AnalysisModel& model);
+
+// Tip-zone average, plug resolution, self weight in tension, and the per-method copies.
+void resolve_tip_resistance(AnalysisModel& model);
+
+// A boundary array read at the vertical depth y by walking the segments from the top: the first
+// segment whose bottom is at or below y (within 1.0E-6), linear between its two ends. A depth
+// below the last segment extrapolates along the last segment.
+double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y);
+
+}  // namespace korva

@@ -1,0 +1,206 @@
+// API RP-2A (2010) method: alpha method for clays and silts (alpha from psi = su / sigma'v),
+// K tan(phi - 5) sigma'v with the limiting unit skin friction of the API table for sands, and
+// Nq sigma'v with a limiting unit end bearing for sands.
+//
+// Units follow the run: English ft, in. (diameter), ksf, kips; SI m, mm, kPa, kN; the API tables
+// are in ksf and scaled by 47.8 in SI runs. Behaviours that look like mistakes but are intended:
+// - alpha uses only the bottom effective stress of a clay segment, for both of its ends;
+// - the skin friction increment is integrated over the pile length increment, not over the
+//   vertical spacing of the penetrations, and the per-penetration limit acts on the trapezoid of
+//   the limits as a whole, not point by point;
+// - under tension every unit side friction, the surface value included, is multiplied by the
+//   tension factor before it is limited and integrated;
+// - a maximum unit friction of exactly 9999 in a sand segment asks for the API limit of its
+//   friction angle, which is written back into the segment for the methods that follow;
+// - the per-penetration limit of penetration i is the one of segment i, the segment below it.
+#include "capacity/api_rp2a.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "capacity/revised_lambda.hpp"
+#include "engine/numeric.hpp"
+#include "soil/soil_profile.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kTolerance10 = sp(1.0e-10f);
+constexpr double kPi = sp(3.14159f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kKsfToKpaApi = sp(47.8f);
+constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
+
+// A per-segment value read for penetration i: segment i, the last segment below the grid.
+int segment_of_penetration(const AnalysisModel& model, int i) {
+    return std::min(i, model.segment_count);
+}
+
+// Unit side friction of segment j at its top and bottom.
+struct SegmentFriction {
+    double top;
+    double bottom;
+};
+
+SegmentFriction clay_friction(AnalysisModel& model, int j) {
+    double& stress_bottom = model.effective_vertical_stress(2, j);
+    stress_bottom = std::max(kTolerance10, stress_bottom);
+    const double su = model.seg.undrained_shear_strength[j];
+    const double psi = std::max(kTolerance10, su / stress_bottom);
+    const double d = psi > 1.0 ? std::pow(psi, 0.25) : std::sqrt(psi);
+    const double alpha = std::min(1.0, 0.5 / d);
+    return {alpha * su, alpha * su};
+}
+
+SegmentFriction sand_friction(const AnalysisModel& model, int j, bool english) {
+    const double delta = model.seg.friction_angle[j] - 5.0;
+    const double k = model.seg.earth_pressure_coef[j] * std::tan(delta / kDegreesPerRadian);
+    const double f_top = k * model.effective_vertical_stress(1, j);
+    const double f_bottom = k * model.effective_vertical_stress(2, j);
+    double limit = api_friction_limit_table(delta);
+    if (!english) limit = limit * kKsfToKpaApi;
+    return {std::min(limit, f_top), std::min(limit, f_bottom)};
+}
+
+// Unit side friction at vertical depth z from the segment profile: zero above the zero friction
+// length, else linear inside the first segment whose bottom is at or below z (within 1.0E-6),
+// extrapolated along the last segment below the grid.
+double unit_friction_at(const AnalysisModel& model, double z) {
+    if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
+    const BoundaryArray& f = model.segment_unit_friction;
+    const double t1 = model.segment_thickness[1];
+    if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
+    int k = 1;
+    double bottom = t1;
+    while (k < model.segment_count) {
+        ++k;
+        bottom += model.segment_thickness[k];
+        if (z - bottom <= kTolerance6) break;
+    }
+    const double t = model.segment_thickness[k];
+    return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
+}
+
+// Per-penetration limit of penetration i: the max unit friction of segment i, where 9999 in a
+// sand segment becomes the API limit of its friction angle, written back into the segment.
+double friction_limit_of(AnalysisModel& model, int i, bool english) {
+    const int j = segment_of_penetration(model, i);
+    double& limit = model.seg.max_unit_friction[j];
+    if (limit == kFrictionLimitRequest && model.seg.soil_type[j] == 1.0) {
+        limit = api_friction_limit_of_angle(model.seg.friction_angle[j], english);
+    }
+    return limit;
+}
+
+}  // namespace
+
+double api_friction_limit_of_angle(double phi, bool english) {
+    if (english) {
+        if (phi <= 20.0) return 1.0;
+        if (phi <= 25.0) return 1.0 + sp(0.4f) * (phi - 20.0) / 5.0;
+        if (phi <= 30.0) return sp(1.4f) + sp(0.3f) * (phi - 25.0) / 5.0;
+        if (phi <= 35.0) return sp(1.7f) + sp(0.3f) * (phi - 30.0) / 5.0;
+        if (phi <= 40.0) return 2.0 + sp(0.4f) * (phi - 35.0) / 5.0;
+        return sp(2.4f);
+    }
+    if (phi <= 20.0) return sp(47.8f);
+    if (phi <= 25.0) return sp(47.8f) + sp(19.2f) * (phi - 20.0) / 5.0;
+    if (phi <= 30.0) return sp(67.0f) + sp(16.1f) * (phi - 25.0) / 5.0;
+    if (phi <= 35.0) return sp(83.1f) + sp(12.4f) * (phi - 30.0) / 5.0;
+    if (phi <= 40.0) return sp(95.5f) + sp(19.3f) * (phi - 35.0) / 5.0;
+    return sp(114.8f);
+}
+
+void api_side_friction(AnalysisModel& model) {
+    assert(model.segment_count >= 1);
+    model.method_index = kAccApi;
+    const bool english = model.unit_system == 1;
+    const double dl = model.length_increment;
+    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
+    assert(n_pen <= kMaxPenetrations);
+    const double diameter =
+        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
+    const bool tension = model.loading_type == 1;
+
+    // Step 1: unit side friction at the top and bottom of every segment.
+    for (int j = 1; j <= model.segment_count; ++j) {
+        const SegmentFriction f = model.seg.soil_type[j] > 1.0 ? clay_friction(model, j)
+                                                               : sand_friction(model, j, english);
+        model.segment_unit_friction(1, j) = f.top;
+        model.segment_unit_friction(2, j) = f.bottom;
+    }
+
+    // Steps 2 and 3: unit side friction and its limit at every penetration.
+    model.penetration_depth[1] = 0.0;
+    for (int i = 1; i <= n_pen; ++i) {
+        const double z = model.penetration_depth[i];
+        model.unit_side_friction[i] = unit_friction_at(model, z);
+        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
+        model.api_friction_limit[i] = friction_limit_of(model, i, english);
+    }
+
+    // Step 4: trapezoidal integration over the pile length increment, limited by the trapezoid of
+    // the limits, then the LRFD friction factors.
+    auto& f = model.unit_side_friction;
+    const auto& limit = model.api_friction_limit;
+    model.side_friction_increment[1] = 0.0;
+    model.cumulative_side_friction[1] = 0.0;
+    if (tension) f[1] = f[1] * model.tension_factor;
+    model.limited_unit_side_friction[1] = std::min(f[1], limit[1]);
+    if (n_pen < 2) return;
+    for (int i = 1; i <= n_pen - 1; ++i) {
+        if (tension) f[i + 1] = f[i + 1] * model.tension_factor;
+        model.limited_unit_side_friction[i + 1] = std::min(f[i + 1], limit[i + 1]);
+        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPi * diameter;
+        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPi * diameter;
+        model.side_friction_increment[i + 1] = b - a > kTolerance6 ? a : b;
+    }
+
+    Array1<double, kMaxPenetrations> unfactored;  // Q
+    Array1<double, kMaxPenetrations> factored;    // W
+    unfactored[1] = 0.0;
+    factored[1] = 0.0;
+    for (int m = 2; m <= n_pen; ++m) {
+        const double increment = model.side_friction_increment[m];
+        unfactored[m] = unfactored[m - 1] + increment;
+        factored[m] = factored[m - 1] +
+                      increment * model.seg.lrfd_friction_factor[segment_of_penetration(model, m)];
+    }
+    auto& settlement = model.settlement_side_friction[kApi];
+    for (int m = 2; m <= n_pen; ++m) {
+        if (model.reduced_unit_values == 0) {
+            settlement[m] = unfactored[m];
+        } else if (model.reduced_unit_values == 1) {
+            settlement[m] = factored[m];
+        }
+        model.cumulative_side_friction[m] = factored[m];
+    }
+}
+
+void api_unit_end_bearing(const AnalysisModel& model, int segment, double& q_top,
+                          double& q_bottom) {
+    const SegmentSoil& seg = model.seg;
+    const int j = segment;
+    const double soil = seg.soil_type[j];
+    const double max_bearing = seg.max_unit_bearing[j];
+    if (soil <= 1.0 + kTolerance6 || soil > 2.5) {
+        lambda_unit_end_bearing(model, j, q_top, q_bottom);
+        return;
+    }
+    q_top = 9.0 * seg.undrained_shear_strength[j];
+    q_bottom = 9.0 * seg.undrained_shear_strength[j];
+    if (max_bearing != kNoLimit) {
+        q_top = std::min(q_top, max_bearing);
+        q_bottom = std::min(q_bottom, max_bearing);
+    }
+}
+
+// The accumulation calls this for sand and silt segments only.
+void api_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    api_unit_end_bearing(model, segment, q_top, q_bottom);
+}
+
+}  // namespace korva

@@ -1,0 +1,290 @@
+// The procedure shared by the cone-resistance methods NGI, ICP/MTD, Fugro and UWA.
+//
+// Units follow the run: English ft, in. (diameters), ksf (the cone resistance of the soil data
+// and of the CPT data file is held in psf and divided by 1000 here), kips; SI m, mm, kPa, kN.
+// Behaviours that look like mistakes but are intended:
+// - the friction profile is computed once for the full embedded length: the distance from a
+//   segment to the pile tip always uses the embedded length, also when the accumulation later
+//   integrates the profile only down to a shorter penetration;
+// - the depth of a segment in the rules is its top, (j - 1) segment_length, also for the depth at
+//   which the CPT data file is read;
+// - the side-friction pass calls silt (soil type 3) clay, while the end-bearing rules call it sand;
+// - no tension factor and no friction limit apply: each rule has its own tension variant;
+// - the skin friction increment is integrated over the pile length increment, not over the
+//   vertical spacing of the penetrations;
+// - the clay rule warns once per clay segment closer to the tip than 8 R*, and once per clay
+//   segment below the tip, for each of the three methods that use it.
+#include "capacity/cpt_common.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+#include "engine/numeric.hpp"
+#include "soil/soil_profile.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kTolerance10 = sp(1.0e-10f);
+constexpr double kPi = sp(3.14159f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kSideFrictionPressureKsf = sp(2.0885546f);
+constexpr double kEndBearingPressureKsf = sp(2.1168f);
+constexpr double kPressureKpa = 100.0;
+constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (N pa)
+constexpr double kUnsetBearingLimit = sp(0.001f);    // a maximum unit bearing at or below it
+
+// Interface friction angle delta_f (degrees) against the plasticity index (%).
+constexpr std::array<ChartPoint, 17> kInterfaceFrictionAngle{{
+    {0, 34},
+    {5, 32},
+    {10, 29},
+    {15, 27},
+    {20, sp(24.5f)},
+    {25, sp(22.5f)},
+    {30, 20},
+    {35, sp(18.5f)},
+    {40, 17},
+    {45, sp(15.2f)},
+    {50, sp(14.7f)},
+    {55, 13},
+    {60, sp(12.3f)},
+    {65, sp(11.5f)},
+    {70, 10},
+    {75, sp(9.2f)},
+    {80, sp(8.5f)},
+}};
+static_assert(rises(kInterfaceFrictionAngle));
+
+// Minimum distance to the pile tip of the clay rule, in equivalent radii R*.
+constexpr double kMinimumTipDistanceRatio = 8.0;
+
+bool is_english(const AnalysisModel& model) {
+    return model.unit_system == 1;
+}
+
+// A per-segment value read for penetration i: segment i, the last segment below the grid.
+int segment_of_penetration(const AnalysisModel& model, int i) {
+    return std::min(i, model.segment_count);
+}
+
+// Sand in the side-friction pass: soil type at most 1 (at most 1 + 1.0E-6 in SI).
+bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
+    const double soil = model.seg.soil_type[j];
+    return is_english(model) ? soil <= 1.0 : soil <= 1.0 + kTolerance6;
+}
+
+// Unit side friction at vertical depth z from the segment profile: zero above the zero friction
+// length, else linear inside the first segment whose bottom is at or below z (within 1.0E-6),
+// extrapolated along the last segment below the grid.
+double unit_friction_at(const AnalysisModel& model, double z) {
+    if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
+    const BoundaryArray& f = model.segment_unit_friction;
+    const double t1 = model.segment_thickness[1];
+    if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
+    int k = 1;
+    double bottom = t1;  // T(k), the summed thicknesses of segments 1..k
+    while (k < model.segment_count) {
+        ++k;
+        bottom = bottom + model.segment_thickness[k];
+        if (z - bottom <= kTolerance6) break;
+    }
+    const double t = model.segment_thickness[k];
+    return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
+}
+
+}  // namespace
+
+double cpt_side_friction_pressure(const AnalysisModel& model) {
+    return is_english(model) ? kSideFrictionPressureKsf : kPressureKpa;
+}
+
+double cpt_end_bearing_pressure(const AnalysisModel& model) {
+    return is_english(model) ? kEndBearingPressureKsf : kPressureKpa;
+}
+
+double cpt_inside_diameter(const AnalysisModel& model) {
+    return model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
+}
+
+double cpt_segment_depth(const AnalysisModel& model, int segment) {
+    return static_cast<double>(segment - 1) * model.segment_length;
+}
+
+double cpt_length_to_diameter_unit(const AnalysisModel& model) {
+    return is_english(model) ? 12.0 : 1000.0;
+}
+
+double segment_cone_resistance(const AnalysisModel& model, int segment, double pa) {
+    assert(segment >= 1 && segment <= model.segment_count);
+    const bool english = is_english(model);
+    const double own = model.seg.cpt_qc[segment];
+    if (own >= kTolerance5) return english ? own / 1000.0 : own;
+    if (model.cpt_table_count >= 1) {
+        const double table = cone_resistance_at(model, cpt_segment_depth(model, segment));
+        return english ? table / 1000.0 : table;
+    }
+    return kConeFactorOfBlowCount * model.seg.blow_count[segment] * pa;
+}
+
+void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_top,
+                            double& q_bottom) {
+    const double limit = model.seg.max_unit_bearing[segment];
+    if (limit != kNoLimit && !(limit <= kUnsetBearingLimit)) {
+        q_top = std::min(q_top, limit);
+        q_bottom = std::min(q_bottom, limit);
+    }
+}
+
+void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int method_id,
+                            SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule) {
+    assert(method_id >= kNgi && method_id <= kUwa);
+    assert(model.segment_count >= 1);
+    const int v = accumulation_index_of(method_id);
+    model.method_index = v;
+
+    // Step 1: unit side friction of every segment.
+    BoundaryArray& plug_slot = model.method_unit_friction[v];
+    for (int j = 1; j <= model.segment_count; ++j) {
+        SegmentUnitFriction f;
+        if (is_sand_for_side_friction(model, j)) {
+            f = sand_rule(model, report, j);
+        } else {
+            double& stress_bottom = model.effective_vertical_stress(2, j);
+            stress_bottom = std::max(kTolerance10, stress_bottom);
+            f = clay_rule(model, report, j);
+        }
+        model.segment_unit_friction(1, j) = f.top;
+        model.segment_unit_friction(2, j) = f.bottom;
+        plug_slot(1, j) = f.plug_top;
+        plug_slot(2, j) = f.plug_bottom;
+    }
+
+    // Steps 2 and 3: unit side friction at every penetration; no friction limit.
+    const double dl = model.length_increment;
+    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
+    assert(n_pen >= 1 && n_pen <= kMaxPenetrations);
+    auto& f = model.unit_side_friction;
+    model.penetration_depth[1] = 0.0;
+    for (int i = 1; i <= n_pen; ++i) {
+        f[i] = unit_friction_at(model, model.penetration_depth[i]);
+        model.limited_unit_side_friction[i] = f[i];
+        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
+    }
+
+    // Step 4: trapezoidal integration over the pile length increment.
+    const double diameter = model.outside_diameter / cpt_length_to_diameter_unit(model);
+    model.side_friction_increment[1] = 0.0;
+    model.cumulative_side_friction[1] = 0.0;
+    for (int i = 1; i <= n_pen - 1; ++i) {
+        model.side_friction_increment[i + 1] = (f[i] + f[i + 1]) * dl * 0.5 * kPi * diameter;
+    }
+
+    // Step 5: cumulative skin friction, unfactored (Q) and with the LRFD friction factors (W).
+    double unfactored = 0.0;
+    double factored = 0.0;
+    auto& settlement = model.settlement_side_friction[method_id];
+    for (int m = 2; m <= n_pen; ++m) {
+        const double increment = model.side_friction_increment[m];
+        unfactored = unfactored + increment;
+        factored =
+            factored + increment * model.seg.lrfd_friction_factor[segment_of_penetration(model, m)];
+        if (model.reduced_unit_values == 0) {
+            settlement[m] = unfactored;
+        } else if (model.reduced_unit_values == 1) {
+            settlement[m] = factored;
+        }
+        model.cumulative_side_friction[m] = factored;
+    }
+}
+
+double icp_interface_friction_angle(double plasticity_index) {
+    return interpolate(kInterfaceFrictionAngle, plasticity_index);
+}
+
+SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, ReportWriter& report,
+                                           int segment) {
+    const int j = segment;
+    const SegmentSoil& seg = model.seg;
+    const double pi = seg.plasticity_index[j];
+    if (pi < 0.0) report.write("1X,'ERROR - NO DATA FOUND FOR PLASTIC INDEX.'");
+    const double delta_f = icp_interface_friction_angle(pi);
+
+    const double od = model.outside_diameter;
+    const double di = cpt_inside_diameter(model);
+    const double r_star = std::sqrt((od * od - di * di) / 4.0);
+    double h_ratio = (model.embedded_length - cpt_segment_depth(model, j)) *
+                     cpt_length_to_diameter_unit(model) / r_star;
+    if (h_ratio < kMinimumTipDistanceRatio) {
+        report.write("1X,'WARNING - h/R SHOULD BE GREATER THAN 8.'");
+        h_ratio = kMinimumTipDistanceRatio;
+    }
+
+    // Sensitivity term: without an undrained or a remolded strength the clay is taken as
+    // insensitive.
+    const double su = seg.undrained_shear_strength[j];
+    const double su_remolded = seg.remolded_shear_strength[j];
+    double delta_ivy = 0.0;
+    if (su > 0.0 && su_remolded > 0.0) {
+        delta_ivy = std::log10(su / su_remolded);
+    } else {
+        report.write("1X,'WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).'");
+    }
+
+    const double ysr = seg.blow_count[j];
+    const double kc =
+        (2.0 - 0.625 * delta_ivy) * std::pow(ysr, sp(0.42f)) * std::pow(h_ratio, -sp(0.2f));
+    const double tan_delta = std::tan(delta_f / kDegreesPerRadian);
+    const double top = sp(0.8f) * model.effective_vertical_stress(1, j) * tan_delta * kc;
+    const double bottom = sp(0.8f) * model.effective_vertical_stress(2, j) * tan_delta * kc;
+    return same_for_plug(top, bottom);
+}
+
+void icp_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    const int j = segment;
+    const double su = model.seg.undrained_shear_strength[j];
+    q_top = 9.0 * su;
+    q_bottom = 9.0 * su;
+    const double qc = segment_cone_resistance(model, j, cpt_end_bearing_pressure(model));
+    const double di = cpt_inside_diameter(model);
+    const int plug = model.plug_option;
+    const int drained = model.icp_clay_drained;
+
+    bool applies = false;
+    double q = 0.0;
+    if (di < kTolerance6 || plug == 1) {
+        // Closed-ended, or an open pile forced to plug.
+        if (drained == 1) {
+            q = plug == 1 ? sp(0.65f) * qc : sp(1.3f) * qc;
+            applies = true;
+        } else if (drained == 0) {
+            q = plug == 1 ? sp(0.4f) * qc : sp(0.8f) * qc;
+            applies = true;
+        }
+    } else if (plug == 2) {
+        // Open-ended and unplugged; with the program deciding the plug the 9 su values stay.
+        if (drained == 1) {
+            q = sp(1.6f) * qc;
+            applies = true;
+        } else if (drained == 0) {
+            q = qc;
+            applies = true;
+        }
+    }
+    if (applies) {
+        q_top = q;
+        q_bottom = q;
+    }
+    const double limit = model.seg.max_unit_bearing[j];
+    if (limit != kNoLimit) {
+        q_top = std::min(q_top, limit);
+        q_bottom = std::min(q_bottom, limit);
+    }
+}
+
+}  // namespace korva

@@ -1,0 +1,79 @@
+// Fugro method (Fugro-05 type) for offshore driven piles in sand.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
+// look like mistakes but are intended:
+// - the friction angle plays no part in the sand rule;
+// - within 4 R* of the tip the compression form is multiplied by h / (4 R*), which keeps it
+//   continuous at h = 4 R* and lets it fall towards the tip; the tension form instead holds the
+//   distance at 4 R*;
+// - a segment at or below the tip has its distance floored at 1.0E-5 in. or mm.
+#include "capacity/fugro.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kNearTipRatio = 4.0;  // h / R* below which the compression form is reduced
+
+// Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,
+// r = h / R*.
+double sand_unit_friction(const AnalysisModel& model, double qc, double h, double r_star,
+                          double r, double stress) {
+    const double pa = cpt_side_friction_pressure(model);
+    if (model.loading_type == 1) {
+        return sp(0.045f) * qc * std::pow(stress / pa, sp(0.15f)) *
+               std::pow(std::max(kNearTipRatio, r), -sp(0.85f));
+    }
+    const double s = std::pow(stress / pa, sp(0.05f));
+    if (r > kNearTipRatio) return sp(0.08f) * qc * s * std::pow(r, -sp(0.9f));
+    return sp(0.08f) * qc * s * std::pow(r, -sp(0.9f)) * h / (4.0 * r_star);
+}
+
+}  // namespace
+
+SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int segment) {
+    const int j = segment;
+    const double od = model.outside_diameter;
+    const double ratio = cpt_inside_diameter(model) / od;
+    const double r_star = (od / 2.0) * std::sqrt(1.0 - ratio * ratio);
+    const double qc = segment_cone_resistance(model, j, cpt_side_friction_pressure(model));
+    const double h = std::max(kTolerance5, (model.embedded_length - cpt_segment_depth(model, j)) *
+                                               cpt_length_to_diameter_unit(model));
+    const double r = h / r_star;
+    const double bottom =
+        sand_unit_friction(model, qc, h, r_star, r, model.effective_vertical_stress(2, j));
+    const double top =
+        sand_unit_friction(model, qc, h, r_star, r, model.effective_vertical_stress(1, j));
+    return same_for_plug(top, bottom);
+}
+
+void fugro_side_friction(AnalysisModel& model, ReportWriter& report) {
+    cpt_side_friction_pass(
+        model, report, kFugro,
+        [](AnalysisModel& m, ReportWriter&, int j) { return fugro_sand_side_friction(m, j); },
+        icp_clay_side_friction);
+}
+
+void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    const int j = segment;
+    const double pa = cpt_end_bearing_pressure(model);
+    const double qc = segment_cone_resistance(model, j, pa);
+    const double ratio = cpt_inside_diameter(model) / model.outside_diameter;
+    const double area_ratio = 1.0 - ratio * ratio;
+    const double q = sp(8.5f) * pa * std::pow(area_ratio, 0.25) * std::sqrt(qc / pa);
+    q_top = q;
+    q_bottom = q;
+    limit_sand_end_bearing(model, j, q_top, q_bottom);
+}
+
+void fugro_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    icp_clay_end_bearing(model, segment, q_top, q_bottom);
+}
+
+}  // namespace korva

@@ -1,0 +1,25 @@
+// Fugro method (Fugro-05 type) for offshore driven piles in sand: unit side friction as a fraction
+// of the cone resistance that falls with the distance to the pile tip in equivalent radii R*, with
+// separate compression and tension forms, and unit end bearing from the square root of the cone
+// resistance and the area ratio of the pile. Clay takes the ICP-type clay rules. Accumulation
+// index 7, MethodId 8.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN.
+#pragma once
+
+#include "capacity/cpt_common.hpp"
+#include "capacity/end_bearing_rules.hpp"  // fugro_sand_end_bearing, fugro_clay_end_bearing
+#include "engine/analysis_model.hpp"
+#include "report/report_writer.hpp"
+
+namespace korva {
+
+// Side-friction pass of the Fugro method (the Fugro sand rule, the ICP-type clay rule); writes
+// the clay rule's warnings to the report. Sets method_index to 7; the caller follows it with
+// accumulate_capacity.
+void fugro_side_friction(AnalysisModel& model, ReportWriter& report);
+
+// Fugro sand rule for the unit side friction of segment j (top and bottom).
+SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int segment);
+
+}  // namespace korva

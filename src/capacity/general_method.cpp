@@ -1,0 +1,102 @@
+// General method: the user's unit skin friction and unit end bearing of every segment.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
+// look like mistakes but are intended:
+// - the zero friction length, the tension factor and the friction and bearing limits do not apply
+//   (the soil profile has already applied the tension factor to the user values);
+// - the skin friction of each step is the unit friction of the segment passed times the pile
+//   surface of one length increment, not of the vertical spacing of the penetrations;
+// - the LRFD friction factor of penetration i is that of segment i, the one below the tip, while
+//   the unit friction is that of the segment passed.
+#include "capacity/general_method.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance4 = sp(1.0e-4f);
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kQuarterPi = sp(0.7853975f);
+constexpr double kPi = sp(3.14159f);
+
+// A per-segment value read for penetration i: segment i, the last segment below the grid.
+int segment_of_penetration(const AnalysisModel& model, int i) {
+    return std::min(i, model.segment_count);
+}
+
+// The segment passed on the way down to depth z: the first segment whose bottom is at or below z
+// (within 1.0E-6), the last segment for a depth below the grid.
+int segment_above(const AnalysisModel& model, double z) {
+    int k = 1;
+    double bottom = model.segment_thickness[1];
+    if (z - bottom <= kTolerance6) return k;
+    while (k < model.segment_count) {
+        ++k;
+        bottom += model.segment_thickness[k];
+        if (z - bottom <= kTolerance6) break;
+    }
+    return k;
+}
+
+}  // namespace
+
+bool general_method_applies(const AnalysisModel& model) {
+    for (int i = 1; i <= model.segment_count; ++i) {
+        if (model.seg.unit_skin_friction[i] != 0.0 || model.seg.unit_end_bearing[i] != 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double general_tip_area(const AnalysisModel& model) {
+    if (model.tip_area > kTolerance4) return model.tip_area;
+    const bool english = model.unit_system == 1;
+    const double od = model.outside_diameter;
+    if (model.plug_option == 2) {
+        const double di = model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
+        return english ? kQuarterPi * (od * od - di * di) / 144.0
+                       : kQuarterPi * (od * od - di * di) / 1000000.0;
+    }
+    const double diameter = english ? od / 12.0 : od / 1000.0;
+    return kQuarterPi * diameter * diameter;
+}
+
+void general_method_pass(AnalysisModel& model) {
+    assert(model.segment_count >= 1);
+    model.method_index = kAccGeneral;
+    const bool english = model.unit_system == 1;
+    const double dl = model.length_increment;
+    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
+    assert(n_pen <= kMaxPenetrations);
+    const double diameter =
+        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
+    const double perimeter = kPi * diameter;
+    const double area = general_tip_area(model);
+    const SegmentSoil& seg = model.seg;
+
+    model.general_end_bearing_force[1] = seg.unit_end_bearing[1] * area;
+    model.general_cumulative_side_friction[1] = 0.0;
+    model.general_unit_side_friction[1] = seg.unit_skin_friction[1];
+    model.penetration_depth[1] = 0.0;
+    model.penetration_depth[2] = model.segment_length;
+    for (int i = 2; i <= n_pen; ++i) {
+        const double z = model.penetration_depth[i];
+        const int k = segment_above(model, z);
+        const double increment = seg.lrfd_friction_factor[segment_of_penetration(model, i)] * dl *
+                                 perimeter * seg.unit_skin_friction[k];
+        model.general_cumulative_side_friction[i] =
+            model.general_cumulative_side_friction[i - 1] + increment;
+        model.general_end_bearing_force[i] = seg.unit_end_bearing[k] * area;
+        model.general_unit_side_friction[i] =
+            seg.unit_skin_friction[segment_of_penetration(model, i)];
+        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
+    }
+}
+
+}  // namespace korva

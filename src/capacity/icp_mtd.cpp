@@ -1,0 +1,99 @@
+// ICP/MTD method (ICP-05 type) for driven piles in sand.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. The end bearing
+// compares the pile with the 36 mm cone in millimetres in both unit systems. Behaviours that look
+// like mistakes but are intended:
+// - the distance to the tip is held at 8 R* near and below the tip, for sand without a warning;
+// - the shear modulus of the dilation term takes the bottom effective stress of the segment for
+//   both of its ends;
+// - the end bearing of an open pile is the full cone resistance when the pile is unplugged.
+#include "capacity/icp_mtd.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance4 = sp(1.0e-4f);
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kRadialDilationInches = sp(0.0007874016f);  // 0.02 mm
+constexpr double kRadialDilationMillimetres = sp(0.02f);
+constexpr double kMillimetresPerInch = sp(25.4f);
+constexpr double kConeDiameterMillimetres = 36.0;
+constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has a lower bound
+constexpr double kMinimumTipDistanceRatio = 8.0;  // h / R*
+
+// Radial effective stress at failure for one vertical effective stress.
+double radial_stress(double qc, double pa, double stress, double r) {
+    return sp(0.029f) * qc * std::pow(stress / pa, sp(0.13f)) * std::pow(r, -sp(0.38f));
+}
+
+}  // namespace
+
+SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segment) {
+    const int j = segment;
+    const double pa = cpt_side_friction_pressure(model);
+    const double od = model.outside_diameter;
+    const double di = cpt_inside_diameter(model);
+    const double radius = od / 2.0;
+    const double r_star = std::sqrt((od * od - di * di) / 4.0);
+    const double qc = segment_cone_resistance(model, j, pa);
+    const double h = std::max(kTolerance5, (model.embedded_length - cpt_segment_depth(model, j)) *
+                                               cpt_length_to_diameter_unit(model));
+    const double r = std::max(kMinimumTipDistanceRatio, h / r_star);
+
+    const double stress_bottom = model.effective_vertical_stress(2, j);
+    const double eta = qc / std::sqrt(pa * stress_bottom);
+    // Without a cone resistance the shear modulus is 0 (also where the stress is 0).
+    const double g =
+        qc > 0.0 ? qc / (sp(0.0203f) + sp(0.00125f) * eta - sp(1.216e-6f) * (eta * eta)) : 0.0;
+    const double dilation = model.unit_system == 1 ? kRadialDilationInches
+                                                    : kRadialDilationMillimetres;
+    const double dilation_stress = 2.0 * g * dilation / radius;
+    const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+
+    const auto tau = [&](double stress) {
+        const double sigma_rc = radial_stress(qc, pa, stress, r);
+        if (model.loading_type != 1) return (sigma_rc + dilation_stress) * tan_delta;
+        double t = (sp(0.8f) * sigma_rc + dilation_stress) * tan_delta;
+        if (di > kTolerance5) t = t * sp(0.9f);
+        return t;
+    };
+    const double bottom = tau(stress_bottom);
+    const double top = tau(model.effective_vertical_stress(1, j));
+    return same_for_plug(top, bottom);
+}
+
+void icp_side_friction(AnalysisModel& model, ReportWriter& report) {
+    cpt_side_friction_pass(
+        model, report, kIcp,
+        [](AnalysisModel& m, ReportWriter&, int j) { return icp_sand_side_friction(m, j); },
+        icp_clay_side_friction);
+}
+
+void icp_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    const int j = segment;
+    const double qc = segment_cone_resistance(model, j, cpt_end_bearing_pressure(model));
+    const double d_mm = model.unit_system == 1 ? model.outside_diameter * kMillimetresPerInch
+                                               : model.outside_diameter;
+    const double log_ratio = std::log10(d_mm / kConeDiameterMillimetres);
+    double q;
+    if (cpt_inside_diameter(model) < kTolerance4) {
+        q = (1.0 - 0.5 * log_ratio) * qc;
+        if (d_mm > kLargePileMillimetres) q = std::max(sp(0.3f) * qc, q);
+    } else {
+        q = (0.5 - 0.25 * log_ratio) * qc;
+        if (d_mm > kLargePileMillimetres) q = std::max(sp(0.15f) * qc, q);
+        if (model.plug_option == 2) q = qc;
+    }
+    q_top = q;
+    q_bottom = q;
+    limit_sand_end_bearing(model, j, q_top, q_bottom);
+}
+
+}  // namespace korva

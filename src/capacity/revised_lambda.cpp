@@ -1,0 +1,251 @@
+// Revised Lambda method: Q = lambda (sigma'v,avg + 2 X_avg) P z over the embedded depth z, where
+// X is the undrained strength in clay and silt and K sigma'v tan(phi) in sand, and lambda falls
+// with the logarithm of the compressibility ratio Pi = pi D z^2 X_avg / (A E) (scaled to the units
+// of the run). The unit side friction of a penetration is the growth of Q over the increment.
+//
+// Units follow the run: English ft, in. (diameters), ksf, in2 (pile area), psi (modulus); SI m,
+// mm, kPa, mm2, kPa. Behaviours that look like mistakes but are intended:
+// - sand takes the friction angle itself, not a wall friction angle, in K sigma'v tan(phi);
+// - segments above the zero friction length lose their strength but keep their stress in the
+//   average stress;
+// - where the averages would make Q smaller than the friction already accumulated, the previous
+//   unit friction is carried on, so the cumulative skin friction never decreases;
+// - under tension the running sum itself is multiplied by the tension factor at every
+//   penetration, so with no limit acting it equals the tension factor times Q;
+// - the friction limit and the LRFD factor of penetration k are those of segment k; the unit
+//   side friction is never LRFD-factored.
+#include "capacity/revised_lambda.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kTolerance4 = sp(1.0e-4f);
+constexpr double kSmallestUnitFriction = sp(1.0e-7f);
+constexpr double kPi = sp(3.14159f);
+constexpr double kQuarterPi = sp(0.7853975f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+
+// Compressibility ratio constants: pi scaled to the modulus and area units, and the divisor.
+constexpr double kRatioScaleEnglish = sp(3141.59f);
+constexpr double kRatioDivisorEnglish = sp(0.1f);
+constexpr double kRatioScaleSi = sp(3141590.0f);
+constexpr double kRatioDivisorSi = sp(2.54f);
+
+// lambda = a - b ln(Pi), by the strength-to-stress ratio, never below the floor.
+constexpr double kStrengthRatioBound = sp(0.4f);
+constexpr double kLambdaLowA = sp(0.178f);
+constexpr double kLambdaLowB = sp(0.016f);
+constexpr double kLambdaHighA = sp(0.232f);
+constexpr double kLambdaHighB = sp(0.032f);
+constexpr double kLambdaFloor = sp(0.14f);
+
+int segment_of_penetration(const AnalysisModel& model, int k) {
+    return std::min(k, model.segment_count);
+}
+
+// Limiting unit end bearing (ksf or kPa) against the bearing factor Nq.
+double bearing_limit_of(double nq, bool english) {
+    if (english) {
+        if (nq <= 8.0) return 40.0;
+        if (nq <= 12.0) return 40.0 + 5.0 * (nq - 8.0);
+        if (nq <= 20.0) return 60.0 + 5.0 * (nq - 12.0);
+        if (nq <= 40.0) return 100.0 + 5.0 * (nq - 20.0);
+        if (nq <= 50.0) return 200.0 + 5.0 * (nq - 40.0);
+        return 250.0;
+    }
+    if (nq <= 8.0) return 1900.0;
+    if (nq <= 12.0) return 1900.0 + 250.0 * (nq - 8.0);
+    if (nq <= 20.0) return 2900.0 + 237.5 * (nq - 12.0);
+    if (nq <= 40.0) return 4800.0 + 240.0 * (nq - 20.0);
+    if (nq <= 50.0) return 9600.0 + 240.0 * (nq - 40.0);
+    return 12000.0;
+}
+
+}  // namespace
+
+void lambda_unit_end_bearing(const AnalysisModel& model, int segment, double& q_top,
+                             double& q_bottom) {
+    const double nq = model.seg.bearing_factor[segment];
+    const double max_bearing = model.seg.max_unit_bearing[segment];
+    const double limit =
+        max_bearing != kNoLimit ? max_bearing : bearing_limit_of(nq, model.unit_system == 1);
+    q_top = std::min(limit, nq * model.effective_vertical_stress(1, segment));
+    q_bottom = std::min(limit, nq * model.effective_vertical_stress(2, segment));
+}
+
+void lambda_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    lambda_unit_end_bearing(model, segment, q_top, q_bottom);
+}
+
+void lambda_side_friction(AnalysisModel& model) {
+    model.method_index = kAccLambda;
+    const bool english = model.unit_system == 1;
+    const SegmentSoil& seg = model.seg;
+    const BoundaryArray& stress = model.effective_vertical_stress;
+    const int n = model.segment_count;
+
+    // A. Set-up.
+    const int m =
+        std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
+                 kMaxPenetrations);
+    const double perimeter = kPi * model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double dl = model.length_increment;
+
+    // B. Strength X_i and stress-thickness A_i of every segment.
+    std::array<double, kMaxSegments + 1> strength{};          // X_i, 1-based
+    std::array<double, kMaxSegments + 1> stress_thickness{};  // A_i
+    for (int i = 1; i <= n; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        const double t = model.segment_thickness[i];
+        if (seg.soil_type[i] - 1.0 > 0.0) {
+            strength[s] = seg.undrained_shear_strength[i];
+        } else {
+            strength[s] = seg.earth_pressure_coef[i] * (stress(1, i) + stress(2, i)) / 2.0 *
+                          std::tan(seg.friction_angle[i] / kDegreesPerRadian);
+        }
+        stress_thickness[s] = t * (stress(1, i) + stress(2, i)) / 2.0;
+    }
+
+    // C. No strength down to the zero friction length.
+    double bottom = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        bottom = bottom + model.segment_thickness[j];
+        const double gap = model.zero_friction_length - bottom;
+        if (gap < -kTolerance6) break;
+        strength[static_cast<std::size_t>(j)] = 0.0;
+        if (std::abs(gap) <= kTolerance6) break;
+    }
+
+    // Strength-thickness B_i.
+    std::array<double, kMaxSegments + 1> strength_thickness{};
+    for (int i = 1; i <= n; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        strength_thickness[s] = strength[s] * model.segment_thickness[i];
+    }
+
+    // Pile area of the compressibility ratio, in in2 or mm2.
+    double area;
+    if (model.tip_area > kTolerance4) {
+        area = model.tip_area * (english ? 144.0 : 1.0e6);
+    } else {
+        const double od = model.outside_diameter;
+        const double id = model.end_section_inside_diameter;
+        area = kQuarterPi * (od * od - id * id);
+    }
+    const double ratio_scale = english ? kRatioScaleEnglish : kRatioScaleSi;
+    const double ratio_divisor = english ? kRatioDivisorEnglish : kRatioDivisorSi;
+
+    // D. Penetrations.
+    model.penetration_depth[1] = 0.0;
+    for (int k = 1; k <= m; ++k) {
+        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
+    }
+
+    // E. Skin friction at every penetration.
+    auto& unit = model.lambda_unit_side_friction;
+    auto& cumulative = model.lambda_cumulative_side_friction;
+    auto& settlement = model.settlement_side_friction[kRevisedLambda];
+    const bool tension = model.loading_type == 1;
+    const double increment_area = perimeter * dl;
+    for (int k = 1; k <= m; ++k) {
+        const double z = model.penetration_depth[k];
+
+        // 1. Averages of the stress and the strength over the embedded depth.
+        int j = 1;
+        double h = z;
+        if (!(z - model.segment_thickness[1] <= kTolerance6)) {
+            double top = 0.0;
+            while (true) {
+                const double segment_bottom = top + model.segment_thickness[j];
+                if (z - segment_bottom <= kTolerance6 || j == n) break;
+                top = segment_bottom;
+                ++j;
+            }
+            h = z - top;
+        }
+        const double stress_at_tip =
+            stress(1, j) + (stress(2, j) - stress(1, j)) * h / model.segment_thickness[j];
+        double mean_stress;
+        double mean_strength;
+        if (j == 1) {
+            mean_stress = (stress(1, 1) + stress_at_tip) / 2.0;
+            mean_strength = strength[1];
+        } else {
+            double stress_sum = 0.0;
+            double strength_sum = 0.0;
+            for (int i = 1; i <= j - 1; ++i) {
+                stress_sum = stress_sum + stress_thickness[static_cast<std::size_t>(i)];
+                strength_sum = strength_sum + strength_thickness[static_cast<std::size_t>(i)];
+            }
+            const auto sj = static_cast<std::size_t>(j);
+            mean_stress = (stress_sum + h * (stress(1, j) + stress_at_tip) / 2.0) / z;
+            mean_strength = (strength_sum + h * strength[sj]) / z;
+        }
+
+        // 3. Compressibility ratio and 4. lambda.
+        const double ratio = ratio_scale * model.outside_diameter * (z * z) * mean_strength /
+                             (area * model.elastic_modulus * ratio_divisor);
+        double lambda = 0.0;
+        if (ratio != 0.0) {
+            if (mean_strength / mean_stress < kStrengthRatioBound) {
+                lambda = kLambdaLowA - kLambdaLowB * std::log(ratio);
+            } else {
+                lambda = kLambdaHighA - kLambdaHighB * std::log(ratio);
+            }
+            lambda = std::max(lambda, kLambdaFloor);
+        }
+
+        // 5. Total friction down to the tip and 6. the unit friction of the increment.
+        const double total = lambda * (mean_stress + 2.0 * mean_strength) * perimeter * z;
+        const double previous = k == 1 ? 0.0 : cumulative[k - 1];
+        double u;
+        if (k == 1) {
+            u = total / (perimeter * dl);
+        } else {
+            u = (total - previous) / (perimeter * dl);
+            if (u < kSmallestUnitFriction) u = unit[k - 1];
+        }
+        u = std::min(u, seg.max_unit_friction[segment_of_penetration(model, k)]);
+
+        if (!tension) {
+            // 7. Compression.
+            cumulative[k] = previous + dl * perimeter * u;
+            unit[k] = u;
+        } else {
+            // 8. Tension: the running sum is factored at every penetration.
+            cumulative[k] = (previous + dl * perimeter * u) * model.tension_factor;
+            if (k == 1) {
+                unit[k] = cumulative[k] / increment_area;
+            } else {
+                unit[k] = (cumulative[k] - previous) / increment_area;
+                if (unit[k] < kSmallestUnitFriction) unit[k] = unit[k - 1];
+            }
+        }
+        settlement[k] = cumulative[k];
+    }
+
+    // F. LRFD factors on the increments of the skin friction.
+    double factored = seg.lrfd_friction_factor[1] * cumulative[1];
+    double unfactored_previous = cumulative[1];
+    cumulative[1] = factored;
+    for (int k = 2; k <= m; ++k) {
+        const double unfactored = cumulative[k];
+        factored = factored + (unfactored - unfactored_previous) *
+                                  seg.lrfd_friction_factor[segment_of_penetration(model, k)];
+        unfactored_previous = unfactored;
+        cumulative[k] = factored;
+    }
+    if (model.reduced_unit_values == 1) {
+        for (int k = 1; k <= m; ++k) settlement[k] = cumulative[k];
+    }
+}
+
+}  // namespace korva

@@ -1,0 +1,331 @@
+// USACE static method: K sigma'v,lim tan(delta) in sand, alpha su in clay, both added in silt; an
+// Nq chart on the effective stress, capped below the critical depth, for the end bearing of sand.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours
+// that look like mistakes but are intended:
+// - the skin friction increment is integrated over the pile-length increment, not over the
+//   vertical spacing of the penetrations;
+// - under tension every unit side friction except the surface value is multiplied by the tension
+//   factor before it is limited;
+// - with the API RP-2A method also selected the earth pressure coefficient column is ignored in
+//   favour of the default 1.25 (0.6 in tension);
+// - the friction limit and the LRFD factor of penetration k are those of segment k;
+// - the side friction reads the limited stress the soil profile built, while the end bearing uses
+//   the critical depth found again here (stress threshold 3.5 ksf or 168 kPa, sand and silt only);
+// - the end-bearing rule compares the critical depths with penetration_depth(i), which the run
+//   sequence holds at the pile lengths (k - 1) x length_increment when the accumulation runs;
+// - the plug friction of a silt segment is the clay part alone, alpha times the remolded strength.
+#include "capacity/usace.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "capacity/accumulation.hpp"
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance6 = sp(1.0e-6f);
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kPi = sp(3.14159f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kMinimumBearingLimit = sp(0.001f);  // a smaller maximum unit bearing is no limit
+
+// Default earth pressure coefficient when the API RP-2A method is selected too.
+constexpr double kDefaultKCompression = 1.25;
+constexpr double kDefaultKTension = sp(0.6f);
+
+// Effective stress (ksf or kPa) at which the critical depth is reached with option 1.
+constexpr double kCriticalStressKsf = 3.5;
+constexpr double kCriticalStressKpa = 168.0;
+
+// Length ratios (embedded length over diameter) bounding the long-pile length factor.
+constexpr double kShortPileRatio = 50.0;
+constexpr double kLongPileRatio = 120.0;
+constexpr double kLongPileFactor = sp(0.7f);
+
+// Bearing capacity factor Nq against the friction angle (degrees).
+constexpr std::array<ChartPoint, 13> kBearingFactorChart{{
+    {0.0, 1.0},
+    {5.0, sp(1.6f)},
+    {10.0, sp(2.7f)},
+    {15.0, sp(4.4f)},
+    {20.0, sp(7.4f)},
+    {30.0, 23.0},
+    {32.0, 30.0},
+    {36.0, 56.0},
+    {38.0, 68.0},
+    {39.0, 79.0},
+    {40.0, 88.0},
+    {45.0, 200.0},
+    {50.0, sp(415.1f)},
+}};
+static_assert(rises(kBearingFactorChart));
+
+// The chart is read from the upper point of the interval, the first point not below x:
+// y_j - (x_j - x)(y_j - y_(j-1)) / (x_j - x_(j-1)); clamped to the end values outside it.
+double read_from_upper_point(std::span<const ChartPoint> chart, double x) {
+    if (x <= chart.front().x) return chart.front().y;
+    if (x > chart.back().x) return chart.back().y;
+    std::size_t j = 1;
+    while (chart[j].x < x) ++j;
+    const ChartPoint& lo = chart[j - 1];
+    const ChartPoint& hi = chart[j];
+    return hi.y - (hi.x - x) * (hi.y - lo.y) / (hi.x - lo.x);
+}
+
+// Pile diameter in the length unit (ft or m).
+double diameter_of(const AnalysisModel& model) {
+    return model.outside_diameter / (model.unit_system == 1 ? 12.0 : 1000.0);
+}
+
+// Wall friction angle delta (degrees) of the pile type against the soil friction angle phi.
+double wall_friction_angle(int pile_type, double phi) {
+    if (pile_type < 1) return phi - 5.0;
+    switch (pile_type) {
+        case 2:  // timber
+            return sp(0.9f) * phi;
+        case 3:  // precast concrete
+            return sp(0.95f) * phi;
+        case 6:  // H-pile: the mean of phi and 0.75 phi
+            return (phi + 0.75 * phi) / 2.0;
+        default:  // steel pipe, step-taper, uniform taper, tapered monotube
+            return 0.75 * phi;
+    }
+}
+
+// Length factor of the long-pile adhesion rule against the embedded length over the diameter.
+double length_factor(double length_ratio) {
+    if (length_ratio <= kShortPileRatio) return 1.0;
+    if (length_ratio >= kLongPileRatio) return kLongPileFactor;
+    return 1.0 - (1.0 - kLongPileFactor) * (length_ratio - kShortPileRatio) /
+                     (kLongPileRatio - kShortPileRatio);
+}
+
+// Adhesion factor of a clay or silt segment with undrained strength su (ksf or kPa).
+double adhesion_factor(bool english, double su, bool long_pile, double limited_stress,
+                       double length_ratio) {
+    const double low = english ? sp(0.5f) : 24.0;
+    const double high = english ? sp(1.5f) : 72.0;
+    if (su <= low) return 1.0;
+    if (su > high) return 0.5;
+    if (long_pile) {
+        // Strength ratio su / sigma'v,lim.
+        const double psi = su / limited_stress;
+        double alpha_p;
+        if (psi <= sp(0.35f)) {
+            alpha_p = 1.0;
+        } else if (psi <= sp(0.8f)) {
+            alpha_p = 1.0 - sp(0.4f) * (psi - sp(0.35f)) / sp(0.45f);
+        } else {
+            alpha_p = sp(0.6f);
+        }
+        return alpha_p * length_factor(length_ratio);
+    }
+    if (english) return 1.0 - 0.5 * (su - sp(0.5f));
+    return 1.0 - 0.5 * (su - 24.0) / 48.0;
+}
+
+// Segment whose per-segment value stands for penetration k: segment k, the last one beyond it.
+int segment_of_penetration(const AnalysisModel& model, int k) {
+    return std::min(k, model.segment_count);
+}
+
+// Unit end bearing treats sand and silt alike, as the accumulation does.
+bool bears_as_sand(double soil_type) {
+    return soil_type > 2.5 || soil_type - 1.0 <= kTolerance6;
+}
+
+// Stress caps of the end bearing; a cap below 1.0E-5 is not set. c is the cap in force, c2 and c3
+// those of the medium-dense and dense sands.
+struct StressCaps {
+    double c = 0.0;
+    double c2 = 0.0;
+    double c3 = 0.0;
+};
+
+// Critical depths of the loose, medium-dense and dense sands (length unit).
+struct CriticalDepths {
+    double z1 = 0.0;
+    double z2 = 0.0;
+    double z3 = 0.0;
+};
+
+bool is_set(double cap) {
+    return !(cap < kTolerance5);
+}
+
+// The caps after sand or silt segment i, given those in force before it.
+void advance_caps(const AnalysisModel& model, int i, const CriticalDepths& z, StressCaps& caps) {
+    const double phi = model.seg.friction_angle[i];
+    const double depth = model.penetration_depth[i];
+    const double limited = model.limited_effective_vertical_stress(2, i);
+    if (phi <= 33.0 && depth > z.z1) {
+        if (!is_set(caps.c)) caps.c = limited;
+    }
+    if (phi > 33.0 && depth > z.z2) {
+        if (phi <= 36.0 && !is_set(caps.c2)) caps.c2 = limited;
+        caps.c = caps.c2;
+    }
+    if (phi > 36.0 && depth > z.z3) {
+        if (!is_set(caps.c3)) caps.c3 = limited;
+        caps.c = caps.c3;
+    }
+}
+
+}  // namespace
+
+double usace_bearing_factor(double phi_deg) {
+    return read_from_upper_point(kBearingFactorChart, phi_deg);
+}
+
+void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    const double phi = model.seg.friction_angle[segment];
+    const double nq = usace_bearing_factor(phi);
+    model.seg.bearing_factor[segment] = nq;
+
+    // The caps start unset on every pass over the segments and carry from one sand or silt
+    // segment to the next, top down; they are rebuilt here from the segments above. With the
+    // critical depth taken from the stress threshold and never reached there is no critical
+    // depth, and the caps stay unset.
+    StressCaps caps;
+    const bool threshold_never_reached =
+        model.usace_critical_depth_option == 1 && model.usace_critical_depth < kTolerance5;
+    if (!threshold_never_reached) {
+        const double d = diameter_of(model);
+        CriticalDepths z{10.0 * d + 1.0, 15.0 * d + 1.0, 20.0 * d + 1.0};
+        if (model.usace_critical_depth_option > 0) {
+            z = {model.usace_critical_depth, model.usace_critical_depth,
+                 model.usace_critical_depth};
+        }
+        for (int i = 1; i <= segment; ++i) {
+            if (bears_as_sand(model.seg.soil_type[i])) advance_caps(model, i, z, caps);
+        }
+    }
+
+    const double stress_bottom = model.effective_vertical_stress(2, segment);
+    q_top = nq * model.effective_vertical_stress(1, segment);
+    q_bottom = nq * stress_bottom;
+    if (caps.c < stress_bottom && caps.c > kTolerance5) {
+        q_top = nq * caps.c;
+        q_bottom = nq * caps.c;
+    }
+    const double limit = model.seg.max_unit_bearing[segment];
+    if (limit != kNoLimit && limit > kMinimumBearingLimit) {
+        q_top = std::min(q_top, limit);
+        q_bottom = std::min(q_bottom, limit);
+    }
+}
+
+void usace_side_friction(AnalysisModel& model) {
+    model.method_index = kAccUsace;
+    const bool english = model.unit_system == 1;
+    const SegmentSoil& seg = model.seg;
+    const int n = model.segment_count;
+    BoundaryArray& friction = model.segment_unit_friction;
+    BoundaryArray& plug_slot = model.method_unit_friction[kAccUsace];
+
+    // A. Set-up.
+    if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
+    const int m =
+        std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
+                 kMaxPenetrations);
+    const double d = diameter_of(model);
+    const double perimeter = kPi * d;
+    // Embedded length over diameter, both in the length unit.
+    const double length_ratio = model.embedded_length / d;
+    const bool long_pile = model.usace_long_pile == 1;
+    const double default_k = model.loading_type == 1 ? kDefaultKTension : kDefaultKCompression;
+    const double sin_batter = std::sin(model.batter_angle);
+    const double cos_batter = std::cos(model.batter_angle);
+    const double critical_stress = english ? kCriticalStressKsf : kCriticalStressKpa;
+
+    // B. Unit side friction of every segment.
+    for (int i = 1; i <= n; ++i) {
+        const double soil = seg.soil_type[i];
+        const bool silt = soil == 3.0;
+        const bool sand = silt || soil - 1.0 <= 0.0;
+        double f_top = 0.0;
+        double f_bottom = 0.0;
+        if (sand) {
+            const double delta = wall_friction_angle(model.pile_type, seg.friction_angle[i]);
+            double k = seg.earth_pressure_coef[i];
+            if (model.method_flags[kApi] == 1) k = default_k;
+            const double t = std::tan(delta / kDegreesPerRadian);
+            const double s_top = model.limited_effective_vertical_stress(1, i) * t;
+            const double s_bottom = model.limited_effective_vertical_stress(2, i) * t;
+            f_top = k * s_top;
+            f_bottom = k * s_bottom;
+            if (model.batter_angle > 0.0) {
+                f_top = f_top * cos_batter + s_top * sin_batter;
+                f_bottom = f_bottom * cos_batter + s_bottom * sin_batter;
+            }
+            friction(1, i) = f_top;
+            friction(2, i) = f_bottom;
+            plug_slot(1, i) = f_top;
+            plug_slot(2, i) = f_bottom;
+            if (model.usace_critical_depth_option == 1 &&
+                model.effective_vertical_stress(2, i) > critical_stress &&
+                model.usace_critical_depth < kTolerance5) {
+                model.usace_critical_depth = model.segment_bottom_depth[i];
+            }
+        }
+        if (!sand || silt) {
+            const double su = seg.undrained_shear_strength[i];
+            const double alpha =
+                adhesion_factor(english, su, long_pile,
+                                model.limited_effective_vertical_stress(2, i), length_ratio);
+            friction(1, i) = alpha * su + f_top;
+            friction(2, i) = alpha * su + f_bottom;
+            plug_slot(1, i) = alpha * seg.remolded_shear_strength[i];
+            plug_slot(2, i) = alpha * seg.remolded_shear_strength[i];
+        }
+    }
+
+    // C. Unit side friction and its limit at the penetrations.
+    Array1<double, kMaxPenetrations> f;
+    Array1<double, kMaxPenetrations> limit;
+    model.penetration_depth[1] = 0.0;
+    for (int k = 1; k <= m; ++k) {
+        const double z = model.penetration_depth[k];
+        f[k] = z - model.zero_friction_length <= -kTolerance6
+                   ? 0.0
+                   : boundary_value_at(model, friction, z);
+        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
+        limit[k] = seg.max_unit_friction[segment_of_penetration(model, k)];
+    }
+
+    // D. Skin friction over the pile-length increments.
+    model.unit_side_friction[1] = f[1];
+    model.side_friction_increment[1] = 0.0;
+    model.cumulative_side_friction[1] = 0.0;
+    model.settlement_side_friction[kUsace][1] = 0.0;
+    const double half_increment = model.length_increment / 2.0;
+    double q = 0.0;           // unfactored
+    double q_factored = 0.0;  // LRFD-factored
+    for (int k = 1; k <= m - 1; ++k) {
+        double f_next = f[k + 1];
+        if (model.loading_type == 1) f_next = f_next * model.tension_factor;
+        double dq = (f[k] + f_next) * half_increment * perimeter;
+        const double dq_limit = (limit[k] + limit[k + 1]) * half_increment * perimeter;
+        f[k + 1] = std::min(f_next, limit[k + 1]);
+        model.unit_side_friction[k + 1] = f[k + 1];
+        if (dq - dq_limit > kTolerance6) dq = dq_limit;
+        model.side_friction_increment[k + 1] = dq;
+        q = q + dq;
+        q_factored =
+            q_factored + dq * seg.lrfd_friction_factor[segment_of_penetration(model, k + 1)];
+        if (model.reduced_unit_values == 0) {
+            model.settlement_side_friction[kUsace][k + 1] = q;
+        } else if (model.reduced_unit_values == 1) {
+            model.settlement_side_friction[kUsace][k + 1] = q_factored;
+        }
+        model.cumulative_side_friction[k + 1] = q_factored;
+    }
+}
+
+}  // namespace korva

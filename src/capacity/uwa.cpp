@@ -1,0 +1,97 @@
+// UWA method (UWA-05 type) for driven piles in sand.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. The effective
+// area ratio takes the inside diameter in metres in both unit systems. Behaviours that look like
+// mistakes but are intended:
+// - the dilation term uses four times a radial dilation of 0.02 mm (0.08 mm, 0.0031496063 in.);
+// - the distance to the tip is floored at two diameters, also for segments below the tip;
+// - in tension the sand values are 0.75 times the compression values; clay values do not change.
+#include "capacity/uwa.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+
+namespace {
+
+constexpr double kTolerance4 = sp(1.0e-4f);
+constexpr double kTolerance5 = sp(1.0e-5f);
+constexpr double kTolerance7 = sp(1.0e-7f);
+constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kMetresPerInch = sp(0.0254f);
+constexpr double kMetresPerMillimetre = sp(0.001f);
+constexpr double kDilationInches = sp(0.0031496063f);  // 4 x 0.02 mm, in.
+constexpr double kDilationMillimetres = sp(0.08f);     // 4 x 0.02 mm
+constexpr double kMinimumTipDistanceDiameters = 2.0;   // h / D
+
+// Sand rule of the side friction for one effective vertical stress, before the tension factor.
+double sand_unit_friction(const AnalysisModel& model, int j, double qc, double radial_stress,
+                          double stress) {
+    const double pa = cpt_side_friction_pressure(model);
+    const double dilation = model.unit_system == 1 ? kDilationInches : kDilationMillimetres;
+    const double qc1n = (qc / pa) / std::sqrt(std::max(kTolerance7, stress / pa));
+    // Without a cone resistance the shear modulus vanishes with it (its limit as qc goes to 0).
+    const double g = qc1n > 0.0 ? 185.0 * qc / std::pow(qc1n, 0.75) : 0.0;
+    const double dilation_stress = g * dilation / model.outside_diameter;
+    double tau = (radial_stress + dilation_stress) *
+                 std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+    if (model.loading_type == 1) tau = tau * 0.75;
+    return tau;
+}
+
+}  // namespace
+
+double uwa_effective_area_ratio(const AnalysisModel& model) {
+    const double di = cpt_inside_diameter(model);
+    const double di_metres =
+        model.unit_system == 1 ? di * kMetresPerInch : di * kMetresPerMillimetre;
+    const double ifr = std::min(1.0, std::pow(di_metres / 1.5, sp(0.2f)));
+    const double ratio = di / model.outside_diameter;
+    return 1.0 - ifr * (ratio * ratio);
+}
+
+SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segment) {
+    const int j = segment;
+    const double od = model.outside_diameter;
+    const double qc = segment_cone_resistance(model, j, cpt_side_friction_pressure(model));
+    const double h = std::max(kTolerance5, (model.embedded_length - cpt_segment_depth(model, j)) *
+                                               cpt_length_to_diameter_unit(model));
+    const double h_over_d = std::max(kMinimumTipDistanceDiameters, h / od);
+    const double radial_stress =
+        sp(0.03f) * qc * std::pow(uwa_effective_area_ratio(model), sp(0.3f)) / std::sqrt(h_over_d);
+    const double bottom =
+        sand_unit_friction(model, j, qc, radial_stress, model.effective_vertical_stress(2, j));
+    const double top =
+        sand_unit_friction(model, j, qc, radial_stress, model.effective_vertical_stress(1, j));
+    return same_for_plug(top, bottom);
+}
+
+void uwa_side_friction(AnalysisModel& model, ReportWriter& report) {
+    cpt_side_friction_pass(
+        model, report, kUwa,
+        [](AnalysisModel& m, ReportWriter&, int j) { return uwa_sand_side_friction(m, j); },
+        icp_clay_side_friction);
+}
+
+void uwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    const int j = segment;
+    const double qc = segment_cone_resistance(model, j, cpt_end_bearing_pressure(model));
+    double q = qc * (sp(0.15f) + sp(0.45f) * uwa_effective_area_ratio(model));
+    if (cpt_inside_diameter(model) < kTolerance4 || model.plug_option == 1) {
+        q = std::max(sp(0.3f) * qc, q);
+    } else {
+        q = std::max(sp(0.15f) * qc, q);
+    }
+    q_top = q;
+    q_bottom = q;
+    limit_sand_end_bearing(model, j, q_top, q_bottom);
+}
+
+void uwa_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
+    icp_clay_end_bearing(model, segment, q_top, q_bottom);
+}
+
+}  // namespace korva

@@ -1,0 +1,29 @@
+// UWA method (University of Western Australia, UWA-05 type) for driven piles in sand: the radial
+// effective stress at failure from the cone resistance, reduced with the distance to the pile tip
+// and the effective area ratio of an open pile, plus the dilation of the shear band; unit end
+// bearing as a fraction of the cone resistance set by the effective area ratio. Clay takes the
+// ICP-type clay rules. Accumulation index 8, MethodId 9.
+//
+// Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN.
+#pragma once
+
+#include "capacity/cpt_common.hpp"
+#include "capacity/end_bearing_rules.hpp"  // uwa_sand_end_bearing, uwa_clay_end_bearing
+#include "engine/analysis_model.hpp"
+#include "report/report_writer.hpp"
+
+namespace korva {
+
+// Side-friction pass of the UWA method (the UWA sand rule, the ICP-type clay rule); writes the
+// clay rule's warnings to the report. Sets method_index to 8; the caller follows it with
+// accumulate_capacity.
+void uwa_side_friction(AnalysisModel& model, ReportWriter& report);
+
+// Effective area ratio Ar,eff = 1 - IFR (Di / OD)^2 with IFR = min(1, (Di [m] / 1.5)^0.2); 1 for a
+// closed-ended pile.
+double uwa_effective_area_ratio(const AnalysisModel& model);
+
+// UWA sand rule for the unit side friction of segment j (top and bottom).
+SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segment);
+
+}  // namespace korva

@@ -1,0 +1,104 @@
+// The korva front end: runs the engine in a work directory that holds names.dat, the input data
+// file and the CPT data file, and tells where the report and the plot data file went.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/ikorva.hpp"
+#include "korva_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: korva [run] [DIR]      analyse the job described by DIR/names.dat (default: .)\n"
+    "       korva demo EXAMPLE WORK copy the example directory EXAMPLE to WORK and analyse it\n"
+    "       korva --help | --version\n";
+
+std::string trimmed(std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// Lines 6 and 7 of names.dat name the report and the plot data file.
+std::vector<std::string> control_lines(const fs::path& dir) {
+    std::ifstream names(dir / "names.dat");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(names, line);) lines.push_back(trimmed(line));
+    return lines;
+}
+
+int run_in(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path previous = fs::current_path(ec);
+    fs::current_path(dir, ec);
+    if (ec) {
+        std::cerr << "korva: cannot enter " << dir.string() << ": " << ec.message() << '\n';
+        return 3;
+    }
+    const int32_t status = IKORVA(KORVA_HANDSHAKE_1, KORVA_HANDSHAKE_2);
+    std::cout.flush();
+    fs::current_path(previous, ec);
+    return status;
+}
+
+void print_summary(const fs::path& dir, int status) {
+    const std::vector<std::string> lines = control_lines(dir);
+    std::cout << "\nkorva: run " << (status == 0 ? "completed" : "stopped") << " (status " << status
+              << ")\n";
+    if (lines.size() >= 7) {
+        const fs::path report = fs::absolute(dir / lines[5]);
+        const fs::path plot = fs::absolute(dir / lines[6]);
+        std::cout << "  report:         " << report.string() << '\n'
+                  << "  plot data file: " << plot.string() << '\n';
+    }
+}
+
+int demo(const fs::path& example, const fs::path& work) {
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    fs::copy(example, work, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+    if (ec) {
+        std::cerr << "korva: cannot copy " << example.string() << " to " << work.string() << ": "
+                  << ec.message() << '\n';
+        return 3;
+    }
+    const int status = run_in(work);
+    print_summary(work, status);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "korva " << KORVA_VERSION << '\n';
+        return 0;
+    }
+    if (!args.empty() && args[0] == "demo") {
+        if (args.size() != 3) {
+            std::cerr << kUsage;
+            return 3;
+        }
+        return demo(args[1], args[2]);
+    }
+    std::size_t first = (!args.empty() && args[0] == "run") ? 1 : 0;
+    if (args.size() > first + 1) {
+        std::cerr << kUsage;
+        return 3;
+    }
+    const fs::path dir = args.size() == first + 1 ? fs::path(args[first]) : fs::path(".");
+    const int status = run_in(dir);
+    print_summary(dir, status);
+    return status;
+}

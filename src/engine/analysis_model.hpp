@@ -1,0 +1,339 @@
+// The analysis model: the whole state of one run. The readers fill its input side, the checks
+// complete it, the soil profile and the methods add their per-segment and per-penetration arrays,
+// and the report reads it. One model per run, created with its defaults and discarded at the end.
+//
+// Lists are indexed from 1 so the code reads like the formulas it implements: Array1<T, N> holds
+// entries 1..N. Storage is sized to the fixed maxima; readers refuse input beyond them.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+inline constexpr int kMaxSoilPoints = 80;
+inline constexpr int kMaxCptPoints = 1000;
+inline constexpr int kMaxTableRows = 100;  // verification depths, section table, t-z multipliers
+inline constexpr int kMaxTipMovements = 20;
+inline constexpr int kMaxSegments = 500;
+inline constexpr int kMaxPenetrations = 500;
+inline constexpr int kMethodCount = 9;
+
+// Fixed field lengths of the text records.
+inline constexpr std::size_t kVersionLabelLength = 12;
+inline constexpr std::size_t kHeaderLineLength = 256;
+inline constexpr std::size_t kPathLength = 255;
+inline constexpr std::size_t kTitleLength = 255;
+inline constexpr std::size_t kTitleReadLength = 72;
+
+// "No limit" value of the maximum unit friction and unit bearing; tested by exact comparison.
+inline constexpr double kNoLimit = 9999999.0;
+
+template <class T, int N>
+struct Array1 {
+    std::array<T, N> v{};
+    constexpr T& operator[](int i) {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    constexpr const T& operator[](int i) const {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    static constexpr int capacity() { return N; }
+    void fill(const T& value) { v.fill(value); }
+};
+
+// Two values per segment, (1, i) at its top and (2, i) at its bottom, stored column by column so
+// that the linear entry b = 1..2n runs top 1, bottom 1, top 2, bottom 2, ...
+struct BoundaryArray {
+    std::array<double, 2 * kMaxSegments> v{};
+    double& operator()(int end, int segment) {
+        assert(end >= 1 && end <= 2 && segment >= 1 && segment <= kMaxSegments);
+        return v[static_cast<std::size_t>(2 * (segment - 1) + (end - 1))];
+    }
+    double operator()(int end, int segment) const {
+        assert(end >= 1 && end <= 2 && segment >= 1 && segment <= kMaxSegments);
+        return v[static_cast<std::size_t>(2 * (segment - 1) + (end - 1))];
+    }
+    double& linear(int b) {
+        assert(b >= 1 && b <= 2 * kMaxSegments);
+        return v[static_cast<std::size_t>(b - 1)];
+    }
+    double linear(int b) const {
+        assert(b >= 1 && b <= 2 * kMaxSegments);
+        return v[static_cast<std::size_t>(b - 1)];
+    }
+    void clear() { v.fill(0.0); }
+};
+
+enum class UnitSystem : std::int32_t { English = 1, SI = 2 };
+
+// Input order of the methods: method_flags, transfer_method, settlement_side_friction.
+enum MethodId : int {
+    kFhwa = 1,
+    kUsace = 2,
+    kRevisedLambda = 3,
+    kApi = 4,
+    kGeneral = 5,
+    kNgi = 6,
+    kIcp = 7,
+    kFugro = 8,
+    kUwa = 9,
+};
+
+// Accumulation index: method_index, plug_state, method_unit_friction and the result profiles.
+enum AccumulationIndex : int {
+    kAccFhwa = 1,
+    kAccUsace = 2,
+    kAccLambda = 3,
+    kAccApi = 4,
+    kAccNgi = 5,
+    kAccIcp = 6,
+    kAccFugro = 7,
+    kAccUwa = 8,
+    kAccGeneral = 9,
+};
+
+constexpr int accumulation_index_of(int method_id) {
+    constexpr std::array<int, 9> map{1, 2, 3, 4, 9, 5, 6, 7, 8};
+    return map[static_cast<std::size_t>(method_id - 1)];
+}
+
+struct ControlFile {
+    std::string version_label;  // 12 characters, blank-padded
+    std::string header_line_1;  // 256
+    std::string header_line_2;  // 256
+    std::string input_path;     // 255
+    std::string report_path;    // 255
+    std::string plot_path;      // 255
+    std::string cpt_path;       // 255
+};
+
+struct UnitLabels {
+    std::string length;        // "FT." / "M. "
+    std::string small_length;  // "IN." / "MM."
+    std::string force;         // "KIP" / "KN."
+    std::string stress;        // "KSF" / "KPA"
+    std::string density;       // "LB/FT^3" / "KN/M^3 "
+    std::string area;          // "IN2" / "M2 "
+    std::string modulus;       // "PSI" / "KPA", blank for other codes; chosen by the echo
+};
+
+// One soil data point: a depth and nineteen property columns (column numbers of the input).
+struct SoilLayer {
+    double depth = 0.0;
+    double soil_type = 0.0;                 // 1 sand, 2 clay, 3 silt
+    double earth_pressure_coef = 0.0;       // 0: program value 0.8
+    double effective_unit_weight = 0.0;     // lb/ft3 or kN/m3
+    double friction_angle = 0.0;            // degrees
+    double bearing_factor = 0.0;            // 0: program value
+    double max_unit_friction = 0.0;         // ksf or kPa; kNoLimit when unset
+    double max_unit_bearing = 0.0;          // ksf or kPa; kNoLimit when unset
+    double undrained_shear_strength = 0.0;  // ksf or kPa
+    double remolded_shear_strength = 0.0;   // ksf or kPa; 0 at sand points
+    double blow_count = 0.0;                // yield stress ratio at clay points (CPT methods)
+    double plasticity_index = 0.0;          // %
+    double cpt_qc = 0.0;                    // input stress unit (psf in English)
+    double unit_skin_friction = 0.0;        // input stress unit
+    double unit_end_bearing = 0.0;          // input stress unit
+    double lrfd_friction_factor = 0.0;
+    double lrfd_bearing_factor = 0.0;
+    double method_parameter = 0.0;
+    double z_peak = 0.0;  // in (English) or m (SI, read in mm)
+    double t_residual = 0.0;
+    bool friction_limit_unset = false;
+    bool bearing_limit_unset = false;
+
+    // Column 1..19 by number, in the order of the input record.
+    double& column(int c);
+    double column(int c) const;
+};
+
+struct SectionRow {
+    double distance = 0.0;  // along the pile, length unit
+    double area = 0.0;      // in2 or m2
+};
+
+struct TzMultiplierRow {
+    double depth = 0.0;
+    double t_multiplier = 0.0;
+    double z_multiplier = 0.0;
+};
+
+// Soil columns interpolated at the mid-depth of every computation segment.
+struct SegmentSoil {
+    Array1<double, kMaxSegments> soil_type, earth_pressure_coef, effective_unit_weight,
+        friction_angle, bearing_factor, max_unit_friction, max_unit_bearing,
+        undrained_shear_strength, remolded_shear_strength, blow_count, plasticity_index, cpt_qc,
+        unit_skin_friction, unit_end_bearing, lrfd_friction_factor, lrfd_bearing_factor,
+        method_parameter, z_peak;
+    // Second copy of method_parameter, read by the load-settlement analysis.
+    Array1<double, kMaxSegments> settlement_method_parameter;
+};
+
+// Results of one method per penetration, kept per accumulation index so that every table, plot
+// row and the load-settlement analysis read the method they belong to.
+struct MethodResult {
+    bool computed = false;
+    Array1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
+    Array1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
+    Array1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
+    Array1<double, kMaxPenetrations> ultimate_capacity;
+    Array1<double, kMaxPenetrations> plug_length;
+    Array1<std::int32_t, kMaxPenetrations> plug_state;
+    Array1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+};
+
+struct AnalysisModel {
+    AnalysisModel();
+
+    // --- control file and labels -------------------------------------------------------------
+    ControlFile control;
+    UnitLabels units;
+
+    // --- input data file ---------------------------------------------------------------------
+    std::array<std::string, 3> title_lines;  // 255 characters each, first 72 read
+    std::int32_t unit_system = 0;
+    std::int32_t output_interval = 0;
+    std::int32_t layer_count = 0;
+    std::int32_t end_condition = 0;
+
+    double pile_perimeter = 0.0;
+    double tip_area = 0.0;  // ft2 (English, read in in2) or m2
+    double outside_diameter = 0.0;
+    double inside_diameter = 0.0;
+    double elastic_modulus = 0.0;
+    double tip_area_as_read = 0.0;          // before the English division by 144
+    double outside_diameter_as_read = 0.0;  // before a perimeter replaces it
+    double pile_length = 0.0;               // total length as read, stickup included
+    double stickup_length = 0.0;
+    double embedded_length = 0.0;  // pile_length - stickup_length, set by complete_model
+    double end_section_length = 0.0;
+    double end_section_inside_diameter = 0.0;
+    double batter_angle = 0.0;  // degrees as read, radians after complete_model
+    double batter_angle_degrees = 0.0;
+    double zero_friction_length = 0.0;
+    double length_increment = 0.0;
+    std::int32_t pile_type = 0;
+    double taper_angle = 0.0;  // degrees
+    std::int32_t transfer_method = 0;
+    std::int32_t soil_table_option = 0;
+    std::int32_t reduced_unit_values = 0;
+    Array1<std::int32_t, kMethodCount> method_flags;
+    double soil_profile_depth = 0.0;
+    double section_area_input = 0.0;
+
+    Array1<SoilLayer, kMaxSoilPoints> layers;
+    double water_table_depth = 99999.0;
+
+    std::int32_t verification_option = 0;
+    std::int32_t verification_count = 0;
+    Array1<double, kMaxTableRows> verification_depths;
+
+    std::int32_t loading_type = 0;
+    double tension_factor = 1.0;
+    std::int32_t icp_clay_drained = 0;
+    std::int32_t plug_option = 0;
+    std::int32_t usace_long_pile = 0;
+
+    std::int32_t section_row_count = 0;
+    std::int32_t section_area_mode = 0;
+    Array1<SectionRow, kMaxTableRows> section_table;
+
+    std::int32_t usace_critical_depth_option = 0;
+    double usace_critical_depth = 0.0;
+
+    std::int32_t tz_multiplier_option = 0;
+    std::int32_t tz_multiplier_count = 0;
+    Array1<TzMultiplierRow, kMaxTableRows> tz_multiplier_table;
+
+    std::int32_t tip_movement_option = 0;
+    std::int32_t tip_movement_count = 0;
+    Array1<double, kMaxTipMovements> tip_movement_list;
+
+    std::int32_t tip_curve_option = 0;
+    double tip_load_multiplier = 0.0;
+    double tip_movement_multiplier = 0.0;
+
+    // --- CPT data file -----------------------------------------------------------------------
+    std::int32_t cpt_table_count = 0;
+    Array1<double, kMaxCptPoints> cpt_table_depth;
+    Array1<double, kMaxCptPoints> cpt_table_qc;
+
+    // --- soil profile grid -------------------------------------------------------------------
+    std::int32_t segment_count = 0;
+    std::int32_t increment_count = 0;
+    double segment_length = 0.0;
+    Array1<double, kMaxSegments> segment_top_depth;
+    Array1<double, kMaxSegments> segment_bottom_depth;
+    Array1<double, kMaxSegments> segment_thickness;
+    SegmentSoil seg;
+    BoundaryArray effective_vertical_stress;
+    BoundaryArray limited_effective_vertical_stress;
+    double last_blow_count_angle = 0.0;  // angle most recently derived from a blow count
+
+    // --- capacity accumulation ---------------------------------------------------------------
+    std::int32_t method_index = 0;
+    Array1<double, kMaxPenetrations + 1> penetration_depth;    // entries 1..m + 1
+    Array1<BoundaryArray, kMethodCount> method_unit_friction;  // by accumulation index
+    BoundaryArray segment_unit_end_bearing;
+    BoundaryArray boundary_end_bearing_force;
+    BoundaryArray plug_unit_friction;
+    BoundaryArray cumulative_inner_friction;
+    Array1<double, kMaxPenetrations> plug_friction;
+    Array1<double, kMaxPenetrations> plug_friction_increment;
+    Array1<double, kMaxPenetrations> annulus_end_bearing;
+    Array1<double, kMaxPenetrations> plug_friction_sum;
+    Array1<double, kMaxPenetrations> plug_length;
+    Array1<double, kMaxPenetrations> averaged_end_bearing;
+    Array1<double, kMaxPenetrations> end_bearing;
+    Array1<double, kMaxPenetrations> fhwa_end_bearing;
+    Array1<double, kMaxPenetrations> usace_end_bearing;
+    Array1<double, kMaxPenetrations> general_end_bearing_force;
+    Array1<double, kMaxPenetrations> fhwa_plug_length;
+    Array1<double, kMaxPenetrations> usace_plug_length;
+    Array1<Array1<std::int32_t, kMethodCount>, kMaxPenetrations> plug_state;  // (k)[v]
+
+    // Per-penetration side friction shared by the methods after FHWA; each method's table and
+    // plot rows are taken from them before the next method rewrites them.
+    BoundaryArray segment_unit_friction;
+    Array1<double, kMaxPenetrations + 1> unit_side_friction;
+    Array1<double, kMaxPenetrations + 1> side_friction_increment;
+    Array1<double, kMaxPenetrations + 1> cumulative_side_friction;
+    // Unit side friction after the per-penetration limit (API RP-2A, CPT-based methods): the
+    // value the load-transfer curves and the plot rows use.
+    Array1<double, kMaxPenetrations + 1> limited_unit_side_friction;
+
+    // Cumulative skin friction handed to the load-settlement analysis, by MethodId.
+    Array1<Array1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
+
+    // --- API RP-2A method -----------------------------------------------------------------------
+    Array1<double, kMaxPenetrations + 1> api_friction_limit;  // limit of unit friction at k
+
+    // --- general method (user unit load transfers) ----------------------------------------------
+    Array1<double, kMaxPenetrations> general_cumulative_side_friction;  // LRFD-factored
+    Array1<double, kMaxPenetrations> general_unit_side_friction;        // user value of segment k
+
+    // --- FHWA method ---------------------------------------------------------------------------
+    BoundaryArray fhwa_segment_unit_friction;                        // per segment boundary
+    Array1<double, kMaxPenetrations> fhwa_unit_side_friction;        // limited, per penetration
+    Array1<double, kMaxPenetrations> fhwa_side_friction_increment;   // between k - 1 and k
+    Array1<double, kMaxPenetrations> fhwa_cumulative_side_friction;  // LRFD-factored
+
+    // --- Revised Lambda method ---------------------------------------------------------------
+    Array1<double, kMaxPenetrations> lambda_unit_side_friction;  // per penetration, unfactored
+    Array1<double, kMaxPenetrations> lambda_cumulative_side_friction;  // LRFD-factored
+
+    // --- results per method, by accumulation index -------------------------------------------
+    Array1<MethodResult, kMethodCount> results;
+    std::int32_t printed_row_count = 0;
+    std::int32_t pass = 0;
+};
+
+// Unit labels chosen once the input data file has been read.
+void choose_unit_labels(AnalysisModel& model);
+
+}  // namespace korva

@@ -1,0 +1,163 @@
+// The run sequence: control file, banner and header, input data file and CPT data file, input
+// checks, model completion and echo, then the computation result section. Three ways out — the
+// two input stops and the normal end — and every one of them closes the report and the plot file.
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+
+#include "engine/analysis_model.hpp"
+#include "engine/run_context.hpp"
+#include "engine/run_output.hpp"
+#include "input/checks.hpp"
+#include "input/control_file.hpp"
+#include "input/cpt_file.hpp"
+#include "input/input_file.hpp"
+#include "input/text_field.hpp"
+#include "korva_config.h"
+#include "report/capacity_tables.hpp"
+#include "report/header.hpp"
+#include "report/input_echo.hpp"
+#include "report/report_writer.hpp"
+
+namespace korva {
+namespace {
+
+// Swallows the lines of a destination that is not there (no console given, report not open).
+class NullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view field) {
+    std::filesystem::path path{std::string(trim_trailing(field))};
+    return path.is_absolute() ? path : dir / path;
+}
+
+class Run {
+  public:
+    explicit Run(const RunContext& ctx)
+        : ctx_(ctx),
+          null_stream_(&null_buffer_),
+          console_(ctx.console_out ? *ctx.console_out : null_stream_),
+          report_(null_stream_),
+          plot_(null_stream_) {}
+
+    int execute();
+
+  private:
+    // Input that cannot be read stops the run (status 1) with an empty plot data file; the
+    // report, once open, ends with the message.
+    int stop(const std::string& message) {
+        RunOutput out{report_, plot_, console_};
+        return stop_run(out, message);
+    }
+    bool open_output(std::ofstream& file, std::string_view field, ReportWriter& writer) {
+        file.open(resolve(ctx_.working_directory, field), std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        writer = ReportWriter(file);
+        return true;
+    }
+    int read_inputs();
+
+    const RunContext& ctx_;
+    NullBuffer null_buffer_;
+    std::ostream null_stream_;
+    ReportWriter console_;
+    ReportWriter report_;
+    ReportWriter plot_;
+    std::ofstream report_file_;
+    std::ofstream plot_file_;
+    std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
+};
+
+int Run::execute() {
+    AnalysisModel& m = *model_;
+    {
+        std::ifstream names(ctx_.working_directory / "names.dat", std::ios::binary);
+        if (!names) return stop("names.dat: cannot open the control file");
+        std::istringstream no_answers;
+        std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
+        if (auto error = read_control_file(names, m.control, console_, answers)) {
+            return stop(*error);
+        }
+    }
+    write_banner(console_, m.control);
+    if (!open_output(report_file_, m.control.report_path, report_)) {
+        return stop(std::string(trim_trailing(m.control.report_path)) +
+                    ": cannot create the output report");
+    }
+    write_banner(report_, m.control);
+    write_report_header(report_, m.control, ctx_.clock ? ctx_.clock() : LocalDateTime{});
+
+    if (int status = read_inputs(); status != kRunCompleted) return status;
+
+    RunOutput out{report_, plot_, console_};
+    if (!check_input(m, report_, console_)) return kRunStopped;
+    complete_model(m);
+    write_input_echo(m, report_);
+    return write_capacity_results(m, out);
+}
+
+int Run::read_inputs() {
+    AnalysisModel& m = *model_;
+    const std::string input_name(trim_trailing(m.control.input_path));
+    std::ifstream input(resolve(ctx_.working_directory, m.control.input_path), std::ios::binary);
+    if (!input) return stop(input_name + ": cannot open the input data file");
+    if (!open_output(plot_file_, m.control.plot_path, plot_)) {
+        return stop(std::string(trim_trailing(m.control.plot_path)) +
+                    ": cannot create the plot data file");
+    }
+    const std::string cpt_name(trim_trailing(m.control.cpt_path));
+    std::ifstream cpt;
+    if (!cpt_name.empty()) {
+        cpt.open(resolve(ctx_.working_directory, m.control.cpt_path), std::ios::binary);
+        if (!cpt) return stop(cpt_name + ": cannot open the CPT data file");
+    }
+    if (auto error = read_input_file(input, input_name, m)) return stop(error->message);
+    input.close();
+    choose_unit_labels(m);
+    // Without a CPT data file the run has no cone data, as with a file whose count is 0.
+    if (!cpt_name.empty()) {
+        if (auto error = read_cpt_file(cpt, cpt_name, m)) return stop(error->message);
+    }
+    return kRunCompleted;
+}
+
+}  // namespace
+
+int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) noexcept {
+    if (handshake_1 != KORVA_HANDSHAKE_1) return kWrongHandshake1;
+    if (handshake_2 != KORVA_HANDSHAKE_2) return kRunStopped;
+    return run_analysis(ctx);
+}
+
+int run_analysis(const RunContext& ctx) noexcept {
+    try {
+        Run run(ctx);
+        return run.execute();
+    } catch (const std::exception& e) {
+        if (ctx.console_out) *ctx.console_out << " COMPUTATION STOPPED - " << e.what() << '\n';
+        return kRunStopped;
+    } catch (...) {
+        return kRunStopped;
+    }
+}
+
+LocalDateTime local_clock() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+}  // namespace korva

@@ -1,0 +1,46 @@
+// What a run needs from the outside world: the working directory that holds names.dat, the console
+// streams and the local clock. IKORVA passes the process's own; tests and batch runs pass theirs,
+// so runs share no state and can go on side by side.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+
+namespace korva {
+
+struct LocalDateTime {
+    int year = 0;
+    int month = 0;  // 1..12
+    int day = 0;
+    int hour = 0;  // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+struct RunContext {
+    std::filesystem::path working_directory;
+    std::istream* console_in = nullptr;
+    std::ostream* console_out = nullptr;
+    std::function<LocalDateTime()> clock;
+};
+
+// RunStatus values returned by a run and by IKORVA.
+enum RunStatus : int {
+    kRunCompleted = 0,
+    kRunStopped = 1,       // stopped by the input checks, or a wrong second handshake value
+    kWrongHandshake1 = 2,  // wrong first handshake value
+};
+
+// The entry point's contract: the first handshake value is tested first (2 when wrong), then
+// the second (1 when wrong); neither failed test touches a file. Otherwise the run's status.
+int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) noexcept;
+
+// Performs one whole analysis run in ctx.working_directory and returns its RunStatus.
+// Never throws.
+int run_analysis(const RunContext& ctx) noexcept;
+
+// The local date and time of the machine.
+LocalDateTime local_clock();
+
+}  // namespace korva

@@ -1,0 +1,96 @@
+#include "input/control_file.hpp"
+
+#include <charconv>
+#include <istream>
+#include <string_view>
+
+#include "input/text_field.hpp"
+#include "report/report_writer.hpp"
+
+namespace korva {
+namespace {
+
+constexpr std::string_view kControlFileName = "names.dat";
+
+std::string line_error(int line, std::string_view what) {
+    return std::string(kControlFileName) + ":" + std::to_string(line) + ": " + std::string(what);
+}
+
+// Line 4 holds one integer, the first value of a free-format line.
+bool first_value_is_integer(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return false;
+    std::size_t end = line.find_first_of(" \t,", start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view text = line.substr(start, end - start);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long long value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+}
+
+void ask_for_paths(ControlFile& control, ReportWriter& console, std::istream& console_in) {
+    struct Prompt {
+        std::string_view layout;
+        std::string* field;
+    };
+    const Prompt prompts[] = {
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'", &control.input_path},
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'", &control.report_path},
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'", &control.plot_path},
+    };
+    for (const Prompt& prompt : prompts) {
+        console.write(prompt.layout);
+        std::string answer;
+        if (!read_text_line(console_in, answer)) answer.clear();
+        *prompt.field = fixed_field(answer, kPathLength);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> read_control_file(std::istream& names, ControlFile& control,
+                                             ReportWriter& console, std::istream& console_in) {
+    std::string line;
+    struct TextLine {
+        std::string* field;
+        std::size_t length;
+        std::string_view what;
+    };
+    const TextLine header[] = {
+        {&control.version_label, kVersionLabelLength, "the version label"},
+        {&control.header_line_1, kHeaderLineLength, "the first header line"},
+        {&control.header_line_2, kHeaderLineLength, "the second header line"},
+    };
+    int line_number = 0;
+    for (const TextLine& text : header) {
+        ++line_number;
+        if (!read_text_line(names, line)) {
+            return line_error(line_number,
+                              "expected " + std::string(text.what) + ", found the end of the file");
+        }
+        if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        *text.field = fixed_field(line, text.length);
+    }
+    ++line_number;
+    if (!read_text_line(names, line)) {
+        return line_error(line_number, "expected an integer, found the end of the file");
+    }
+    if (!first_value_is_integer(line)) {
+        return line_error(line_number,
+                          "expected an integer, found '" + std::string(trim_trailing(line)) + "'");
+    }
+
+    std::string* const paths[] = {&control.input_path, &control.report_path, &control.plot_path,
+                                  &control.cpt_path};
+    for (std::string* path : paths) {
+        if (!read_text_line(names, line)) {
+            ask_for_paths(control, console, console_in);
+            return std::nullopt;
+        }
+        *path = fixed_field(line, kPathLength);
+    }
+    return std::nullopt;
+}
+
+}  // namespace korva

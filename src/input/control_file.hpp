@@ -1,0 +1,22 @@
+// The control file names.dat, written by the front end into the working directory: a version
+// label, two header lines, an integer the run does not use, and the paths of the input data file,
+// the report, the plot data file and the CPT data file.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/analysis_model.hpp"
+
+namespace korva {
+
+class ReportWriter;
+
+// Reads names.dat into `control`. When one of the four paths meets the end of the file, the
+// input, output and plot file names are asked for on the console instead. Returns an error text
+// ("names.dat:4: ...") when lines 1 to 4 are missing or unreadable.
+std::optional<std::string> read_control_file(std::istream& names, ControlFile& control,
+                                             ReportWriter& console, std::istream& console_in);
+
+}  // namespace korva

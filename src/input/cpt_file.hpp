@@ -1,0 +1,22 @@
+// The CPT data file: a cone resistance profile of at most 1000 (depth, cone resistance) points,
+// in the unit of the soil column it complements (psf or kPa), after a count record whose first
+// integer the run does not use. A run without cone data gives a count of 0.
+//
+// Messages follow the input data file (input_file.hpp): "the CPT count record", "CPT point 5",
+// "the depth of CPT point 5", "the number of CPT points is 1001, at most 1000 are allowed".
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "engine/analysis_model.hpp"
+#include "input/free_format.hpp"
+
+namespace korva {
+
+// Reads the CPT data file into cpt_table_count, cpt_table_depth and cpt_table_qc.
+std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
+                                        AnalysisModel& model);
+
+}  // namespace korva

@@ -1,0 +1,211 @@
+#include "input/free_format.hpp"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <system_error>
+
+namespace korva {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool ends_value(char c) {
+    return is_blank(c) || c == ',';
+}
+
+std::string_view without_plus(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return text;
+}
+
+// Optional sign, then one or more digits, within the range of a 32-bit integer.
+std::optional<std::int32_t> parse_integer(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return std::nullopt;
+    for (std::size_t j = i; j < text.size(); ++j) {
+        if (!is_digit(text[j])) return std::nullopt;
+    }
+    const std::string_view digits = without_plus(text);
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// Optional sign, a mantissa with at least one digit and at most one decimal point, then an
+// optional exponent letter (e, E, d, D) with an optional sign and at least one digit. The text is
+// converted with correct rounding, as the nearest double.
+std::optional<double> parse_real(std::string_view text) {
+    std::string normal;
+    normal.reserve(text.size());
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') normal.push_back('-');
+        ++i;
+    }
+    bool mantissa_digit = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_digit(c)) {
+            mantissa_digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        normal.push_back(c);
+    }
+    if (!mantissa_digit) return std::nullopt;
+    if (i < text.size()) {
+        const char letter = text[i];
+        if (letter != 'e' && letter != 'E' && letter != 'd' && letter != 'D') return std::nullopt;
+        normal.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal.push_back(text[i++]);
+        if (i == text.size()) return std::nullopt;
+        for (; i < text.size(); ++i) {
+            if (!is_digit(text[i])) return std::nullopt;
+            normal.push_back(text[i]);
+        }
+    }
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value,
+                                           std::chars_format::general);
+    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string_view kind_name(FieldKind kind) {
+    return kind == FieldKind::Integer ? "an integer" : "a real";
+}
+
+// "an integer", "7 reals", "4 integers", "7 values".
+std::string expected_values(std::span<const FieldSpec> fields) {
+    if (fields.size() == 1) return std::string(kind_name(fields.front().kind));
+    bool all_integer = true;
+    bool all_real = true;
+    for (const FieldSpec& field : fields) {
+        all_integer = all_integer && field.kind == FieldKind::Integer;
+        all_real = all_real && field.kind == FieldKind::Real;
+    }
+    const std::string_view plural = all_integer ? " integers" : all_real ? " reals" : " values";
+    return std::to_string(fields.size()) + std::string(plural);
+}
+
+}  // namespace
+
+RecordReader::RecordReader(std::istream& in, std::string_view file_name)
+    : in_(in), file_name_(file_name) {}
+
+InputError RecordReader::error_at(int line, std::string_view what) const {
+    return InputError{file_name_ + ":" + std::to_string(line) + ": " + std::string(what)};
+}
+
+bool RecordReader::next_line() {
+    if (!std::getline(in_, line_)) return false;
+    ++line_number_;
+    if (line_number_ == 1 && line_.starts_with(kByteOrderMark))
+        line_.erase(0, kByteOrderMark.size());
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    pos_ = 0;
+    return true;
+}
+
+std::optional<InputError> RecordReader::read_text(std::string_view record_name, std::string& text) {
+    line_open_ = false;
+    if (!next_line()) {
+        return error_at(line_number_ + 1, "expected " + std::string(record_name) + ", found " +
+                                              (in_.bad() ? "a read error" : "the end of the file"));
+    }
+    text = line_;
+    return std::nullopt;
+}
+
+std::optional<InputError> RecordReader::read_record(std::string_view record_name,
+                                                    std::span<const FieldSpec> fields,
+                                                    std::span<FieldValue> values) {
+    assert(values.size() == fields.size());
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        // A record starts on a new line; between two values one comma may stand among the blanks
+        // and line ends, before the first value none.
+        const int commas_allowed = n == 0 ? 0 : 1;
+        int commas = 0;
+        for (;;) {
+            if (!line_open_) {
+                if (!next_line()) {
+                    const std::string found = in_.bad() ? std::string("a read error")
+                                              : n == 0  ? std::string("the end of the file")
+                                                        : std::to_string(n);
+                    // A record not begun is missing at the line after the last one; a record
+                    // cut short ends on the last line.
+                    const int line = n == 0 ? line_number_ + 1 : line_number_;
+                    return error_at(line, "expected " + expected_values(fields) + " for " +
+                                              std::string(record_name) + ", found " + found);
+                }
+                line_open_ = true;
+            }
+            while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+            if (pos_ == line_.size()) {
+                line_open_ = false;
+                continue;
+            }
+            if (line_[pos_] != ',') break;
+            if (commas == commas_allowed) {
+                return error_at(line_number_, "expected " + std::string(kind_name(fields[n].kind)) +
+                                                  " for " + fields[n].name +
+                                                  ", found an empty value");
+            }
+            ++commas;
+            ++pos_;
+        }
+        const std::size_t start = pos_;
+        while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;
+        const std::string_view token = std::string_view(line_).substr(start, pos_ - start);
+
+        FieldValue& value = values[n];
+        value.line = line_number_;
+        bool readable = false;
+        if (fields[n].kind == FieldKind::Integer) {
+            const std::optional<std::int32_t> integer = parse_integer(token);
+            if (integer) value.integer = *integer;
+            readable = integer.has_value();
+        } else {
+            const std::optional<double> real = parse_real(token);
+            if (real) value.real = *real;
+            readable = real.has_value();
+        }
+        if (!readable) {
+            return error_at(line_number_, "expected " + std::string(kind_name(fields[n].kind)) +
+                                              " for " + fields[n].name + ", found '" +
+                                              std::string(token) + "'");
+        }
+    }
+    // The rest of the line of the last value is skipped.
+    line_open_ = false;
+    return std::nullopt;
+}
+
+std::optional<InputError> check_count(const RecordReader& reader, const FieldValue& count,
+                                      std::string_view name, int maximum) {
+    const std::string head = std::string(name) + " is " + std::to_string(count.integer);
+    if (count.integer < 0) return reader.error_at(count.line, head + ", it must not be negative");
+    if (count.integer > maximum) {
+        return reader.error_at(count.line,
+                               head + ", at most " + std::to_string(maximum) + " are allowed");
+    }
+    return std::nullopt;
+}
+
+}  // namespace korva

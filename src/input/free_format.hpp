@@ -1,0 +1,82 @@
+// Record reader of the input data file and the CPT data file.
+//
+// A text record is one whole line. A free-format record starts on a new line and holds a fixed
+// number of values separated by blanks (tabs count as blanks) or by one comma with or without
+// blanks around it; a line end counts as a blank, so a record may go on over further lines until
+// all its values are read, and blank lines between its values are passed over. Whatever stands on
+// the line of the record's last value after that value (a trailing comma, a unit, a comment,
+// further numbers) is skipped.
+//
+// Values: an integer is an optional sign and digits; a real is an optional sign, digits with or
+// without a decimal point (at least one digit) and an optional exponent e, E, d or D with an
+// optional sign and digits ("5.83e+01", "0.", ".5", "-2", "1.5D0"). A real field takes an integer
+// text too. Repeat counts ("3*0"), empty values (two commas in a row, or a comma opening a record)
+// and a slash ending a record early are not part of this input and are refused, and so are "nan"
+// and "inf" and numbers beyond the range of a double.
+//
+// A UTF-8 byte-order mark at the start of the file and a carriage return before each line end are
+// dropped, so a file written on any system reads the same.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// An error in an input file, as "file:line: what was expected, what was found".
+struct InputError {
+    std::string message;
+};
+
+enum class FieldKind { Integer, Real };
+
+// One value of a free-format record and the name it has in messages ("the tip area").
+struct FieldSpec {
+    FieldKind kind;
+    std::string name;
+};
+
+// A value as read, with the line it stands on.
+struct FieldValue {
+    std::int32_t integer = 0;  // for an Integer field
+    double real = 0.0;         // for a Real field
+    int line = 0;
+};
+
+class RecordReader {
+  public:
+    RecordReader(std::istream& in, std::string_view file_name);
+
+    // Reads the next line as a text record (without its line end).
+    std::optional<InputError> read_text(std::string_view record_name, std::string& text);
+
+    // Reads one free-format record of `fields.size()` values into `values` (same size), then
+    // skips the rest of the line of its last value.
+    std::optional<InputError> read_record(std::string_view record_name,
+                                          std::span<const FieldSpec> fields,
+                                          std::span<FieldValue> values);
+
+    // "file:line: what".
+    InputError error_at(int line, std::string_view what) const;
+
+  private:
+    bool next_line();
+
+    std::istream& in_;
+    std::string file_name_;
+    std::string line_;
+    std::size_t pos_ = 0;
+    int line_number_ = 0;
+    bool line_open_ = false;  // a free-format record is being read from line_
+};
+
+// A count read from the file (`name`: "the number of soil points") must lie in 0..maximum, so
+// that no list is ever filled past its storage.
+std::optional<InputError> check_count(const RecordReader& reader, const FieldValue& count,
+                                      std::string_view name, int maximum);
+
+}  // namespace korva

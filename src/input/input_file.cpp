@@ -1,0 +1,386 @@
+#include "input/input_file.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/numeric.hpp"
+#include "input/text_field.hpp"
+
+namespace korva {
+namespace {
+
+constexpr double kSquareInchesPerSquareFoot = 144.0;
+constexpr double kPi = sp(3.1416f);  // perimeter to diameter of a noncircular pile
+// A perimeter above this (in or mm) marks a noncircular pile.
+constexpr double kNoncircularPerimeter = sp(1.0E-10f);
+// An end section shorter than this (ft or m) means none: the whole pile is taken as its end
+// section, kept just short of the pile length.
+constexpr double kNoEndSection = sp(1.0E-5f);
+constexpr double kEndSectionShortfall = sp(1.0E-7f);
+// The first point lighter than this lies below the water table (lb/ft3, kN/m3).
+constexpr double kSubmergedUnitWeightEnglish = 75.0;
+constexpr double kSubmergedUnitWeightSi = 12.0;
+constexpr double kNoWaterTable = 99999.0;
+constexpr double kPsfPerKsf = 1000.0;
+constexpr double kMillimetresPerMetre = 1000.0;
+// A maximum unit friction or bearing below this (0 as given) asks for no limit.
+constexpr double kUnsetLimit = sp(1.0E-10f);
+constexpr double kSand = 1.0;
+
+constexpr int kEnglish = 1;
+constexpr int kSi = 2;
+
+// Names of the depth and of the nineteen soil columns in messages, in the order of the records.
+constexpr std::array<std::string_view, 20> kSoilValueNames = {
+    "the depth",
+    "the soil type",
+    "the earth pressure coefficient",
+    "the effective unit weight",
+    "the friction angle",
+    "the bearing capacity factor",
+    "the maximum unit friction",
+    "the maximum unit bearing",
+    "the undrained shear strength",
+    "the remolded shear strength",
+    "the blow count",
+    "the plasticity index",
+    "the cone resistance",
+    "the unit skin friction",
+    "the unit end bearing",
+    "the LRFD friction factor",
+    "the LRFD bearing factor",
+    "the method parameter",
+    "the Z peak",
+    "the T residual",
+};
+
+FieldSpec integer(std::string name) {
+    return {FieldKind::Integer, std::move(name)};
+}
+FieldSpec real(std::string name) {
+    return {FieldKind::Real, std::move(name)};
+}
+
+std::string numbered(std::string_view what, int j) {
+    return std::string(what) + std::to_string(j);
+}
+
+// The record reader with room for the values of the longest record.
+struct Records {
+    RecordReader reader;
+    std::array<FieldValue, 14> values{};
+
+    std::optional<InputError> read(std::string_view record, std::span<const FieldSpec> fields) {
+        return reader.read_record(record, fields, std::span(values.data(), fields.size()));
+    }
+    std::optional<InputError> read(std::string_view record,
+                                   std::initializer_list<FieldSpec> fields) {
+        return read(record, std::span(fields.begin(), fields.size()));
+    }
+    double real(std::size_t n) const { return values[n].real; }
+    std::int32_t integer(std::size_t n) const { return values[n].integer; }
+};
+
+// Tip area to ft2 in an English run; a noncircular pile gets the diameter of the circle of its
+// perimeter and no inside diameter.
+void normalise_pile(AnalysisModel& model) {
+    model.tip_area_as_read = model.tip_area;
+    model.outside_diameter_as_read = model.outside_diameter;
+    if (model.unit_system == kEnglish) model.tip_area = model.tip_area / kSquareInchesPerSquareFoot;
+    if (model.pile_perimeter > kNoncircularPerimeter) {
+        model.outside_diameter = model.pile_perimeter / kPi;
+        model.inside_diameter = 0.0;
+    }
+}
+
+void normalise_end_section(AnalysisModel& model) {
+    if (model.end_section_length < kNoEndSection) {
+        model.end_section_inside_diameter = model.inside_diameter;
+        model.end_section_length = model.pile_length - kEndSectionShortfall;
+    }
+}
+
+// A sand point gives its blow count in the place of the remolded shear strength. The first point
+// lighter than a submerged unit weight sets the water table. Stresses go to ksf in an English
+// run, Z peak to m in an SI run; a maximum of 0 means no limit.
+void normalise_point(AnalysisModel& model, SoilLayer& point) {
+    point.friction_limit_unset = false;
+    point.bearing_limit_unset = false;
+    if (point.soil_type == kSand) {
+        point.blow_count = point.remolded_shear_strength;
+        point.remolded_shear_strength = 0.0;
+    }
+    if (model.unit_system == kEnglish || model.unit_system == kSi) {
+        const double submerged =
+            model.unit_system == kEnglish ? kSubmergedUnitWeightEnglish : kSubmergedUnitWeightSi;
+        if (model.water_table_depth >= kNoWaterTable && point.effective_unit_weight < submerged) {
+            model.water_table_depth = point.depth;
+        }
+        if (model.unit_system == kEnglish) {
+            point.max_unit_friction = point.max_unit_friction / kPsfPerKsf;
+            point.max_unit_bearing = point.max_unit_bearing / kPsfPerKsf;
+            point.undrained_shear_strength = point.undrained_shear_strength / kPsfPerKsf;
+            point.remolded_shear_strength = point.remolded_shear_strength / kPsfPerKsf;
+        } else {
+            point.z_peak = point.z_peak / kMillimetresPerMetre;
+        }
+    }
+    if (point.max_unit_friction < kUnsetLimit) {
+        point.max_unit_friction = kNoLimit;
+        point.friction_limit_unset = true;
+    }
+    if (point.max_unit_bearing < kUnsetLimit) {
+        point.max_unit_bearing = kNoLimit;
+        point.bearing_limit_unset = true;
+    }
+}
+
+// Soil point i: depth and columns 1 to 5, then columns 6 to 19.
+std::optional<InputError> read_soil_point(Records& records, AnalysisModel& model, int i) {
+    SoilLayer& point = model.layers[i];
+    const std::string suffix = " of soil point " + std::to_string(i);
+    std::vector<FieldSpec> fields;
+    for (std::size_t c = 0; c <= 5; ++c)
+        fields.push_back(real(std::string(kSoilValueNames[c]) + suffix));
+    if (auto error = records.read(numbered("soil point ", i) + " (first record)", fields)) {
+        return error;
+    }
+    point.depth = records.real(0);
+    for (int c = 1; c <= 5; ++c) point.column(c) = records.real(static_cast<std::size_t>(c));
+
+    fields.clear();
+    for (std::size_t c = 6; c <= 19; ++c)
+        fields.push_back(real(std::string(kSoilValueNames[c]) + suffix));
+    if (auto error = records.read(numbered("soil point ", i) + " (second record)", fields)) {
+        return error;
+    }
+    for (int c = 6; c <= 19; ++c) point.column(c) = records.real(static_cast<std::size_t>(c - 6));
+    normalise_point(model, point);
+    return std::nullopt;
+}
+
+std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
+    constexpr std::array<std::string_view, 3> kTitleNames = {"the project title", "the designer",
+                                                             "the job number"};
+    std::string line;
+    for (std::size_t t = 0; t < kTitleNames.size(); ++t) {
+        if (auto error = records.reader.read_text(kTitleNames[t], line)) return error;
+        model.title_lines[t] =
+            fixed_field(std::string_view(line).substr(0, kTitleReadLength), kTitleLength);
+    }
+
+    if (auto error =
+            records.read("the units and counts record",
+                         {integer("the unit system"), integer("the output interval"),
+                          integer("the number of soil points"), integer("the end condition")})) {
+        return error;
+    }
+    if (auto error = check_count(records.reader, records.values[2], "the number of soil points",
+                                 kMaxSoilPoints)) {
+        return error;
+    }
+    model.unit_system = records.integer(0);
+    model.output_interval = records.integer(1);
+    model.layer_count = records.integer(2);
+    model.end_condition = records.integer(3);
+
+    if (auto error = records.read(
+            "the pile record",
+            {real("the pile perimeter"), real("the tip area"), real("the outside diameter"),
+             real("the inside diameter"), real("the modulus of elasticity"),
+             real("the pile length"), real("the stickup length")})) {
+        return error;
+    }
+    model.pile_perimeter = records.real(0);
+    model.tip_area = records.real(1);
+    model.outside_diameter = records.real(2);
+    model.inside_diameter = records.real(3);
+    model.elastic_modulus = records.real(4);
+    model.pile_length = records.real(5);
+    model.stickup_length = records.real(6);
+    normalise_pile(model);
+
+    if (auto error =
+            records.read("the end section record",
+                         {real("the end section length"), real("the end section inside diameter"),
+                          real("the batter angle")})) {
+        return error;
+    }
+    model.end_section_length = records.real(0);
+    model.end_section_inside_diameter = records.real(1);
+    model.batter_angle = records.real(2);
+    normalise_end_section(model);
+
+    if (auto error = records.read(
+            "the options record",
+            {real("the zero friction length"), real("the length increment"),
+             integer("the pile type"), real("the taper angle"), integer("the transfer method"),
+             integer("the soil table option"), integer("the reduced unit values option")})) {
+        return error;
+    }
+    model.zero_friction_length = records.real(0);
+    model.length_increment = records.real(1);
+    model.pile_type = records.integer(2);
+    model.taper_angle = records.real(3);
+    model.transfer_method = records.integer(4);
+    model.soil_table_option = records.integer(5);
+    model.reduced_unit_values = records.integer(6);
+
+    std::vector<FieldSpec> flags;
+    for (int m = 1; m <= kMethodCount; ++m) flags.push_back(integer(numbered("method flag ", m)));
+    if (auto error = records.read("the method flags record", flags)) return error;
+    for (int m = 1; m <= kMethodCount; ++m) {
+        model.method_flags[m] = records.integer(static_cast<std::size_t>(m - 1));
+    }
+
+    if (auto error = records.read("the soil depth record", {real("the soil profile depth"),
+                                                            real("the cross section area")})) {
+        return error;
+    }
+    model.soil_profile_depth = records.real(0);
+    model.section_area_input = records.real(1);
+    return std::nullopt;
+}
+
+// Records 12 to 19: the inputs of the load-settlement analysis and a few method options.
+std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
+    if (auto error =
+            records.read("the verification option", {integer("the verification option")})) {
+        return error;
+    }
+    model.verification_option = records.integer(0);
+    if (model.verification_option == 1) {
+        constexpr std::string_view kCount = "the number of verification depths";
+        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
+            return error;
+        }
+        model.verification_count = records.integer(0);
+        for (int j = 1; j <= model.verification_count; ++j) {
+            const std::string name = numbered("verification depth ", j);
+            if (auto error = records.read(name, {real(name)})) return error;
+            model.verification_depths[j] = records.real(0);
+        }
+    }
+
+    if (auto error = records.read("the loading record",
+                                  {integer("the loading type"), real("the tension factor")})) {
+        return error;
+    }
+    model.loading_type = records.integer(0);
+    model.tension_factor = records.real(1);
+
+    if (auto error = records.read("the method options record",
+                                  {integer("the ICP clay drainage option"),
+                                   integer("the plug option"), integer("the long pile option")})) {
+        return error;
+    }
+    model.icp_clay_drained = records.integer(0);
+    model.plug_option = records.integer(1);
+    model.usace_long_pile = records.integer(2);
+
+    if (auto error = records.read(
+            "the section table record",
+            {integer("the number of section rows"), integer("the section area mode")})) {
+        return error;
+    }
+    if (auto error = check_count(records.reader, records.values[0], "the number of section rows",
+                                 kMaxTableRows)) {
+        return error;
+    }
+    model.section_row_count = records.integer(0);
+    model.section_area_mode = records.integer(1);
+    for (int j = 1; j <= model.section_row_count; ++j) {
+        const std::string suffix = numbered(" of section row ", j);
+        if (auto error = records.read(numbered("section row ", j),
+                                      {real("the distance" + suffix), real("the area" + suffix)})) {
+            return error;
+        }
+        model.section_table[j] = SectionRow{records.real(0), records.real(1)};
+    }
+
+    if (auto error =
+            records.read("the critical depth record",
+                         {integer("the critical depth option"), real("the critical depth")})) {
+        return error;
+    }
+    model.usace_critical_depth_option = records.integer(0);
+    model.usace_critical_depth = records.real(1);
+
+    if (auto error =
+            records.read("the t-z multiplier option", {integer("the t-z multiplier option")})) {
+        return error;
+    }
+    model.tz_multiplier_option = records.integer(0);
+    if (model.tz_multiplier_option == 1) {
+        constexpr std::string_view kCount = "the number of t-z multiplier rows";
+        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
+            return error;
+        }
+        model.tz_multiplier_count = records.integer(0);
+        for (int j = 1; j <= model.tz_multiplier_count; ++j) {
+            const std::string suffix = numbered(" of t-z multiplier row ", j);
+            if (auto error = records.read(
+                    numbered("t-z multiplier row ", j),
+                    {real("the depth" + suffix), real("the load transfer multiplier" + suffix),
+                     real("the movement multiplier" + suffix)})) {
+                return error;
+            }
+            model.tz_multiplier_table[j] =
+                TzMultiplierRow{records.real(0), records.real(1), records.real(2)};
+        }
+    }
+
+    if (auto error =
+            records.read("the tip movement option", {integer("the tip movement option")})) {
+        return error;
+    }
+    model.tip_movement_option = records.integer(0);
+    if (model.tip_movement_option == 1) {
+        constexpr std::string_view kCount = "the number of tip movements";
+        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTipMovements)) {
+            return error;
+        }
+        model.tip_movement_count = records.integer(0);
+        for (int j = 1; j <= model.tip_movement_count; ++j) {
+            const std::string name = numbered("tip movement ", j);
+            if (auto error = records.read(name, {real(name)})) return error;
+            model.tip_movement_list[j] = records.real(0);
+        }
+    }
+
+    if (auto error = records.read("the tip curve option", {integer("the tip curve option")})) {
+        return error;
+    }
+    model.tip_curve_option = records.integer(0);
+    if (model.tip_curve_option == 1) {
+        if (auto error = records.read(
+                "the tip curve multipliers record",
+                {real("the tip load multiplier"), real("the tip movement multiplier")})) {
+            return error;
+        }
+        model.tip_load_multiplier = records.real(0);
+        model.tip_movement_multiplier = records.real(1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputError> read_input_file(std::istream& in, std::string_view file_name,
+                                          AnalysisModel& model) {
+    Records records{RecordReader(in, file_name)};
+    if (auto error = read_header(records, model)) return error;
+    for (int i = 1; i <= model.layer_count; ++i) {
+        if (auto error = read_soil_point(records, model, i)) return error;
+    }
+    return read_options(records, model);
+}
+
+}  // namespace korva

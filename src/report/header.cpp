@@ -1,0 +1,73 @@
+#include "report/header.hpp"
+
+#include <array>
+#include <cctype>
+
+#include "input/text_field.hpp"
+#include "report/report_writer.hpp"
+
+namespace korva {
+namespace {
+
+std::string fixed_part(std::string_view part, std::size_t length) {
+    return std::string(trim_trailing(part.substr(0, std::min(part.size(), length))));
+}
+
+constexpr std::array<std::string_view, 12> kMonthNames{
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+SplitPath split_path(std::string_view path) {
+    path = trim_trailing(path);
+    SplitPath parts;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        parts.drive = fixed_part(path.substr(0, 2), 3);
+        path.remove_prefix(2);
+    }
+    const std::size_t separator = path.find_last_of("/\\");
+    std::string_view file = path;
+    if (separator != std::string_view::npos) {
+        parts.directory = fixed_part(path.substr(0, separator + 1), 256);
+        file = path.substr(separator + 1);
+    }
+    const std::size_t dot = file.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        parts.name = fixed_part(file.substr(0, dot), 256);
+        parts.extension = fixed_part(file.substr(dot), 5);
+    } else {
+        parts.name = fixed_part(file, 256);
+    }
+    return parts;
+}
+
+void write_banner(ReportWriter& out, const ControlFile& control) {
+    out.write(
+        "5X,73('='),/,/,20X,'  KORVA for Windows, Version ',A12,/,/,20X,'   A Program for "
+        "Analyzing the Axial Capacity ',/,20X,'   and Short-term Settlement of Driven Piles ',/,"
+        "20X,'             under Axial Loading. ',/,/,5X,73('='),/,/",
+        {control.version_label});
+}
+
+void write_report_header(ReportWriter& report, const ControlFile& control,
+                         const LocalDateTime& now) {
+    report.write("5X,A,/,5X,A,/",
+                 {trim_trailing(control.header_line_1), trim_trailing(control.header_line_2)});
+    const SplitPath input = split_path(control.input_path);
+    report.write(
+        "5X,'Path to file locations      : ',A,A,/,5X,'Name of input data file     : ',A,A",
+        {input.drive, input.directory, input.name, input.extension});
+    const SplitPath output = split_path(control.report_path);
+    report.write("5X,'Name of output file         : ',A,A", {output.name, output.extension});
+    const SplitPath plot = split_path(control.plot_path);
+    report.write("5X,'Name of plot output file    : ',A,A", {plot.name, plot.extension});
+    report.write_empty();
+    report.write("5X,73('-'),/,26X,'Time and Date of Analysis',/,5X,73('-'),/");
+    if (now.month < 1 || now.month > 12) return;
+    report.write("15X,'Date:  ',A,' ',I2.2,', ',I4,5X,'Time:  ',I2.2,':',I2.2,':',I2.2",
+                 {kMonthNames[static_cast<std::size_t>(now.month - 1)], now.day, now.year, now.hour,
+                  now.minute, now.second});
+}
+
+}  // namespace korva

@@ -1,0 +1,511 @@
+// The INPUT INFORMATION section: every input quantity shown back in fixed columns, with the
+// values the program assumes where the input left a zero (K 0.8, the bearing capacity factors,
+// Z peak 0.01 D, T residual 0.9) and a marker and a note beside each assumed value. The values
+// shown here are for the reader of the report only: the soil profile applies its own defaults.
+#include "report/input_echo.hpp"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capacity/fhwa.hpp"
+#include "capacity/usace.hpp"
+#include "engine/numeric.hpp"
+#include "report/report_writer.hpp"
+#include "soil/soil_profile.hpp"
+
+namespace korva {
+namespace {
+
+constexpr double kDefaultEarthPressure = sp(0.8f);
+constexpr double kDefaultZPeakPerDiameter = sp(0.01f);  // Z peak 0.01 D
+constexpr double kDefaultTResidual = sp(0.9f);
+// The program's bearing capacity factor is read at the soil-pile friction angle phi - 5 degrees.
+constexpr double kPileFrictionAngleReduction = 5.0;
+
+// Method lines in MethodId order.
+constexpr std::array<std::string_view, kMethodCount> kMethodLines{
+    "10X,'- FHWA (Federal Highway Administration)'",
+    "10X,'- USACE (U.S. Army Corps of Engineers)'",
+    "10X,'- Revised Lambda'",
+    "10X,'- API RP 2A (American Petroleum Institute)'",
+    "10X,'- Load-transfer Units specified by User'",
+    "10X,'- NGI (Norwegian Geotechnical Institute)'",
+    "10X,'- ICP/MTD (Imperial College of London)'",
+    "10X,'- FUGRO (Offshore Driven Piles in Sand)'",
+    "10X,'- UWA (University of Western Australia)'",
+};
+
+void write_method_line(ReportWriter& report, int method) {
+    if (method < 1 || method > kMethodCount) return;
+    report.write(kMethodLines[static_cast<std::size_t>(method - 1)]);
+}
+
+bool flag_set(const AnalysisModel& m, int method) {
+    return m.method_flags[method] == 1;
+}
+
+void write_heading_and_titles(const AnalysisModel& m, ReportWriter& report) {
+    report.write("/,/,/,'1',/,10X,21('*'),/,10X,'* INPUT INFORMATION *',/,10X,21('*')");
+    report.write("/,/,/,10X,A70,/,/,10X,'DESIGNER   : ',A60,/,/,10X,'JOB NUMBER : ',A60",
+                 {m.title_lines[0], m.title_lines[1], m.title_lines[2]});
+}
+
+void write_transfer_method(const AnalysisModel& m, ReportWriter& report) {
+    report.write("/,/,10X,'METHOD FOR UNIT LOAD TRANSFERS : ',/");
+    write_method_line(report, m.transfer_method);
+    if (m.reduced_unit_values == 1) {
+        report.write("10X,'  Reduced Unit Side Friction and ','Unit Side Resistance are used.'");
+    } else {
+        report.write("10X,'  Unfactored Unit Side Friction and ','Unit Side Resistance are used.'");
+    }
+}
+
+void write_usace_options(const AnalysisModel& m, ReportWriter& report) {
+    switch (m.usace_critical_depth_option) {
+        case 0:
+            report.write(
+                "10X,'  # Critical Depth Method for Sand:',/,10X,'    10 to 20 Pile Diameter "
+                "based on the Density'");
+            break;
+        case 1:
+            report.write(
+                "10X,'  # Critical Depth Method for Sand:',/,10X,'    At Effective Stress "
+                "Reaching 3,500 psf (185 kPa)'");
+            break;
+        case 2:
+            report.write(
+                "10X,'  # Critical Depth Method for Sand:',/,10X,'    At User-Specified "
+                "Critical Depth =',F10.2,1X,A3",
+                {m.usace_critical_depth, m.units.length});
+            break;
+        default:
+            break;
+    }
+    if (m.usace_long_pile == 1) report.write("10X,'  Use Long Pile Option'");
+}
+
+void write_capacity_methods(const AnalysisModel& m, ReportWriter& report) {
+    report.write("/,/,/,10X,'COMPUTATION METHOD(S) FOR PILE CAPACITY : ',/");
+    for (int method = 1; method <= kMethodCount; ++method) {
+        if (!flag_set(m, method)) continue;
+        write_method_line(report, method);
+        if (method == kUsace) write_usace_options(m, report);
+        if (method == kIcp) {
+            if (m.icp_clay_drained == 1) {
+                report.write("10X,'  # Use Drained Condition for Clay'");
+            } else {
+                report.write("10X,'  # Use Undrained Condition for Clay'");
+            }
+        }
+    }
+}
+
+void write_loading(const AnalysisModel& m, ReportWriter& report) {
+    if (m.loading_type != 1) {
+        report.write("/,/,10X,'TYPE OF LOADING : ',/,10X,'- COMPRESSION  '");
+        return;
+    }
+    report.write("/,/,10X,'TYPE OF LOADING : ',/,10X,'- TENSION  '");
+    if (flag_set(m, kApi)) {
+        report.write("10X,'  REDUCTION FACTOR FOR TENSION LOADING =',F10.2", {m.tension_factor});
+    }
+}
+
+void write_end_condition(const AnalysisModel& m, ReportWriter& report) {
+    if (m.end_condition == 0) report.write("10X,'- Open-Ended Pile'");
+    if (m.end_condition == 1) report.write("10X,'- Close-Ended Pile'");
+}
+
+void write_pile_type(const AnalysisModel& m, ReportWriter& report) {
+    report.write("/,/,10X,'PILE TYPE : ',/");
+    switch (m.pile_type) {
+        case 1:
+            report.write("10X,'Steel pipe pile or ','non-tapered portion of monotube pile'");
+            write_end_condition(m, report);
+            break;
+        case 2:
+            report.write("10X,'Timber pile'");
+            break;
+        case 3:
+            if (m.pile_perimeter == 0.0) {
+                report.write("10X,'Precast concrete pile (Circular/Tubular)'");
+                write_end_condition(m, report);
+            } else {
+                report.write("10X,'Precast concrete pile ','(Square/Rectangular/Orthogonal)'");
+            }
+            break;
+        case 4:
+            report.write("10X,'Raymond step-taper pile'");
+            break;
+        case 5:
+            report.write("10X,'Raymond Uniform taper pile'");
+            break;
+        case 6:
+            report.write("10X,'H-Pile/Steel Pile'");
+            break;
+        case 7:
+            report.write("10X,'Tapered portion of Monotube pile'");
+            break;
+        default:
+            break;
+    }
+    const bool tapered =
+        m.pile_type == 2 || m.pile_type == 4 || m.pile_type == 5 || m.pile_type == 7;
+    if (flag_set(m, kApi) && tapered && m.taper_angle > 0.0) {
+        report.write("10X,'Angle of taper for a tapered pile  (degrees) =',F10.2", {m.taper_angle});
+    }
+}
+
+void write_axial_stiffness(const AnalysisModel& m, ReportWriter& report) {
+    report.write("/,/,10X,'DATA FOR AXIAL STIFFNESS : ',/");
+    report.write("10X,'- MODULUS OF ELASTICITY     =',E10.3,1X,A3",
+                 {m.elastic_modulus, m.units.modulus});
+    if (m.section_area_mode > 1) {
+        report.write(
+            "10X,'- CROSS SECTION AREA ALONG PILE LENGTH',/,10X,' DIST.,',A3,10X,' AREA,',A3",
+            {m.units.length, m.units.area});
+        for (int j = 1; j <= m.section_row_count; ++j) {
+            report.write("10X,F10.2,10X,F10.2",
+                         {m.section_table[j].distance, m.section_table[j].area});
+        }
+    } else {
+        // Mode 0: the area computed from the geometry by the model completion; otherwise as read.
+        report.write("10X,'- CROSS SECTION AREA        =',F10.2,1X,A3",
+                     {m.section_area_input, m.units.area});
+    }
+}
+
+void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
+    const bool noncircular = m.pile_type == 6 || (m.pile_type == 3 && m.pile_perimeter > 0.0);
+    if (noncircular) {
+        report.write("/,/,10X,'NONCIRCULAR PILE PROPERTIES : ',/");
+        report.write(
+            "10X,'- TOTAL PILE LENGTH, TL     =',F10.2,1X,A3,/,10X,'- BATTER ANGLE              "
+            "=',F10.2,1X,'DEG',/,10X,'- PILE STICKUP LENGTH, PSL  =',F10.2,1X,A3,/,10X,'- ZERO "
+            "FRICTION LENGTH, ZFL =',F10.2,1X,A3,/,10X,'- PERIMETER OF PILE         =',F10.2,1X,"
+            "A3,/,10X,'- TIP AREA OF PILE          =',F10.2,1X,A3,/,10X,'- INCREMENT OF PILE "
+            "LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,1X,A3",
+            {m.embedded_length, m.units.length, m.batter_angle_degrees, m.stickup_length,
+             m.units.length, m.zero_friction_length, m.units.length, m.pile_perimeter,
+             m.units.small_length, m.tip_area_as_read, m.units.area, m.length_increment,
+             m.units.length});
+        return;
+    }
+
+    report.write("/,/,10X,'CIRCULAR PILE PROPERTIES : ',/");
+    const bool hollow = m.pile_type == 1 || (m.pile_type == 3 && m.pile_perimeter == 0.0);
+    if (hollow) {
+        report.write(
+            "10X,'- OUTSIDE DIAMETER, OD      =',F10.2,1X,A3,/,10X,'- INTERNAL DIAMETER, ID     "
+            "=',F10.2,1X,A3,/,10X,'- TOTAL PILE LENGTH, TL     =',F10.2,1X,A3,/,10X,'- BATTER "
+            "ANGLE              =',F10.2,1X,'DEG',/,10X,'- PILE STICKUP LENGTH, PSL  =',F10.2,1X,"
+            "A3,/,10X,'- ZERO FRICTION LENGTH, ZFL =',F10.2,1X,A3,/,10X,'- INCREMENT OF PILE "
+            "LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,1X,A3",
+            {m.outside_diameter, m.units.small_length, m.inside_diameter, m.units.small_length,
+             m.embedded_length, m.units.length, m.batter_angle_degrees, m.stickup_length,
+             m.units.length, m.zero_friction_length, m.units.length, m.length_increment,
+             m.units.length});
+    } else {
+        report.write(
+            "10X,'- OUTSIDE DIAMETER, OD      =',F10.2,1X,A3,/,10X,'- TOTAL PILE LENGTH, TL     "
+            "=',F10.2,1X,A3,/,10X,'- BATTER ANGLE              =',F10.2,1X,'DEG',/,10X,'- PILE "
+            "STICKUP LENGTH, PSL  =',F10.2,1X,A3,/,10X,'- ZERO FRICTION LENGTH, ZFL =',F10.2,1X,"
+            "A3,/,10X,'- INCREMENT OF PILE LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,"
+            "1X,A3",
+            {m.outside_diameter, m.units.small_length, m.embedded_length, m.units.length,
+             m.batter_angle_degrees, m.stickup_length, m.units.length, m.zero_friction_length,
+             m.units.length, m.length_increment, m.units.length});
+    }
+
+    const bool open_ended_blocks =
+        m.pile_type == 1 || (m.pile_type == 3 && m.pile_perimeter == 0.0 && m.end_condition == 0);
+    if (!open_ended_blocks) return;
+    // The reader sets a missing end section to pile_length - 1.0E-7, which never equals the
+    // embedded length, so such a pile still shows the section lines.
+    if (m.end_section_length != m.embedded_length) {
+        report.write(
+            "10X,'- LENGTH OF ENHANCED ',/,10X,'  END SECTION               =',F10.2,1X,A3,/,"
+            "10X,'- INTERNAL DIAMETER OF ',/,10X,'  ENHANCED END SECTION      =',F10.2,1X,A3",
+            {m.end_section_length, m.units.length, m.end_section_inside_diameter,
+             m.units.small_length});
+    }
+    switch (m.plug_option) {
+        case 0:
+            report.write(
+                "/,/,10X,'PLUGGED/UNPLUGGED CONDITIONS : ',/,10X,'Internal Pile Plug Calculated "
+                "by Program'");
+            break;
+        case 1:
+            report.write(
+                "/,/,10X,'PLUGGED/UNPLUGGED CONDITIONS : ',/,10X,'Plugged for open-ended pile'");
+            break;
+        case 2:
+            report.write(
+                "/,/,10X,'PLUGGED/UNPLUGGED CONDITIONS : ',/,10X,'Unplugged for open-ended "
+                "pile'");
+            break;
+        default:
+            break;
+    }
+}
+
+// Which of the three factor columns the soil table shows after the friction angle.
+enum class SoilTableVariant { Base, FhwaOnly, UsaceOnly, FhwaUsace, FhwaPlus, UsacePlus, AllPlus };
+
+SoilTableVariant soil_table_variant(const AnalysisModel& m) {
+    const bool fhwa = flag_set(m, kFhwa);
+    const bool usace = flag_set(m, kUsace);
+    int n = 0;
+    for (int method = 1; method <= kMethodCount; ++method) n += m.method_flags[method];
+    if (m.method_flags[kFhwa] == 0 && m.method_flags[kUsace] == 0) return SoilTableVariant::Base;
+    if (fhwa && n == 1) return SoilTableVariant::FhwaOnly;
+    if (usace && n == 1) return SoilTableVariant::UsaceOnly;
+    if (fhwa && usace && n == 2) return SoilTableVariant::FhwaUsace;
+    if (fhwa && !usace && n > 1) return SoilTableVariant::FhwaPlus;
+    if (usace && !fhwa && n > 1) return SoilTableVariant::UsacePlus;
+    return SoilTableVariant::AllPlus;
+}
+
+// The three caption lines of each variant, one line of the layout per source line.
+// clang-format off
+std::string_view soil_table_captions(SoilTableVariant variant) {
+    switch (variant) {
+        case SoilTableVariant::Base:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR'";
+        case SoilTableVariant::FhwaOnly:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA'";
+        case SoilTableVariant::UsaceOnly:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES     ARMY C.'";
+        case SoilTableVariant::FhwaUsace:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq  ','        Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR','      FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA ','      ARMY C.'";
+        case SoilTableVariant::FhwaPlus:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA'";
+        case SoilTableVariant::UsacePlus:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','     ARMY C.'";
+        case SoilTableVariant::AllPlus:
+            return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq          Nq',/,"
+                   "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR      FACTOR',/,"
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA        ARMY C.'";
+    }
+    return {};
+}
+// clang-format on
+
+std::string_view soil_label(double soil_type) {
+    if (soil_type == 1.0) return "SAND";
+    if (soil_type == 2.0) return "CLAY";
+    if (soil_type == 3.0) return "SILT";
+    return "????";  // visibly unknown: the computation treats such a point by its own rules
+}
+
+// Row layouts: the unmarked one for a row whose K and bearing capacity factor were both given,
+// the marked one (with the K and factor markers) for a row where either takes its default.
+// A variant that shows fewer columns uses the longer layout and passes fewer values: the write
+// stops at the first field that finds no value.
+constexpr std::string_view kBaseRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2";
+constexpr std::string_view kBaseRowMarked = "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2";
+constexpr std::string_view kPlusRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,2X,F10.2,A2,F10.2,A2";
+constexpr std::string_view kPlusRowMarked =
+    "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2,F10.2,A2";
+constexpr std::string_view kNqRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,A2,F10.2,A2";
+constexpr std::string_view kNqRowMarked = "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2";
+
+void write_soil_row(const SoilLayer& p, SoilTableVariant variant, ReportWriter& report) {
+    const bool default_k = p.earth_pressure_coef == 0.0;
+    const bool default_factor = p.bearing_factor == 0.0;
+    const bool marked = default_k || default_factor;
+    const double k = default_k ? kDefaultEarthPressure : p.earth_pressure_coef;
+    const double factor = default_factor
+                              ? api_bearing_factor(p.friction_angle - kPileFrictionAngleReduction)
+                              : p.bearing_factor;
+    const std::string_view k_marker = default_k ? "* " : "  ";
+    const std::string_view factor_marker = default_factor ? "**" : "  ";
+    const std::string_view estimated = "**";
+
+    const bool shows_factor =
+        variant == SoilTableVariant::Base || variant == SoilTableVariant::FhwaPlus ||
+        variant == SoilTableVariant::UsacePlus || variant == SoilTableVariant::AllPlus;
+    const bool shows_fhwa =
+        variant == SoilTableVariant::FhwaOnly || variant == SoilTableVariant::FhwaUsace ||
+        variant == SoilTableVariant::FhwaPlus || variant == SoilTableVariant::AllPlus;
+    const bool shows_usace =
+        variant == SoilTableVariant::UsaceOnly || variant == SoilTableVariant::FhwaUsace ||
+        variant == SoilTableVariant::UsacePlus || variant == SoilTableVariant::AllPlus;
+
+    std::vector<FormatValue> values{p.depth, soil_label(p.soil_type), k};
+    if (marked) values.emplace_back(k_marker);
+    values.emplace_back(p.effective_unit_weight);
+    values.emplace_back(p.friction_angle);
+    if (shows_factor) {
+        values.emplace_back(factor);
+        if (marked) values.emplace_back(factor_marker);
+    }
+    if (shows_fhwa) {
+        values.emplace_back(fhwa_bearing_factor_nq(p.friction_angle));
+        values.emplace_back(estimated);
+    }
+    if (shows_usace) {
+        values.emplace_back(usace_bearing_factor(p.friction_angle));
+        values.emplace_back(estimated);
+    }
+
+    std::string_view layout;
+    if (variant == SoilTableVariant::Base) {
+        layout = marked ? kBaseRowMarked : kBaseRow;
+    } else if (shows_factor) {
+        layout = marked ? kPlusRowMarked : kPlusRow;
+    } else {
+        layout = marked ? kNqRowMarked : kNqRow;
+    }
+    report.write(layout, std::span<const FormatValue>(values));
+}
+
+void write_soil_table(const AnalysisModel& m, ReportWriter& report) {
+    bool any_default_k = false;
+    bool any_default_factor = false;
+    for (int i = 1; i <= m.layer_count; ++i) {
+        if (m.layers[i].earth_pressure_coef == 0.0) any_default_k = true;
+        if (m.layers[i].bearing_factor == 0.0) any_default_factor = true;
+    }
+    const SoilTableVariant variant = soil_table_variant(m);
+
+    std::string header =
+        "/,/,/,10X,'SOIL INFORMATIONS :',/,/,10X,'                                              "
+        "       ',/,/,";
+    header += soil_table_captions(variant);
+    header += ",/,10X,2X,A3,24X,A7";
+    report.write(header, {m.units.length, m.units.density});
+    for (int i = 1; i <= m.layer_count; ++i) write_soil_row(m.layers[i], variant, report);
+
+    const bool estimated_note = any_default_factor || variant != SoilTableVariant::Base;
+    if (any_default_k || estimated_note) report.write_empty();
+    if (any_default_k) report.write("10X,'*  VALUE ASSUMED BY THE PROGRAM '");
+    if (estimated_note) {
+        report.write("10X,'** VALUE ESTIMATED BY THE PROGRAM ','BASED ON FRICTION ANGLE'");
+    }
+}
+
+void write_limits_table(const AnalysisModel& m, ReportWriter& report) {
+    const bool english = m.unit_system == 1;
+    const std::string& s = m.units.stress;
+    report.write(
+        "/,/,/,10X,'MAXIMUM   MAXIMUM   UNDISTURB  REMOLDED ',/,10X,'UNIT      UNIT      SHEAR "
+        "     SHEAR     BLOW   UNIT SKIN  ','UNIT END',/,10X,'FRICTION  BEARING   STRENGTH   "
+        "STRENGTH  COUNT  FRICTION   B','EARING',/,10X,2X,A3,7X,A3,8X,A3,7X,A3,15X,A3,7X,A3",
+        {s, s, s, s, s, s});
+    bool any_unset = false;
+    for (int i = 1; i <= m.layer_count; ++i) {
+        const SoilLayer& p = m.layers[i];
+        any_unset = any_unset || p.friction_limit_unset || p.bearing_limit_unset;
+        // The general method's unit values are kept in psf on the points of an English run.
+        const double skin = english ? p.unit_skin_friction / 1000.0 : p.unit_skin_friction;
+        const double end = english ? p.unit_end_bearing / 1000.0 : p.unit_end_bearing;
+        report.write("9X,E9.2,A1,E9.2,A1,F11.2,F10.2,F7.2,F11.2,F10.2",
+                     {p.max_unit_friction, p.friction_limit_unset ? "*" : " ", p.max_unit_bearing,
+                      p.bearing_limit_unset ? "*" : " ", p.undrained_shear_strength,
+                      p.remolded_shear_strength, p.blow_count, skin, end});
+    }
+    if (any_unset) {
+        report.write(
+            "/,10X,'* MAXIMUM UNIT FRICTION AND/OR MAXIMUM UNIT BEARING ',/,10X,'  WERE SET TO BE "
+            "0.10E+08 BECAUSE THE USER DOES NOT ',/,10X,'  PLAN TO LIMIT THE COMPUTED DATA.'");
+    }
+}
+
+void write_lrfd_table(const AnalysisModel& m, ReportWriter& report) {
+    report.write(
+        "/,/,/,10X,'         LRFD FACTOR  LRFD FACTOR    ',/,10X,'          ON UNIT      ON UNIT "
+        "      ',/,10X,' DEPTH    FRICTION     BEARING   ',/,10X,2X,A3",
+        {m.units.length});
+    for (int i = 1; i <= m.layer_count; ++i) {
+        const SoilLayer& p = m.layers[i];
+        report.write("10X,F7.2,1X,F8.3,4X,F8.3",
+                     {p.depth, p.lrfd_friction_factor, p.lrfd_bearing_factor});
+    }
+}
+
+void write_cpt_table(const AnalysisModel& m, ReportWriter& report) {
+    if (m.soil_table_option <= 0) return;
+    report.write(
+        "/,/,10X,'                                                     ',/,/,10X,'        PLASTIC "
+        "   YIELD      Qc                             ',/,10X,'         INDEX    STRESS     FROM "
+        "                           ',/,10X,' DEPTH     PI      RATIO     CPT                     "
+        "        ',/,10X,2X,A3,6X,'%',17X,A3",
+        {m.units.length, m.units.stress});
+    for (int i = 1; i <= m.layer_count; ++i) {
+        const SoilLayer& p = m.layers[i];
+        // Cone resistance is kept in psf on the points of an English run.
+        const double qc = m.unit_system == 1 ? p.cpt_qc / 1000.0 : p.cpt_qc;
+        report.write("10X,F7.2,1X,F6.2,3X,F6.2,3X,E10.3",
+                     {p.depth, p.plasticity_index, p.blow_count, qc});
+    }
+}
+
+void write_transfer_parameters(const AnalysisModel& m, ReportWriter& report) {
+    if (m.transfer_method == kUsace) return;
+    report.write(
+        "/,/,10X,'                                                     ',/,/,10X,' DEPTH     Z "
+        "PEAK      T RESIDUAL                          ',/,10X,4X,A3,6X,A3",
+        {m.units.length, m.units.small_length});
+    bool any_default_z = false;
+    bool any_default_t = false;
+    for (int i = 1; i <= m.layer_count; ++i) {
+        const SoilLayer& p = m.layers[i];
+        const bool default_z = p.z_peak == 0.0;
+        // z_peak is held in m in an SI run; it is shown in mm like the diameter.
+        double z_peak = p.z_peak;
+        if (default_z) {
+            z_peak = kDefaultZPeakPerDiameter * m.outside_diameter;
+        } else if (m.unit_system == 2) {
+            z_peak = p.z_peak * 1000.0;
+        }
+        const bool default_t = p.soil_type == 2.0 && p.t_residual == 0.0;
+        const double t_residual = default_t ? kDefaultTResidual : p.t_residual;
+        any_default_z = any_default_z || default_z;
+        any_default_t = any_default_t || default_t;
+        report.write(
+            "10X,F7.2,3X,F7.3,1X,A2,4X,F6.2,1X,A2",
+            {p.depth, z_peak, default_z ? "* " : "  ", t_residual, default_t ? "**" : "  "});
+    }
+    if (any_default_z) report.write("/,10X,'* DEFAULT VALUE = 0.01 D'");
+    if (any_default_t) {
+        if (!any_default_z) report.write_empty();
+        report.write("10X,'** DEFAULT VALUE = 0.9'");
+    }
+}
+
+}  // namespace
+
+void write_input_echo(AnalysisModel& m, ReportWriter& report) {
+    write_heading_and_titles(m, report);
+    if (m.unit_system == 1) m.units.modulus = "PSI";
+    if (m.unit_system == 2) m.units.modulus = "KPA";
+    write_transfer_method(m, report);
+    write_capacity_methods(m, report);
+    write_loading(m, report);
+    write_pile_type(m, report);
+    write_axial_stiffness(m, report);
+    write_pile_properties(m, report);
+    write_soil_table(m, report);
+    write_limits_table(m, report);
+    write_lrfd_table(m, report);
+    write_cpt_table(m, report);
+    write_transfer_parameters(m, report);
+}
+
+}  // namespace korva

@@ -1,0 +1,641 @@
+// Report writer: layouts in the field notation are parsed once into field specs, then a write
+// walks the specs, one writer per descriptor kind.
+//
+// The output follows the record structure of formatted Fortran output, byte for byte as gfortran
+// writes it:
+// - every / ends a record, and so does the end of a write; a write is one or more lines;
+// - nX moves the column: its blanks appear only when something is written after them on the same
+//   line, so trailing X blanks never reach the file;
+// - values run out at the first value descriptor without a value (what precedes it is written);
+// - values left at the end of the layout start a new line at the last top-level group (or at the
+//   beginning when there is none);
+// - reals are rounded from their exact binary value to the nearest decimal, exact halves to even,
+//   and a negative value keeps its minus sign when it rounds to zero (-0.00).
+#include "report/report_writer.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <system_error>
+
+namespace korva {
+namespace detail {
+namespace {
+
+// Limits of the notation as this writer accepts it: they keep every field inside fixed buffers.
+constexpr int kMaxNumber = 99999;  // counts and widths
+constexpr int kMaxDecimals = 255;  // d of F and E, m of I
+constexpr int kMaxGroupDepth = 16;
+
+// Exact powers of ten for the quick overflow test of F fields.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+std::size_t to_size(int n) {
+    return static_cast<std::size_t>(n);
+}
+
+void append_asterisks(std::string& out, int width) {
+    if (width > 0) out.append(to_size(width), '*');
+}
+
+void append_right(std::string& out, int width, std::size_t length) {
+    out.append(to_size(width) - length, ' ');
+}
+
+// Infinity and NaN as gfortran writes them: the long word when it fits, else the short one.
+void append_non_finite(std::string& out, double value, int width) {
+    std::string_view text;
+    if (std::isnan(value)) {
+        text = "NaN";
+    } else if (std::signbit(value)) {
+        text = width >= 9 ? "-Infinity" : "-Inf";
+    } else {
+        text = width >= 8 ? "Infinity" : "Inf";
+    }
+    if (text.size() > to_size(width)) {
+        append_asterisks(out, width);
+        return;
+    }
+    append_right(out, width, text.size());
+    out += text;
+}
+
+// Fw.d. std::to_chars with a precision converts the exact binary value and rounds exact halves
+// to even, the same on every platform.
+void append_fixed(std::string& out, double value, int width, int decimals) {
+    if (width <= 0) return;
+    if (decimals < 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
+    if (!std::isfinite(value)) return append_non_finite(out, value, width);
+    const double magnitude = std::fabs(value);
+    // At least width + 1 integer digits can never fit: skip converting a huge value.
+    if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
+        return append_asterisks(out, width);
+    }
+    std::array<char, 320 + kMaxDecimals> buffer;  // 309 integer digits at most, point, decimals
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                         std::chars_format::fixed, decimals);
+    if (ec != std::errc{}) return append_asterisks(out, width);
+    const std::string_view digits(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::size_t fraction_length = to_size(decimals);
+    std::string_view integer_part =
+        decimals > 0 ? digits.substr(0, digits.size() - fraction_length - 1) : digits;
+    const std::string_view fraction = digits.substr(digits.size() - fraction_length);
+    const std::size_t sign_length = std::signbit(value) ? 1 : 0;
+    std::size_t length = sign_length + integer_part.size() + 1 + fraction_length;
+    // A zero integer part is optional when the field is too narrow, unless no digit would remain.
+    if (length > to_size(width) && integer_part == "0" && decimals > 0) {
+        integer_part = {};
+        --length;
+    }
+    if (length > to_size(width)) return append_asterisks(out, width);
+    append_right(out, width, length);
+    if (sign_length != 0) out += '-';
+    out += integer_part;
+    out += '.';
+    out += fraction;
+}
+
+// Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
+void append_exponent(std::string& out, double value, int width, int decimals) {
+    if (width <= 0) return;
+    if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
+    if (!std::isfinite(value)) return append_non_finite(out, value, width);
+    std::array<char, 16 + kMaxDecimals> buffer;
+    std::array<char, kMaxDecimals> mantissa;
+    int exponent = 0;
+    if (value == 0.0) {
+        mantissa.fill('0');
+    } else {
+        // d significant digits of the exact value: D.DDDe+XX; the mantissa 0.DDDD is ten times
+        // smaller, so its exponent is one more.
+        const auto [end, ec] =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                          std::chars_format::scientific, decimals - 1);
+        if (ec != std::errc{}) return append_asterisks(out, width);
+        const char* p = buffer.data();
+        for (std::size_t n = 0; n < to_size(decimals); ++p) {
+            if (*p != '.') mantissa[n++] = *p;
+        }
+        while (*p != 'e') ++p;
+        ++p;
+        const bool negative_exponent = *p == '-';
+        ++p;
+        for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+        if (negative_exponent) exponent = -exponent;
+        exponent += 1;
+    }
+    const int exponent_magnitude = std::abs(exponent);
+    if (exponent_magnitude > 999) return append_asterisks(out, width);
+    const std::size_t sign_length = std::signbit(value) ? 1 : 0;
+    const std::size_t exponent_length = 4;  // E+ee or +eee
+    std::size_t length = sign_length + 2 + to_size(decimals) + exponent_length;
+    bool leading_zero = true;
+    if (length > to_size(width)) {
+        leading_zero = false;
+        --length;
+    }
+    if (length > to_size(width)) return append_asterisks(out, width);
+    append_right(out, width, length);
+    if (sign_length != 0) out += '-';
+    out += leading_zero ? "0." : ".";
+    out.append(mantissa.data(), to_size(decimals));
+    if (exponent_magnitude <= 99) out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    if (exponent_magnitude > 99) out += static_cast<char>('0' + exponent_magnitude / 100);
+    out += static_cast<char>('0' + exponent_magnitude / 10 % 10);
+    out += static_cast<char>('0' + exponent_magnitude % 10);
+}
+
+// Iw.m: at least m digits (none at all for a zero with m = 0).
+void append_integer(std::string& out, std::int64_t value, int width, int min_digits) {
+    if (width <= 0) return;
+    if (min_digits < 0 || min_digits > kMaxDecimals) return append_asterisks(out, width);
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::array<char, 24> buffer;
+    std::size_t digit_count = 0;
+    if (magnitude != 0 || min_digits > 0) {
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
+        digit_count = static_cast<std::size_t>(result.ptr - buffer.data());
+    }
+    const std::size_t zeros =
+        to_size(min_digits) > digit_count ? to_size(min_digits) - digit_count : 0;
+    const std::size_t length = (negative ? 1 : 0) + zeros + digit_count;
+    if (length > to_size(width)) return append_asterisks(out, width);
+    append_right(out, width, length);
+    if (negative) out += '-';
+    out.append(zeros, '0');
+    out.append(buffer.data(), digit_count);
+}
+
+// Aw: the first w characters of a longer text; a shorter one right-justified.
+void append_text(std::string& out, std::string_view text, int width) {
+    if (width < 0 || text.size() >= to_size(width)) {
+        out += width < 0 ? text : text.substr(0, to_size(width));
+        return;
+    }
+    append_right(out, width, text.size());
+    out += text;
+}
+
+// The line being built. Blanks of nX wait until something follows them on the line.
+class LineSink {
+  public:
+    explicit LineSink(std::string& out) : out_(out) {}
+    void blanks(int count) { pending_blanks_ += to_size(count); }
+    // Makes the waiting blanks real and gives the string to append a field to.
+    std::string& field() {
+        out_.append(pending_blanks_, ' ');
+        pending_blanks_ = 0;
+        return out_;
+    }
+    void put(std::string_view text) {
+        if (!text.empty()) field() += text;
+    }
+    void end_line() {
+        pending_blanks_ = 0;
+        out_ += '\n';
+    }
+
+  private:
+    std::string& out_;
+    std::size_t pending_blanks_ = 0;
+};
+
+std::string_view text_of(const ParsedLayout& layout, const FieldSpec& spec) {
+    return std::string_view(layout.text).substr(spec.text_begin, spec.text_length);
+}
+
+// One value under one value descriptor. A value of the wrong kind for its descriptor is a
+// caller's mistake; it shows as a field of asterisks (an integer under F or E is converted).
+void write_value(LineSink& sink, const FieldSpec& spec, const FormatValue& value) {
+    const bool is_text = value.kind == FormatValue::Kind::Text;
+    const bool is_integer = value.kind == FormatValue::Kind::Integer;
+    switch (spec.kind) {
+        case FieldKind::Text:
+            if (!is_text) return append_asterisks(sink.field(), spec.width < 0 ? 1 : spec.width);
+            if (spec.width < 0) return sink.put(value.text);
+            return append_text(sink.field(), value.text, spec.width);
+        case FieldKind::Integer:
+            if (!is_integer) return append_asterisks(sink.field(), spec.width);
+            return append_integer(sink.field(), value.integer, spec.width, spec.decimals);
+        case FieldKind::Fixed:
+        case FieldKind::Exponent: {
+            if (is_text) return append_asterisks(sink.field(), spec.width);
+            const double real = is_integer ? static_cast<double>(value.integer) : value.real;
+            if (spec.kind == FieldKind::Fixed) {
+                return append_fixed(sink.field(), real, spec.width, spec.decimals);
+            }
+            return append_exponent(sink.field(), real, spec.width, spec.decimals);
+        }
+        default:
+            return;
+    }
+}
+
+bool is_value_kind(FieldKind kind) {
+    return kind == FieldKind::Text || kind == FieldKind::Integer || kind == FieldKind::Fixed ||
+           kind == FieldKind::Exponent;
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The parser: a small state machine over the layout's characters. Blanks outside quotes are
+// not significant (as in Fortran, "I2 2" is I22).
+class LayoutParser {
+  public:
+    explicit LayoutParser(std::string_view layout) : layout_(layout) {}
+
+    ParsedLayout run() {
+        enum class State {
+            ItemStart,   // after the start, a comma, a slash or an opening parenthesis
+            Descriptor,  // after an optional repeat count: the descriptor letter or ( or /
+            AfterItem,   // after a descriptor: a comma, a slash, a closing parenthesis or the end
+        };
+        State state = State::ItemStart;
+        bool comma_pending = false;  // a comma was read and no item has followed yet
+        bool after_slash = false;    // a comma may follow a slash, but need not
+        int count = 1;
+        while (result_.error.empty()) {
+            skip_blanks();
+            const bool at_end = pos_ == layout_.size();
+            const char c = at_end ? '\0' : upper(layout_[pos_]);
+            switch (state) {
+                case State::ItemStart:
+                    if (at_end || c == ')') {
+                        if (comma_pending) fail("descriptor expected");
+                        state = State::AfterItem;
+                    } else if (c == ',' && after_slash) {
+                        ++pos_;
+                        after_slash = false;
+                        comma_pending = true;
+                    } else if (c == '\'' || c == '"') {
+                        comma_pending = after_slash = false;
+                        read_literal(c);
+                        state = State::AfterItem;
+                    } else {
+                        comma_pending = after_slash = false;
+                        count = 1;
+                        if (is_digit(c)) read_positive(count, "repeat count");
+                        state = State::Descriptor;
+                    }
+                    break;
+                case State::Descriptor:
+                    if (c == '/') {
+                        ++pos_;
+                        add(FieldKind::LineEnd, count);
+                        state = State::ItemStart;
+                        after_slash = true;
+                    } else if (c == '(') {
+                        ++pos_;
+                        open_group(count);
+                        state = State::ItemStart;
+                    } else {
+                        read_descriptor(c, count);
+                        state = State::AfterItem;
+                    }
+                    break;
+                case State::AfterItem:
+                    if (at_end) {
+                        if (!open_groups_.empty()) fail("')' missing");
+                        return finish();
+                    }
+                    ++pos_;
+                    if (c == ',') {
+                        comma_pending = true;
+                        state = State::ItemStart;
+                    } else if (c == '/') {
+                        add(FieldKind::LineEnd, 1);
+                        after_slash = true;
+                        state = State::ItemStart;
+                    } else if (c == ')') {
+                        close_group();
+                    } else {
+                        --pos_;
+                        fail("',' expected");
+                    }
+                    break;
+            }
+        }
+        return std::move(result_);
+    }
+
+  private:
+    void fail(std::string_view what) {
+        if (!result_.error.empty()) return;
+        result_.error = "bad layout \"" + std::string(layout_) + "\" at column " +
+                        std::to_string(pos_ + 1) + ": " + std::string(what);
+    }
+
+    void skip_blanks() {
+        while (pos_ < layout_.size() && (layout_[pos_] == ' ' || layout_[pos_] == '\t')) ++pos_;
+    }
+
+    // Reads an unsigned number (blanks between digits ignored); false when there is none.
+    bool read_number(int& value, std::string_view what) {
+        skip_blanks();
+        if (pos_ == layout_.size() || !is_digit(layout_[pos_])) return false;
+        value = 0;
+        while (pos_ < layout_.size() && (is_digit(layout_[pos_]) || layout_[pos_] == ' ')) {
+            if (layout_[pos_] != ' ') value = value * 10 + (layout_[pos_] - '0');
+            if (value > kMaxNumber) {
+                fail(std::string(what) + " too large");
+                return false;
+            }
+            ++pos_;
+        }
+        return true;
+    }
+
+    bool read_positive(int& value, std::string_view what) {
+        if (!read_number(value, what)) {
+            fail(std::string(what) + " expected");
+            return false;
+        }
+        if (value == 0) fail(std::string(what) + " must not be 0");
+        return result_.error.empty();
+    }
+
+    FieldSpec& add(FieldKind kind, int count) {
+        FieldSpec spec;
+        spec.kind = kind;
+        spec.count = count;
+        result_.fields.push_back(spec);
+        return result_.fields.back();
+    }
+
+    // 'text' or "text"; a doubled quote inside stands for one quote.
+    void read_literal(char quote) {
+        const std::size_t begin = result_.text.size();
+        ++pos_;
+        for (;;) {
+            if (pos_ == layout_.size()) return fail("closing quote missing");
+            const char c = layout_[pos_++];
+            if (c == quote) {
+                if (pos_ < layout_.size() && layout_[pos_] == quote) {
+                    ++pos_;
+                } else {
+                    break;
+                }
+            }
+            result_.text += c;
+        }
+        FieldSpec& spec = add(FieldKind::Literal, 1);
+        spec.text_begin = static_cast<std::uint32_t>(begin);
+        spec.text_length = static_cast<std::uint32_t>(result_.text.size() - begin);
+    }
+
+    void read_descriptor(char letter, int count) {
+        ++pos_;
+        int width = -1;
+        int decimals = 0;
+        switch (letter) {
+            case 'X':
+                add(FieldKind::Blanks, count);
+                return;
+            case 'A':
+                if (read_number(width, "width") && width == 0) fail("width must not be 0");
+                if (!result_.error.empty()) return;
+                add(FieldKind::Text, count).width = width;
+                return;
+            case 'I':
+            case 'F':
+            case 'E': {
+                if (!read_positive(width, "width")) return;
+                skip_blanks();
+                const bool has_point = pos_ < layout_.size() && layout_[pos_] == '.';
+                if (has_point) {
+                    ++pos_;
+                    if (!read_number(decimals, "decimals")) {
+                        return fail("decimals expected");
+                    }
+                    if (decimals > kMaxDecimals) return fail("decimals too large");
+                } else if (letter == 'I') {
+                    decimals = 1;
+                } else {
+                    return fail("'.' expected");
+                }
+                const FieldKind kind = letter == 'I'   ? FieldKind::Integer
+                                       : letter == 'F' ? FieldKind::Fixed
+                                                       : FieldKind::Exponent;
+                FieldSpec& spec = add(kind, count);
+                spec.width = width;
+                spec.decimals = decimals;
+                return;
+            }
+            default:
+                --pos_;
+                return fail("descriptor expected");
+        }
+    }
+
+    void open_group(int count) {
+        if (open_groups_.size() == to_size(kMaxGroupDepth)) return fail("groups nested too deep");
+        if (open_groups_.empty()) last_top_group_ = result_.fields.size();
+        open_groups_.push_back(static_cast<std::uint32_t>(result_.fields.size()));
+        add(FieldKind::GroupOpen, count);
+    }
+
+    void close_group() {
+        if (open_groups_.empty()) {
+            --pos_;
+            return fail("unmatched ')'");
+        }
+        const std::uint32_t open = open_groups_.back();
+        open_groups_.pop_back();
+        const auto close = static_cast<std::uint32_t>(result_.fields.size());
+        add(FieldKind::GroupClose, 1).partner = open;
+        result_.fields[open].partner = close;
+        mark_literal_only(open, close);
+    }
+
+    // A group of literals only, such as 73('='), is expanded once here and written in one piece.
+    void mark_literal_only(std::uint32_t open, std::uint32_t close) {
+        std::string body;
+        for (std::uint32_t i = open + 1; i < close; ++i) {
+            const FieldSpec& inner = result_.fields[i];
+            if (inner.kind == FieldKind::GroupOpen && inner.literal_only) {
+                body += text_of(result_, inner);
+                i = inner.partner;
+            } else if (inner.kind == FieldKind::Literal) {
+                body += text_of(result_, inner);
+            } else {
+                return;
+            }
+        }
+        FieldSpec& spec = result_.fields[open];
+        spec.literal_only = true;
+        spec.text_begin = static_cast<std::uint32_t>(result_.text.size());
+        for (int n = 0; n < spec.count; ++n) result_.text += body;
+        spec.text_length = static_cast<std::uint32_t>(result_.text.size() - spec.text_begin);
+    }
+
+    ParsedLayout finish() {
+        result_.reversion_start = last_top_group_;
+        for (std::size_t i = last_top_group_; i < result_.fields.size(); ++i) {
+            if (is_value_kind(result_.fields[i].kind)) result_.reversion_has_values = true;
+        }
+        return std::move(result_);
+    }
+
+    std::string_view layout_;
+    std::size_t pos_ = 0;
+    ParsedLayout result_;
+    std::vector<std::uint32_t> open_groups_;
+    std::size_t last_top_group_ = 0;
+};
+
+}  // namespace
+
+ParsedLayout parse_layout(std::string_view layout) {
+    return LayoutParser(layout).run();
+}
+
+void append_lines(std::string& out, const ParsedLayout& layout,
+                  std::span<const FormatValue> values) {
+    if (!layout.error.empty()) {
+        out += "*** ";
+        out += layout.error;
+        out += '\n';
+        return;
+    }
+    struct ActiveGroup {
+        std::size_t open;
+        int repeats_left;
+    };
+    std::array<ActiveGroup, kMaxGroupDepth> groups{};
+    std::size_t depth = 0;
+    LineSink sink(out);
+    std::size_t next_value = 0;
+    std::size_t pos = 0;
+    const std::vector<FieldSpec>& fields = layout.fields;
+    for (;;) {
+        if (pos == fields.size()) {
+            // Values left: a new line from the last top-level group. A layout with no value
+            // descriptors there could never take them; they are dropped.
+            if (next_value == values.size() || !layout.reversion_has_values) break;
+            sink.end_line();
+            pos = layout.reversion_start;
+            depth = 0;
+            continue;
+        }
+        const FieldSpec& spec = fields[pos];
+        switch (spec.kind) {
+            case FieldKind::Blanks:
+                sink.blanks(spec.count);
+                break;
+            case FieldKind::Literal:
+                sink.put(text_of(layout, spec));
+                break;
+            case FieldKind::LineEnd:
+                for (int n = 0; n < spec.count; ++n) sink.end_line();
+                break;
+            case FieldKind::GroupOpen:
+                if (spec.literal_only) {
+                    sink.put(text_of(layout, spec));
+                    pos = spec.partner;
+                } else {
+                    groups[depth++] = {pos, spec.count};
+                }
+                break;
+            case FieldKind::GroupClose:
+                if (--groups[depth - 1].repeats_left > 0) {
+                    pos = groups[depth - 1].open;
+                } else {
+                    --depth;
+                }
+                break;
+            case FieldKind::Text:
+            case FieldKind::Integer:
+            case FieldKind::Fixed:
+            case FieldKind::Exponent:
+                for (int n = 0; n < spec.count; ++n) {
+                    if (next_value == values.size()) {
+                        sink.end_line();
+                        return;
+                    }
+                    write_value(sink, spec, values[next_value++]);
+                }
+                break;
+        }
+        ++pos;
+    }
+    sink.end_line();
+}
+
+std::size_t LayoutHash::operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+}
+
+}  // namespace detail
+
+std::string format_lines(std::string_view layout, std::span<const FormatValue> values) {
+    std::string out;
+    detail::append_lines(out, detail::parse_layout(layout), values);
+    return out;
+}
+
+std::string format_fixed(double value, int width, int decimals) {
+    std::string out;
+    detail::append_fixed(out, value, width, decimals);
+    return out;
+}
+
+std::string format_exponent(double value, int width, int decimals) {
+    std::string out;
+    detail::append_exponent(out, value, width, decimals);
+    return out;
+}
+
+std::string format_integer(std::int64_t value, int width, int min_digits) {
+    std::string out;
+    detail::append_integer(out, value, width, min_digits);
+    return out;
+}
+
+const detail::ParsedLayout& ReportWriter::parsed(std::string_view layout) {
+    const auto found = layouts_.find(layout);
+    if (found != layouts_.end()) return found->second;
+    return layouts_.emplace(std::string(layout), detail::parse_layout(layout)).first->second;
+}
+
+void ReportWriter::write(std::string_view layout, std::initializer_list<FormatValue> values) {
+    write(layout, std::span<const FormatValue>(values.begin(), values.size()));
+}
+
+void ReportWriter::write(std::string_view layout, std::span<const FormatValue> values) {
+    line_buffer_.clear();
+    detail::append_lines(line_buffer_, parsed(layout), values);
+    out_->write(line_buffer_.data(), static_cast<std::streamsize>(line_buffer_.size()));
+}
+
+void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {
+    // List-directed style: each integer right-justified in 12 columns, at least one blank before.
+    constexpr std::size_t kColumns = 12;
+    line_buffer_.clear();
+    for (const std::int64_t value : values) {
+        std::array<char, 24> digits;
+        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        const auto length = static_cast<std::size_t>(result.ptr - digits.data());
+        line_buffer_.append(length < kColumns ? kColumns - length : 1, ' ');
+        line_buffer_.append(digits.data(), length);
+    }
+    line_buffer_ += '\n';
+    out_->write(line_buffer_.data(), static_cast<std::streamsize>(line_buffer_.size()));
+}
+
+void ReportWriter::write_empty() {
+    *out_ << '\n';
+}
+
+}  // namespace korva

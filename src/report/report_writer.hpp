@@ -1,0 +1,117 @@
+// Fixed-column output in the Fortran-style field notation (nX, 'text', Aw, A, Iw, Iw.m, Fw.d,
+// Ew.d, /, n(...), n('c')). Every report, plot and console line of a run is written through
+// ReportWriter with its layout string exactly as the output needs it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace korva {
+
+// One value of a write: a text, an integer or a real. Text values are views: they must outlive
+// the write (temporaries in the argument list do).
+struct FormatValue {
+    enum class Kind { Text, Integer, Real };
+    Kind kind;
+    std::string_view text;
+    std::int64_t integer = 0;
+    double real = 0.0;
+
+    FormatValue(std::string_view t) : kind(Kind::Text), text(t) {}
+    FormatValue(const std::string& t) : kind(Kind::Text), text(t) {}
+    FormatValue(const char* t) : kind(Kind::Text), text(t) {}
+    FormatValue(int i) : kind(Kind::Integer), integer(i) {}
+    FormatValue(long i) : kind(Kind::Integer), integer(i) {}
+    FormatValue(long long i) : kind(Kind::Integer), integer(i) {}
+    FormatValue(double r) : kind(Kind::Real), real(r) {}
+};
+
+namespace detail {
+
+// A layout parsed once into a flat list of field specs. Groups are bracketed by GroupOpen and
+// GroupClose specs that point at each other, so a write walks the list with a small stack of
+// repeat counters instead of recursing.
+enum class FieldKind : std::uint8_t {
+    Blanks,      // nX: moves n columns right (blanks appear only if something follows on the line)
+    Literal,     // 'text'
+    Text,        // Aw, or A when width < 0
+    Integer,     // Iw.m (m = decimals)
+    Fixed,       // Fw.d
+    Exponent,    // Ew.d
+    LineEnd,     // n/
+    GroupOpen,   // n( ... the repeat is in count
+    GroupClose,  // )
+};
+
+struct FieldSpec {
+    FieldKind kind = FieldKind::Literal;
+    int count = 1;     // repeat factor of a value descriptor or group, blanks of X, line ends of /
+    int width = -1;    // field width (A without a width: -1)
+    int decimals = 0;  // d of F and E, m of I
+    std::uint32_t text_begin = 0;   // Literal, or a literal-only group written in one piece:
+    std::uint32_t text_length = 0;  // the text inside ParsedLayout::text
+    std::uint32_t partner = 0;      // GroupOpen: index of its GroupClose, and the reverse
+    bool literal_only = false;      // GroupOpen of a group of literals only, e.g. 73('=')
+};
+
+struct ParsedLayout {
+    std::vector<FieldSpec> fields;
+    std::string text;                   // unquoted literal texts, referenced by the fields
+    std::size_t reversion_start = 0;    // where the layout is taken again when values remain
+    bool reversion_has_values = false;  // any A, I, F or E from reversion_start on
+    std::string error;                  // empty when the layout parsed
+};
+
+ParsedLayout parse_layout(std::string_view layout);
+// Appends the lines of one write ('\n' after each) to out.
+void append_lines(std::string& out, const ParsedLayout& layout,
+                  std::span<const FormatValue> values);
+
+struct LayoutHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept;
+};
+
+}  // namespace detail
+
+// Formats one write: the lines a layout produces for the values, each ended by '\n'.
+// A layout with no descriptors and no values gives one empty line.
+std::string format_lines(std::string_view layout, std::span<const FormatValue> values);
+
+// A single field, for tests and for callers that build text piecewise.
+std::string format_fixed(double value, int width, int decimals);                // Fw.d
+std::string format_exponent(double value, int width, int decimals);             // Ew.d
+std::string format_integer(std::int64_t value, int width, int min_digits = 1);  // Iw, Iw.m
+
+// Writes lines to one destination (report, plot data file or console). Line ends are always '\n'.
+class ReportWriter {
+  public:
+    explicit ReportWriter(std::ostream& out) : out_(&out) {}
+
+    void write(std::string_view layout, std::initializer_list<FormatValue> values = {});
+    void write(std::string_view layout, std::span<const FormatValue> values);
+    // List-directed integer record: every value right-justified in 12 columns on one line.
+    void write_free_integers(std::initializer_list<std::int64_t> values);
+    // One empty line.
+    void write_empty();
+
+    std::ostream& stream() { return *out_; }
+
+  private:
+    const detail::ParsedLayout& parsed(std::string_view layout);
+
+    std::ostream* out_;
+    // Layouts are parsed on their first use by this writer and kept, keyed by the layout text.
+    std::unordered_map<std::string, detail::ParsedLayout, detail::LayoutHash, std::equal_to<>>
+        layouts_;
+    std::string line_buffer_;
+};
+
+}  // namespace korva

@@ -1,0 +1,53 @@
+// Test support: a scratch work directory, whole-file reads and a run with a fixed clock.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/run_context.hpp"
+
+namespace korva::testing {
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class WorkDir {
+  public:
+    explicit WorkDir(const std::string& name);
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Copies the regular files of `source` (not its subdirectories) into the work directory.
+    void copy_files_from(const std::filesystem::path& source) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The clock of the reference runs: 5 March 2024, 09:07:03.
+inline LocalDateTime reference_clock() {
+    return LocalDateTime{2024, 3, 5, 9, 7, 3};
+}
+
+struct RunResult {
+    int status = -1;
+    std::string console;
+};
+
+// Runs the engine in `dir` with the reference clock; `answers` feeds the console prompts.
+RunResult run_in(const std::filesystem::path& dir, const std::string& answers = "");
+
+}  // namespace korva::testing
