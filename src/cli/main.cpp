@@ -52,8 +52,8 @@ void print_summary(const fs::path& dir, int status) {
     std::cout << "\nkorva: run " << (status == 0 ? "completed" : "stopped") << " (status " << status
               << ")\n";
     if (lines.size() >= 7) {
-        const fs::path report = fs::absolute(dir / lines[5]);
-        const fs::path plot = fs::absolute(dir / lines[6]);
+        const fs::path report = fs::absolute(dir / lines[5]).lexically_normal();
+        const fs::path plot = fs::absolute(dir / lines[6]).lexically_normal();
         std::cout << "  report:         " << report.string() << '\n'
                   << "  plot data file: " << plot.string() << '\n';
     }

@@ -333,6 +333,12 @@ struct AnalysisModel {
     std::int32_t pass = 0;
 };
 
+// The segment whose values stand for penetration (or boundary) k: no read goes past the last
+// segment of the grid.
+inline int segment_at(const AnalysisModel& m, int k) {
+    return k > m.segment_count && m.segment_count >= 1 ? m.segment_count : k;
+}
+
 // Unit labels chosen once the input data file has been read.
 void choose_unit_labels(AnalysisModel& model);
 

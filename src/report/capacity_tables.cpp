@@ -7,9 +7,14 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/api_rp2a.hpp"
 #include "capacity/fhwa.hpp"
+#include "capacity/general_method.hpp"
+#include "capacity/revised_lambda.hpp"
+#include "capacity/usace.hpp"
 #include "engine/numeric.hpp"
 #include "engine/run_context.hpp"
 #include "input/checks.hpp"
@@ -78,13 +83,29 @@ void collect_side_friction(AnalysisModel& m, int acc) {
     MethodResult& r = m.results[acc];
     r.computed = true;
     for (int k = 1; k <= m.increment_count; ++k) {
-        if (acc == kAccFhwa) {
-            r.skin_friction[k] = k == 1 ? 0.0 : m.fhwa_cumulative_side_friction[k];
-            r.unit_side_friction[k] = m.fhwa_unit_side_friction[k];
-        } else {
-            r.skin_friction[k] = k == 1 ? 0.0 : m.cumulative_side_friction[k];
-            r.unit_side_friction[k] = m.unit_side_friction[k];
+        double skin = m.cumulative_side_friction[k];
+        double unit = m.limited_unit_side_friction[k];
+        switch (acc) {
+            case kAccFhwa:
+                skin = m.fhwa_cumulative_side_friction[k];
+                unit = m.fhwa_unit_side_friction[k];
+                break;
+            case kAccUsace:
+                unit = m.unit_side_friction[k];
+                break;
+            case kAccLambda:
+                skin = m.lambda_cumulative_side_friction[k];
+                unit = m.lambda_unit_side_friction[k];
+                break;
+            case kAccGeneral:
+                skin = m.general_cumulative_side_friction[k];
+                unit = m.general_unit_side_friction[k];
+                break;
+            default:
+                break;
         }
+        r.skin_friction[k] = k == 1 ? 0.0 : skin;
+        r.unit_side_friction[k] = unit;
     }
 }
 
@@ -105,7 +126,7 @@ void collect_end_bearing(AnalysisModel& m, int acc) {
             bearing = m.general_end_bearing_force[k];
         }
         r.end_bearing_unfactored[k] = bearing;
-        r.end_bearing[k] = bearing * m.seg.lrfd_bearing_factor[k];
+        r.end_bearing[k] = bearing * m.seg.lrfd_bearing_factor[segment_at(m, k)];
         r.ultimate_capacity[k] = r.skin_friction[k] + r.end_bearing[k];
         r.plug_length[k] = plug;
         r.plug_state[k] = m.plug_state[k][acc];
@@ -144,11 +165,11 @@ void print_heading(const AnalysisModel& m, ReportWriter& report, int acc, bool d
         depth_column ? "10X,4X,A3,10X,A3,10X,A3,11X,A3,10X,A3" : "10X,4X,A3,10X,A3,11X,A3,10X,A3";
     if (plug_column) layout += ",10X,A3";
     const UnitLabels& u = m.units;
-    if (depth_column) {
-        report.write(layout, {u.length, u.length, u.force, u.force, u.force, u.length});
-    } else {
-        report.write(layout, {u.length, u.force, u.force, u.force, u.length});
-    }
+    std::vector<FormatValue> labels{u.length};
+    if (depth_column) labels.emplace_back(u.length);
+    labels.insert(labels.end(), {u.force, u.force, u.force});
+    if (plug_column) labels.emplace_back(u.length);
+    report.write(layout, std::span<const FormatValue>(labels));
 }
 
 void print_method_table(const AnalysisModel& m, RunOutput& out, int acc) {
@@ -203,15 +224,48 @@ void start_pass(AnalysisModel& m, int pass) {
     }
 }
 
-void run_classic_method(AnalysisModel& m, int acc) {
-    if (acc == kAccFhwa) {
-        fhwa_side_friction(m);
-    } else {
-        return;  // USACE and Revised Lambda are not built yet.
+// The side-friction routine of a method; false when it is not part of this build.
+bool run_side_friction(AnalysisModel& m, int acc, RunOutput& out) {
+    (void)out;
+    switch (acc) {
+        case kAccFhwa:
+            fhwa_side_friction(m);
+            return true;
+        case kAccUsace:
+            usace_side_friction(m);
+            return true;
+        case kAccLambda:
+            lambda_side_friction(m);
+            return true;
+        case kAccApi:
+            api_side_friction(m);
+            return true;
+        default:
+            return false;
     }
+}
+
+// A method's routine, its accumulation, and the reset of the penetration lengths that the
+// routines overwrite with vertical depths.
+void run_method(AnalysisModel& m, int acc, RunOutput& out) {
+    if (!run_side_friction(m, acc, out)) return;
     collect_side_friction(m, acc);
     m.method_index = acc;
     accumulate_capacity(m);
+    set_penetration_lengths(m);
+}
+
+// The general method runs when the user gave unit values; its end bearing is its own force,
+// replaced by the self weight under tension.
+void run_general_method(AnalysisModel& m) {
+    if (!general_method_applies(m)) return;
+    general_method_pass(m);
+    collect_side_friction(m, kAccGeneral);
+    if (m.loading_type == 1) {
+        m.method_index = kAccGeneral;
+        accumulate_capacity(m);
+    }
+    collect_end_bearing(m, kAccGeneral);
     set_penetration_lengths(m);
 }
 
@@ -221,20 +275,32 @@ void run_pass_1(AnalysisModel& m, RunOutput& out) {
     out.plot.write_free_integers(
         {table_count(m), m.printed_row_count, m.unit_system, m.transfer_method});
     set_penetration_lengths(m);
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) run_classic_method(m, acc);
+    run_general_method(m);
+    print_if_selected(m, out, kAccGeneral);
+    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) run_method(m, acc, out);
     for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) {
         if (m.results[acc].computed) collect_end_bearing(m, acc);
     }
     for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) print_if_selected(m, out, acc);
 }
 
-void run_pass_2(AnalysisModel& m) {
+// API RP-2A and, with the soil table option, the four CPT-based methods; they share their working
+// arrays, so each table is printed before the next method runs.
+void run_pass_2(AnalysisModel& m, RunOutput& out) {
     start_pass(m, 2);
     // The preliminary accumulation's results stand for the classic methods in this pass.
     for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) {
         if (m.results[acc].computed) collect_end_bearing(m, acc);
     }
     set_penetration_lengths(m);
+    std::vector<int> methods{kAccApi};
+    if (m.soil_table_option == 1)
+        methods.insert(methods.end(), {kAccNgi, kAccIcp, kAccFugro, kAccUwa});
+    for (int acc : methods) {
+        run_method(m, acc, out);
+        if (m.results[acc].computed) collect_end_bearing(m, acc);
+        print_if_selected(m, out, acc);
+    }
 }
 
 }  // namespace
@@ -262,7 +328,7 @@ int write_capacity_results(AnalysisModel& m, RunOutput& out) {
                                  " penetrations of the length increment, at most 500 are allowed");
     }
     run_pass_1(m, out);
-    run_pass_2(m);
+    run_pass_2(m, out);
     return kRunCompleted;
 }
 

@@ -154,6 +154,7 @@ TEST_F(IcpClaySideFriction, MissingStrengthTakesSensitivityOne) {
 
     CapturedReport other;
     set_icp_clay(m, 11, 0.0, 0.4, 2.5, 12.5);  // no undrained strength either
+    set_stresses(m, 11, 1.0, 1.1);
     const SegmentUnitFriction no_undrained = icp_clay_side_friction(m, other.writer, 11);
     EXPECT_NEAR(no_undrained.bottom, 0.587872565382404, 1e-13);
     EXPECT_TRUE(std::isfinite(no_undrained.top));

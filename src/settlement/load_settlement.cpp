@@ -1,0 +1,346 @@
+// Load distribution and load-settlement solver. For every assumed tip movement w the tip load is
+// read from the tip curve, then each segment from the tip up is balanced: the shaft transfers
+// a_s t(u) to the soil at its mid-point movement u, and u is the bottom movement plus the
+// shortening of the lower half of the segment under the average of its bottom and mid-point
+// loads. The converged head load and head movement are one point of the load-settlement curve.
+//
+// Behaviours a reader might take for mistakes but that are intended:
+// - the node curves are spaced over the embedded length while the segments span the whole pile,
+//   stickup included; mid-points above the first node use the first curve, and the curve at the
+//   tip node is never read (segments below the last but one node use that node's curve alone);
+// - the first node curve of a pile with stickup carries no load transfer;
+// - the zero friction length is measured from the pile head;
+// - the built-in tip movements are taken in inches and converted to metres in SI runs, while a
+//   tip movement list from the input is used as given.
+#include "settlement/load_settlement.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+namespace {
+
+constexpr double kStickupTolerance = sp(1.0E-6f);
+constexpr double kAreaTolerance = sp(1.0E-5f);
+constexpr double kMovementTolerance = sp(1.0E-4f);  // convergence of a segment (in or m)
+constexpr double kMinimumPairThickness = sp(0.11f);  // ft or m
+constexpr double kCurveOffsetInches = 0.5;
+constexpr double kCurveOffsetMetres = sp(0.01f);
+constexpr double kPi = sp(3.1416f);
+constexpr double kQuarterPi = sp(0.7854f);
+constexpr double kInchesPerMetre = sp(39.37f);
+constexpr int kMaxRounds = 1000;
+
+// Built-in tip movements (in).
+constexpr std::array<float, 13> kDefaultTipMovementsInches{
+    0.0001f, 0.001f, 0.005f, 0.01f, 0.02f, 0.05f, 0.08f, 0.1f, 0.2f, 0.5f, 0.8f, 1.0f, 2.0f};
+
+bool english(const AnalysisModel& m) { return m.unit_system == 1; }
+bool si(const AnalysisModel& m) { return m.unit_system == 2; }
+
+// Factor from the length unit (ft or m) to the solver's unit (in or m).
+double length_scale(const AnalysisModel& m) { return english(m) ? 12.0 : 1.0; }
+
+// Factor from the solver's force unit to the printed one (lb to kips in English runs).
+double printed_force(const AnalysisModel& m, double force) {
+    return english(m) ? force / 1000.0 : force;
+}
+
+void write_both(RunOutput& out, std::string_view layout, std::initializer_list<FormatValue> v) {
+    out.report.write(layout, v);
+    out.plot.write(layout, v);
+}
+
+void write_notes(const AnalysisModel& m, ReportWriter& report) {
+    report.write(
+        "/,/,12X,'NOTES:',/,12X,'- AN ASTERISK IS PLACED IN THE END-BEARING COLUMN',/,12X,'  IF "
+        "THE TIP RESISTANCE IS CONTROLLED BY THE FRICTION',/,12X,'  OF SOIL PLUG INSIDE AN "
+        "OPEN-ENDED PIPE PILE.',/");
+    if (m.loading_type == 1) {
+        report.write(
+            "/,12X,'- A NEGATIVE SELF-WEIGHT VALUE IS DUE TO THE',/,12X,'  BOUYANCY EFFECT.',/");
+    }
+}
+
+}  // namespace
+
+SettlementGeometry settlement_geometry(const AnalysisModel& m) {
+    SettlementGeometry g;
+    const double scale = length_scale(m);
+    g.cosine = std::cos(m.batter_angle);
+    g.stickup = m.stickup_length * scale;
+    g.embedded = m.embedded_length * scale;
+    g.total_length = (m.stickup_length + m.embedded_length) * scale;
+    g.segment_count = std::max(m.printed_row_count, 1);
+    const double n = static_cast<double>(g.segment_count);
+    g.segment_length = g.total_length / n;
+    g.vertical_segment_length = g.cosine * g.total_length / n;
+    g.shaft_area = kPi * curve_diameter(m) * g.segment_length;
+    g.zero_friction_length = m.zero_friction_length * scale;
+    return g;
+}
+
+std::vector<StiffnessRow> axial_stiffness_table(const AnalysisModel& m,
+                                                const SettlementGeometry& g) {
+    std::vector<StiffnessRow> table;
+    const int rows = std::min(m.section_row_count, kMaxTableRows);
+    if (m.section_area_mode > 1 && rows >= 1) {
+        for (int i = 1; i <= rows; ++i) {
+            table.push_back({m.section_table[i].distance * length_scale(m),
+                             m.section_table[i].area * m.elastic_modulus});
+        }
+        return table;
+    }
+    double area = 0.0;
+    if (m.section_area_input > kAreaTolerance) {
+        area = m.section_area_input;
+    } else if (m.tip_area > kAreaTolerance) {
+        area = english(m) ? m.tip_area * 144.0 : m.tip_area;
+    } else {
+        const double od = curve_diameter(m);
+        const double id = si(m) ? m.inside_diameter / 1000.0 : m.inside_diameter;
+        area = kQuarterPi * (od * od - id * id);
+    }
+    const double ae = area * m.elastic_modulus;
+    table.push_back({0.0, ae});
+    table.push_back({g.total_length, ae});
+    return table;
+}
+
+double axial_stiffness_at(std::span<const StiffnessRow> table, double distance) {
+    if (table.empty()) return 0.0;
+    if (distance <= table.front().distance) return table.front().stiffness;
+    if (distance >= table.back().distance) return table.back().stiffness;
+    std::size_t i = 1;
+    while (table[i].distance < distance) ++i;
+    const StiffnessRow& a = table[i - 1];
+    const StiffnessRow& b = table[i];
+    if (b.distance == distance) return b.stiffness;
+    if (b.distance == a.distance) return a.stiffness;
+    return a.stiffness + (b.stiffness - a.stiffness) * (distance - a.distance) /
+                             (b.distance - a.distance);
+}
+
+std::vector<double> tip_movements(const AnalysisModel& m) {
+    std::vector<double> list;
+    const int count = std::min(m.tip_movement_count, kMaxTipMovements);
+    if (m.tip_movement_option == 1 && count >= 1) {
+        for (int i = 1; i <= count; ++i) list.push_back(m.tip_movement_list[i]);
+        return list;
+    }
+    for (float w : kDefaultTipMovementsInches) {
+        list.push_back(si(m) ? sp(w) / kInchesPerMetre : sp(w));
+    }
+    return list;
+}
+
+std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
+    std::vector<TransferCurve> curves;
+    const int n = std::clamp(m.layer_count, 0, kMaxSoilPoints);
+    const double shift = std::cos(m.batter_angle) * m.stickup_length;
+    const double offset = english(m) ? kCurveOffsetInches / 12.0 : kCurveOffsetMetres;
+    for (int j = 1; j + 1 <= n; ++j) {
+        const SoilLayer& upper = m.layers[j];
+        const SoilLayer& lower = m.layers[j + 1];
+        if (!(lower.depth - upper.depth >= kMinimumPairThickness)) continue;
+        int curve_class = 3;
+        if (upper.soil_type == 1.0 && lower.soil_type == 1.0) curve_class = 1;
+        if (upper.soil_type == 2.0 && lower.soil_type == 2.0) curve_class = 2;
+        const std::array<double, 3> depths{upper.depth + offset,
+                                           (upper.depth + lower.depth) / 2.0,
+                                           lower.depth - offset};
+        for (double d : depths) {
+            TransferCurve curve;
+            curve.ground_depth = d;
+            curve.depth = (shift + d) * length_scale(m);
+            curve.curve_class = curve_class;
+            curve.friction_angle = upper.friction_angle +
+                                   (lower.friction_angle - upper.friction_angle) *
+                                       (d - upper.depth) / (lower.depth - upper.depth);
+            curve.peak_load_transfer = unit_friction_at(m, d);
+            build_transfer_curve(m, curve, d);
+            curves.push_back(curve);
+        }
+    }
+    return curves;
+}
+
+std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m,
+                                              const SettlementGeometry& g) {
+    std::vector<TransferCurve> curves;
+    const int n = g.segment_count;
+    const double shift = g.cosine * m.stickup_length;
+    const bool stickup = m.stickup_length > kStickupTolerance;
+    for (int k = 1; k <= n; ++k) {
+        // A single node stands at the ground surface.
+        const double d = n == 1 ? 0.0
+                                : static_cast<double>(k - 1) * g.cosine * m.embedded_length /
+                                      static_cast<double>(n - 1);
+        TransferCurve curve;
+        curve.ground_depth = d;
+        curve.depth = (shift + d) * length_scale(m);
+        curve.peak_load_transfer = k == 1 && stickup ? 0.0 : unit_friction_at(m, d);
+        curve.curve_class = soil_type_at(m, d);
+        curve.friction_angle = friction_angle_at(m, d);
+        build_transfer_curve(m, curve, d);
+        curves.push_back(curve);
+    }
+    return curves;
+}
+
+double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement) {
+    const std::size_t n = nodes.size();
+    if (n == 0) return 0.0;
+    if (n == 1) return load_transfer_at(nodes[0], movement);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const TransferCurve& node = nodes[k];
+        if (node.depth == depth) return load_transfer_at(node, movement);
+        if (node.depth > depth) {
+            if (k == 0) return load_transfer_at(node, movement);
+            const TransferCurve& above = nodes[k - 1];
+            const double t_above = load_transfer_at(above, movement);
+            const double t_below = load_transfer_at(node, movement);
+            if (node.depth == above.depth) return t_above;
+            return t_above +
+                   (t_below - t_above) * (depth - above.depth) / (node.depth - above.depth);
+        }
+    }
+    return load_transfer_at(nodes[n - 2], movement);
+}
+
+SegmentBalance balance_segment(double bottom_load, double bottom_movement, double start_movement,
+                               double segment_length, double shaft_area, double stiffness,
+                               const std::function<double(double)>& transfer_at) {
+    SegmentBalance b;
+    double u = start_movement;
+    for (int round = 1; round <= kMaxRounds; ++round) {
+        const double t = transfer_at(u);
+        const double dp = shaft_area * t;
+        b.top_load = bottom_load + dp;
+        b.average_load = bottom_load + dp / 2.0;
+        b.top_movement = bottom_movement + segment_length * b.average_load / stiffness;
+        b.mid_movement = bottom_movement + (segment_length / 4.0) *
+                                               (bottom_load + (bottom_load + b.top_load) / 2.0) /
+                                               stiffness;
+        b.rounds = round;
+        if (!(std::abs(b.mid_movement - u) > kMovementTolerance)) break;
+        u = b.mid_movement;
+    }
+    return b;
+}
+
+LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+                                       std::span<const TransferCurve> nodes,
+                                       std::span<const StiffnessRow> stiffness,
+                                       const TipCurve& tip, double tip_movement,
+                                       ReportWriter* plot) {
+    LoadSettlementPoint point;
+    point.tip_movement = tip_movement;
+    point.tip_load = tip_load_at(tip, tip_movement);
+    double bottom_load = point.tip_load;
+    double bottom_movement = tip_movement;
+    const double delta = g.segment_length;
+    const double delta_v = g.vertical_segment_length;
+    for (int j = 1; j <= g.segment_count; ++j) {
+        const double jm1 = static_cast<double>(j - 1);
+        const double x = g.total_length - jm1 * delta - delta / 2.0;
+        const double y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
+        const bool frictionless = x < g.zero_friction_length;
+        const auto transfer_at = [&](double u) {
+            return frictionless ? 0.0 : shaft_load_transfer(nodes, y, u);
+        };
+        const SegmentBalance b =
+            balance_segment(bottom_load, bottom_movement, bottom_movement, delta, g.shaft_area,
+                            axial_stiffness_at(stiffness, x), transfer_at);
+        if (plot != nullptr) {
+            plot->write("3X,E10.3,3X,E10.3,3X,E10.3",
+                        {x / length_scale(m), printed_force(m, b.average_load), b.mid_movement});
+        }
+        bottom_load = b.top_load;
+        bottom_movement = b.top_movement;
+    }
+    point.head_load = bottom_load;
+    point.head_movement = bottom_movement;
+    return point;
+}
+
+void write_curve_heading(const AnalysisModel& m, ReportWriter& report) {
+    report.write(
+        "8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'");
+    constexpr std::string_view kUnits = "11X,'NO.',6X,'POINTS',8X,A3,14X,A3,13X,A3,/";
+    if (english(m)) {
+        report.write(kUnits, {m.units.length, "PSI", m.units.small_length});
+    } else {
+        report.write(kUnits, {m.units.length, m.units.stress, m.units.length});
+    }
+}
+
+void write_curve(ReportWriter& w, int number, const TransferCurve& curve) {
+    w.write("8X,I5,I11,E16.4", {number, curve.point_count, curve.ground_depth});
+    for (int j = 1; j <= kCurvePointCount; ++j) {
+        w.write("40X,E17.4,E16.4", {curve.load_transfer[j], curve.movement[j]});
+    }
+}
+
+void write_load_settlement(AnalysisModel& m, RunOutput& out) {
+    write_notes(m, out.report);
+    out.report.write(
+        "/,/,16X,49('*'),/,16X,'* COMPUTE LOAD-DISTRIBUTION AND LOAD-SETTLEMENT *',/,16X,'* "
+        "CURVES FOR AXIAL LOADING                      *',/,16X,49('*'),/,/");
+    choose_unit_labels(m);
+    const UnitLabels& u = m.units;
+
+    // Curves at the soil layers (block 4).
+    const std::vector<TransferCurve> printed = printed_curve_set(m);
+    write_curve_heading(m, out.report);
+    out.plot.write_free_integers({static_cast<std::int64_t>(printed.size())});
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        write_curve(out.report, static_cast<int>(i + 1), printed[i]);
+        write_curve(out.plot, static_cast<int>(i + 1), printed[i]);
+    }
+
+    // Curves at the analysis nodes and the tip curve (block 5).
+    const SettlementGeometry g = settlement_geometry(m);
+    const std::vector<TransferCurve> nodes = analysis_curve_set(m, g);
+    const TipCurve tip = build_tip_curve(m);
+    out.report.write("/,/,/,8X,'TIP   LOAD',8X,'TIP MOVEMENT'");
+    if (english(m)) {
+        out.report.write("12X,A3,15X,A3,/", {u.force, u.small_length});
+    } else if (si(m)) {
+        out.report.write("12X,A3,15X,A3,/", {u.force, u.length});
+    }
+    for (int j = 1; j <= kCurvePointCount; ++j) {
+        write_both(out, "E18.4,E19.4", {printed_force(m, tip.load[j]), tip.movement[j]});
+    }
+
+    // Load distribution for every tip movement (blocks 6 and 7).
+    const std::vector<double> movements = tip_movements(m);
+    out.plot.write_free_integers({static_cast<std::int64_t>(movements.size())});
+    const std::vector<StiffnessRow> stiffness = axial_stiffness_table(m, g);
+    std::vector<LoadSettlementPoint> points;
+    for (double w : movements) {
+        points.push_back(solve_tip_movement(m, g, nodes, stiffness, tip, w, &out.plot));
+    }
+
+    // Load-settlement table (block 8).
+    out.report.write("/,/,/,22X,'LOAD VERSUS SETTLEMENT CURVE',/,22X,28('*')");
+    out.report.write("/,/,/,8X,'TOP  LOAD     TOP MOVEMENT       TIP  LOAD ',5X,'TIP MOVEMENT'");
+    constexpr std::string_view kTableUnits = "11X,A3,13X,A3,14X,A3,12X,A3";
+    if (english(m)) {
+        out.report.write(kTableUnits, {u.force, u.small_length, u.force, u.small_length});
+    } else if (si(m)) {
+        out.report.write(kTableUnits, {u.force, u.length, u.force, u.length});
+    }
+    for (const LoadSettlementPoint& p : points) {
+        write_both(out, "E17.4,3E16.4",
+                   {printed_force(m, p.head_load), p.head_movement, printed_force(m, p.tip_load),
+                    p.tip_movement});
+    }
+}
+
+}  // namespace korva

@@ -1,0 +1,106 @@
+// Load distribution and load-settlement curve of a pile under axial compression. The pile is cut
+// into n equal segments (n = the number of printed table rows); for each assumed tip movement the
+// tip load is read from the tip curve and the solver marches up the pile segment by segment,
+// balancing the load shed to the soil through the t-z curves against the elastic shortening of
+// the segment, until it reaches the head. Each tip movement gives one point of the curve.
+//
+// Units inside the solver: English runs inches, pounds and psi; SI runs metres, kN and kPa.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "engine/analysis_model.hpp"
+#include "engine/run_output.hpp"
+#include "settlement/transfer_curves.hpp"
+
+namespace korva {
+
+// The pile as the solver sees it, in inches (English) or metres (SI).
+struct SettlementGeometry {
+    double cosine = 1.0;                 // c = cos(batter angle): vertical over axial length
+    double stickup = 0.0;                // S, head above ground along the pile
+    double embedded = 0.0;               // L, tip below ground along the pile
+    double total_length = 0.0;           // L_tot = S + L
+    int segment_count = 0;               // n
+    double segment_length = 0.0;         // axial length of a segment, L_tot / n
+    double vertical_segment_length = 0.0;  // c x L_tot / n
+    double shaft_area = 0.0;             // perimeter x segment length
+    double zero_friction_length = 0.0;   // measured from the head
+};
+
+SettlementGeometry settlement_geometry(const AnalysisModel& m);
+
+// One row of the axial stiffness table: axial distance from the head, AE (lb or kN).
+struct StiffnessRow {
+    double distance = 0.0;
+    double stiffness = 0.0;
+};
+
+// AE along the pile: the section table when the area varies along the pile, otherwise one
+// constant value from the head to the tip.
+std::vector<StiffnessRow> axial_stiffness_table(const AnalysisModel& m,
+                                                const SettlementGeometry& g);
+
+// AE at an axial distance: linear between the rows around it, the first row's value before the
+// first row and the last row's value beyond the last.
+double axial_stiffness_at(std::span<const StiffnessRow> table, double distance);
+
+// The assumed tip movements in list order: the input list when one is given, otherwise the 13
+// built-in movements (converted to metres in SI runs).
+std::vector<double> tip_movements(const AnalysisModel& m);
+
+// The curves printed at the soil layers: three per pair of consecutive data points at least
+// 0.11 ft (m) apart, just below the upper point, at the mid-point and just above the lower point.
+std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m);
+
+// The curves at the n analysis nodes, evenly spaced from the ground surface to the tip.
+std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const SettlementGeometry& g);
+
+// Unit load transfer at a vertical depth from the head and a movement, from the node curves: the
+// two nodes around the depth interpolated in depth; the tip node is not part of the walk.
+double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement);
+
+// The converged state of one segment.
+struct SegmentBalance {
+    double top_load = 0.0;      // P_t, load at the head side
+    double average_load = 0.0;  // P_avg
+    double top_movement = 0.0;  // s_t, movement at the head side
+    double mid_movement = 0.0;  // u', movement at the mid-point
+    int rounds = 0;
+};
+
+// Iterates the mid-point movement of a segment until two rounds differ by at most 1.0E-4 (in or
+// m), at most 1000 rounds (the last round is kept).
+SegmentBalance balance_segment(double bottom_load, double bottom_movement, double start_movement,
+                               double segment_length, double shaft_area, double stiffness,
+                               const std::function<double(double)>& transfer_at);
+
+// One point of the load-settlement curve.
+struct LoadSettlementPoint {
+    double tip_movement = 0.0;
+    double tip_load = 0.0;
+    double head_load = 0.0;
+    double head_movement = 0.0;
+};
+
+// The march up the pile for one tip movement; when a plot writer is given, writes the load
+// distribution rows (segment mid-point distance, average load, mid-point movement), tip first.
+LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+                                       std::span<const TransferCurve> nodes,
+                                       std::span<const StiffnessRow> stiffness,
+                                       const TipCurve& tip, double tip_movement,
+                                       ReportWriter* plot);
+
+// The two heading lines of a t-z curve printout (report only).
+void write_curve_heading(const AnalysisModel& m, ReportWriter& report);
+
+// One curve of a printout: its number line and its ten points.
+void write_curve(ReportWriter& w, int number, const TransferCurve& curve);
+
+// Writes the notes, the banner, the printed curves, the tip curve, the load distribution and the
+// load-settlement table (report and plot blocks 3 to 8).
+void write_load_settlement(AnalysisModel& m, RunOutput& out);
+
+}  // namespace korva

@@ -1,0 +1,337 @@
+// Load-transfer curve models: the ten-point t-z curves along the shaft and the q-w curve of the
+// tip, in the standard family (API RP-2A shapes) and the USACE family (fixed movements, hyperbolic
+// sand shape after Kraft, tip curves by soil type).
+//
+// Behaviours a reader might take for mistakes but that are intended:
+// - the unit side friction profile is tabulated against the pile length along the pile,
+//   (k - 1) x length_increment, and read with a vertical depth, also on a battered pile;
+// - soil type, z_peak and t_residual are read layer by layer from the data points taken two by
+//   two (top and bottom of a layer); inside a layer z_peak and t_residual are interpolated, even
+//   when the depth lies in a gap above the layer's top point (the line is then extended);
+// - the USACE sand tip curve is not capped: tip movements beyond w_b give loads above Q_p;
+// - the USACE sand curve is evaluated in psf and inches (the peak converted to psf and the
+//   result back), and the USACE movements are converted to metres only at the end in SI runs.
+#include "settlement/transfer_curves.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/numeric.hpp"
+
+namespace korva {
+namespace {
+
+constexpr std::array<double, kCurvePointCount> widen(
+    const std::array<float, kCurvePointCount>& values) {
+    std::array<double, kCurvePointCount> out{};
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = sp(values[j]);
+    return out;
+}
+
+constexpr double at(const std::array<double, kCurvePointCount>& values, int j) {
+    return values[static_cast<std::size_t>(j - 1)];
+}
+
+// Standard family t-z shape: z_j / z_peak, and t_j / tau up to the peak (point 6).
+constexpr auto kStandardMovementRatio =
+    widen({0.0f, 0.16f, 0.31f, 0.57f, 0.80f, 1.0f, 2.0f, 3.0f, 5.0f, 20.0f});
+constexpr auto kStandardLoadRatio =
+    widen({0.0f, 0.30f, 0.50f, 0.75f, 0.90f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+constexpr int kPeakPoint = 6;
+
+// USACE family t-z curves: fixed movements (in) and the clay shape t_j / tau.
+constexpr auto kUsaceMovementInches =
+    widen({0.0f, 0.01f, 0.02f, 0.04f, 0.06f, 0.08f, 0.12f, 0.16f, 0.50f, 10.0f});
+constexpr auto kUsaceClayLoadRatio =
+    widen({0.0f, 0.18f, 0.38f, 0.79f, 0.97f, 1.0f, 0.97f, 0.93f, 0.93f, 0.93f});
+
+// Standard family tip curve: w_j / D and Q_j / Q_p (points 4 to 8 from API RP-2A).
+constexpr auto kTipMovementRatio =
+    widen({0.0f, 0.0005f, 0.001f, 0.002f, 0.013f, 0.042f, 0.073f, 0.1f, 0.15f, 0.2f});
+constexpr auto kTipLoadRatio =
+    widen({0.0f, 0.0625f, 0.125f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f, 1.0f, 1.0f});
+
+// USACE family tip curve: fixed tip movements (in).
+constexpr auto kUsaceTipMovementInches =
+    widen({0.0f, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f});
+
+constexpr double kDefaultZPeakRatio = sp(0.01f);   // z_peak = 0.01 D when not given
+constexpr double kDefaultTResidual = sp(0.9f);     // residual ratio of clay when not given
+constexpr double kPsfPerPsi = 144.0;
+constexpr double kPsfPerKpa = sp(20.89f);
+constexpr double kInchesPerMetre = sp(39.37f);
+constexpr double kZeroPeakPsf = sp(1.0E-9f);
+constexpr double kUsaceModulusSlope = sp(1333.3f);  // psf per inch per degree
+constexpr double kUsaceTipDefaultRatio = sp(0.05f);  // w_b = 0.05 D when not given
+constexpr double kUsaceTipExponentMedium = sp(0.333f);
+constexpr double kUsaceClayTipRatio = sp(0.005f);
+
+bool english(const AnalysisModel& m) { return m.unit_system == 1; }
+bool si(const AnalysisModel& m) { return m.unit_system == 2; }
+
+// Accumulation index of the transfer method, 0 when the method number is not one of the nine.
+int transfer_acc(const AnalysisModel& m) {
+    if (m.transfer_method < 1 || m.transfer_method > kMethodCount) return 0;
+    return accumulation_index_of(m.transfer_method);
+}
+
+int point_count(const AnalysisModel& m) { return std::clamp(m.layer_count, 0, kMaxSoilPoints); }
+
+// Linear interpolation between two data points; points at the same depth give the upper one.
+double between(double z1, double v1, double z2, double v2, double z) {
+    if (z2 == z1) return v1;
+    return v1 + (v2 - v1) * (z - z1) / (z2 - z1);
+}
+
+// The layer walk on one column of the data points (z_peak, t_residual).
+template <class Column>
+double layer_walk(const AnalysisModel& m, double depth, Column column) {
+    const int n = point_count(m);
+    if (n < 1) return 0.0;
+    const auto& p = m.layers;
+    if (depth <= 0.0 || depth == p[1].depth) return column(p[1]);
+    if (depth >= p[n].depth) return column(p[n]);
+    for (int i = 1; 2 * i <= n; ++i) {
+        const SoilLayer& top = p[2 * i - 1];
+        const SoilLayer& bottom = p[2 * i];
+        if (depth < bottom.depth) {
+            return between(top.depth, column(top), bottom.depth, column(bottom), depth);
+        }
+        if (2 * i + 1 <= n && depth == p[2 * i + 1].depth) return column(p[2 * i + 1]);
+    }
+    return 0.0;
+}
+
+void fill_standard_shape(const AnalysisModel& m, TransferCurve& curve, double z_peak,
+                         double t_residual) {
+    const double zp = z_peak > 0.0 ? z_peak : kDefaultZPeakRatio * curve_diameter(m);
+    const double r = t_residual > 0.0 ? t_residual : kDefaultTResidual;
+    const double tau = curve.peak_load_transfer;
+    const bool clay = curve.curve_class == 2;
+    for (int j = 1; j <= kCurvePointCount; ++j) {
+        curve.movement[j] = at(kStandardMovementRatio, j) * zp;
+        const double ratio = clay && j > kPeakPoint ? r : at(kStandardLoadRatio, j);
+        curve.load_transfer[j] = ratio * tau;
+    }
+}
+
+void fill_usace_shape(const AnalysisModel& m, TransferCurve& curve) {
+    const double tau = curve.peak_load_transfer;
+    for (int j = 1; j <= kCurvePointCount; ++j) curve.movement[j] = at(kUsaceMovementInches, j);
+    if (curve.curve_class == 2) {
+        for (int j = 1; j <= kCurvePointCount; ++j) {
+            curve.load_transfer[j] = at(kUsaceClayLoadRatio, j) * tau;
+        }
+    } else {
+        // Hyperbola t = z / (z / tau_f + 1 / E) in psf and inches.
+        const double to_psf = english(m) ? kPsfPerPsi : si(m) ? kPsfPerKpa : 1.0;
+        const double tau_f = tau * to_psf;
+        curve.load_transfer[1] = 0.0;
+        if (tau_f <= kZeroPeakPsf) {
+            for (int j = 2; j <= kCurvePointCount; ++j) curve.load_transfer[j] = 0.0;
+        } else {
+            const double e = usace_sand_modulus(curve.friction_angle);
+            for (int j = 2; j <= kCurvePointCount; ++j) {
+                const double z = curve.movement[j];
+                curve.load_transfer[j] = z / (z / tau_f + 1.0 / e) / to_psf;
+            }
+        }
+    }
+    if (si(m)) {
+        for (int j = 1; j <= kCurvePointCount; ++j) {
+            curve.movement[j] = curve.movement[j] / kInchesPerMetre;
+        }
+    }
+}
+
+// Reading of a ten-point polyline at x: 0 at x <= 0, the last value at or beyond the last point.
+double polyline_at(const Array1<double, kCurvePointCount>& xs,
+                   const Array1<double, kCurvePointCount>& ys, int n, double x) {
+    if (x <= 0.0 || n < 1) return 0.0;
+    if (x >= xs[n]) return ys[n];
+    int j = 1;
+    while (xs[j] < x) ++j;
+    if (j == 1) return ys[1];
+    return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
+}
+
+}  // namespace
+
+double curve_diameter(const AnalysisModel& m) {
+    return si(m) ? m.outside_diameter / 1000.0 : m.outside_diameter;
+}
+
+double unit_friction_at(const AnalysisModel& m, double depth) {
+    const int acc = transfer_acc(m);
+    const int n = std::min(m.increment_count, kMaxPenetrations);
+    if (acc == 0 || n < 1) return 0.0;
+    const auto& f = m.results[acc].unit_side_friction;
+    const auto length = [&m](int k) { return static_cast<double>(k - 1) * m.length_increment; };
+    double value = 0.0;
+    if (depth <= length(1)) {
+        value = f[1];
+    } else if (depth >= length(n)) {
+        value = f[n];
+    } else {
+        int k = 2;
+        while (length(k) < depth) ++k;
+        value = length(k) == depth ? f[k]
+                                   : between(length(k - 1), f[k - 1], length(k), f[k], depth);
+    }
+    if (english(m)) value = value * 1000.0 / 144.0;
+    return value;
+}
+
+int soil_type_at(const AnalysisModel& m, double depth) {
+    const int n = point_count(m);
+    if (n < 1) return 0;
+    const auto& p = m.layers;
+    if (depth <= 0.0) return integer_part(p[1].soil_type);
+    if (depth >= p[n].depth) return integer_part(p[n].soil_type);
+    for (int i = 1; 2 * i <= n; ++i) {
+        if (depth <= p[2 * i].depth) return integer_part(p[2 * i].soil_type);
+    }
+    return 0;
+}
+
+double z_peak_at(const AnalysisModel& m, double depth) {
+    return layer_walk(m, depth, [](const SoilLayer& p) { return p.z_peak; });
+}
+
+double t_residual_at(const AnalysisModel& m, double depth) {
+    return layer_walk(m, depth, [](const SoilLayer& p) { return p.t_residual; });
+}
+
+double friction_angle_at(const AnalysisModel& m, double depth) {
+    const int n = point_count(m);
+    if (n < 1) return 0.0;
+    const auto& p = m.layers;
+    if (depth <= p[1].depth) return p[1].friction_angle;
+    if (depth >= p[n].depth) return p[n].friction_angle;
+    int i = 2;
+    while (p[i].depth < depth) ++i;
+    return between(p[i - 1].depth, p[i - 1].friction_angle, p[i].depth, p[i].friction_angle,
+                   depth);
+}
+
+double usace_sand_modulus(double phi) {
+    if (phi <= 28.0) return 6000.0;
+    if (phi <= 31.0) return 6000.0 + kUsaceModulusSlope * (phi - 28.0);
+    if (phi <= 32.0) return 10000.0;
+    if (phi <= 34.0) return 10000.0 + kUsaceModulusSlope * (phi - 32.0);
+    if (phi <= 35.0) return 14000.0;
+    if (phi <= 38.0) return 14000.0 + kUsaceModulusSlope * (phi - 35.0);
+    return 18000.0;
+}
+
+void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth) {
+    curve.point_count = kCurvePointCount;
+    if (m.transfer_method == kUsace) {
+        fill_usace_shape(m, curve);
+    } else {
+        fill_standard_shape(m, curve, z_peak_at(m, depth), t_residual_at(m, depth));
+    }
+    apply_tz_multipliers(m, curve, depth);
+}
+
+void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double depth) {
+    const int n = std::min(m.tz_multiplier_count, kMaxTableRows);
+    if (m.tz_multiplier_option != 1 || n < 1) return;
+    const auto& rows = m.tz_multiplier_table;
+    double t_multiplier = 0.0;
+    double z_multiplier = 0.0;
+    if (depth <= rows[1].depth) {
+        t_multiplier = rows[1].t_multiplier;
+        z_multiplier = rows[1].z_multiplier;
+    } else if (depth >= rows[n].depth) {
+        t_multiplier = rows[n].t_multiplier;
+        z_multiplier = rows[n].z_multiplier;
+    } else {
+        int i = 2;
+        while (rows[i].depth < depth) ++i;
+        const TzMultiplierRow& a = rows[i - 1];
+        const TzMultiplierRow& b = rows[i];
+        if (b.depth == depth) {
+            t_multiplier = b.t_multiplier;
+            z_multiplier = b.z_multiplier;
+        } else {
+            t_multiplier = between(a.depth, a.t_multiplier, b.depth, b.t_multiplier, depth);
+            z_multiplier = between(a.depth, a.z_multiplier, b.depth, b.z_multiplier, depth);
+        }
+    }
+    for (int j = 1; j <= kCurvePointCount; ++j) {
+        curve.load_transfer[j] = curve.load_transfer[j] * t_multiplier;
+        curve.movement[j] = curve.movement[j] * z_multiplier;
+    }
+}
+
+TipCurve build_tip_curve(const AnalysisModel& m) {
+    TipCurve tip;
+    const int acc = transfer_acc(m);
+    const int last = std::min(m.increment_count, kMaxPenetrations);
+    double qp = acc != 0 && last >= 1 ? m.results[acc].end_bearing_unfactored[last] : 0.0;
+    if (english(m)) qp = qp * 1000.0;
+    const double d = curve_diameter(m);
+
+    if (m.transfer_method == kUsace) {
+        for (int j = 1; j <= kCurvePointCount; ++j) {
+            tip.movement[j] = at(kUsaceTipMovementInches, j);
+            if (si(m)) tip.movement[j] = tip.movement[j] / kInchesPerMetre;
+        }
+        // The tip soil: the first data point at or below the pile tip (the last one if none).
+        const double tip_depth = std::cos(m.batter_angle) * m.embedded_length;
+        const int n = point_count(m);
+        int tip_point = n;
+        for (int i = 1; i <= n; ++i) {
+            if (!(m.layers[i].depth < tip_depth)) {
+                tip_point = i;
+                break;
+            }
+        }
+        const int tip_type = tip_point >= 1 ? integer_part(m.layers[tip_point].soil_type) : 0;
+        if (tip_type == 1 || tip_type == 3) {
+            // The segment just below the tip carries the movement that mobilises the full tip
+            // resistance; 0.05 D when it is not given.
+            const int segment = std::min({m.increment_count, m.segment_count, kMaxSegments});
+            const double given = segment >= 1 ? m.seg.settlement_method_parameter[segment] : 0.0;
+            const double wb = given > 0.0 ? given : kUsaceTipDefaultRatio * d;
+            const double phi = friction_angle_at(m, tip_depth);
+            const double e = phi <= 31.0 ? 0.5 : phi <= 38.0 ? kUsaceTipExponentMedium : 0.25;
+            for (int j = 1; j <= kCurvePointCount; ++j) {
+                tip.load[j] = qp * std::pow(tip.movement[j] / wb, e);
+            }
+        } else {
+            for (int j = 1; j <= kCurvePointCount; ++j) {
+                tip.load[j] =
+                    std::min(qp, 0.5 * qp * std::sqrt(tip.movement[j] /
+                                                      (2.0 * kUsaceClayTipRatio * d)));
+            }
+        }
+    } else {
+        for (int j = 1; j <= kCurvePointCount; ++j) {
+            tip.movement[j] = at(kTipMovementRatio, j) * d;
+            tip.load[j] = at(kTipLoadRatio, j) * qp;
+        }
+    }
+
+    if (m.tip_curve_option == 1) {
+        for (int j = 1; j <= kCurvePointCount; ++j) {
+            tip.load[j] = tip.load[j] * m.tip_load_multiplier;
+            tip.movement[j] = tip.movement[j] * m.tip_movement_multiplier;
+        }
+    }
+    return tip;
+}
+
+double load_transfer_at(const TransferCurve& curve, double movement) {
+    const int n = std::clamp(curve.point_count, 0, kCurvePointCount);
+    return polyline_at(curve.movement, curve.load_transfer, n, movement);
+}
+
+double tip_load_at(const TipCurve& tip, double movement) {
+    return polyline_at(tip.movement, tip.load, kCurvePointCount, movement);
+}
+
+}  // namespace korva
