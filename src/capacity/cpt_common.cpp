@@ -40,25 +40,12 @@ constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (N pa)
 constexpr double kUnsetBearingLimit = sp(0.001f);    // a maximum unit bearing at or below it
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%).
+// clang-format off
 constexpr std::array<ChartPoint, 17> kInterfaceFrictionAngle{{
-    {0, 34},
-    {5, 32},
-    {10, 29},
-    {15, 27},
-    {20, sp(24.5f)},
-    {25, sp(22.5f)},
-    {30, 20},
-    {35, sp(18.5f)},
-    {40, 17},
-    {45, sp(15.2f)},
-    {50, sp(14.7f)},
-    {55, 13},
-    {60, sp(12.3f)},
-    {65, sp(11.5f)},
-    {70, 10},
-    {75, sp(9.2f)},
-    {80, sp(8.5f)},
-}};
+    {0, 34}, {5, 32}, {10, 29}, {15, 27}, {20, sp(24.5f)}, {25, sp(22.5f)}, {30, 20},
+    {35, sp(18.5f)}, {40, 17}, {45, sp(15.2f)}, {50, sp(14.7f)}, {55, 13}, {60, sp(12.3f)},
+    {65, sp(11.5f)}, {70, 10}, {75, sp(9.2f)}, {80, sp(8.5f)}}};
+// clang-format on
 static_assert(rises(kInterfaceFrictionAngle));
 
 // Minimum distance to the pile tip of the clay rule, in equivalent radii R*.

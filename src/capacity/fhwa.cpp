@@ -11,7 +11,8 @@
 //   factor before it is limited;
 // - the clay case, the clay accumulator, the stratum top, the interval bottom and alpha are carried
 //   from segment to segment; a clay segment whose case is still undecided keeps the alpha of the
-//   last chart evaluation;
+//   last chart evaluation; the accumulator counts the thickness of every clay interval whose
+//   bottom a segment reaches, once per interval;
 // - the length ratio of the bearing coefficient alpha_t is the embedded length over the outside
 //   diameter as stored (ft over in., m over mm), so ordinary piles read the first column.
 #include "capacity/fhwa.hpp"
@@ -412,7 +413,9 @@ void fhwa_side_friction(AnalysisModel& model) {
                     const double h = bottom - top;
                     const double reach = english ? sp(0.95f) : sp(0.28956f);
                     if (std::abs(bottom - zb) < reach) {
-                        accumulated = accumulated + h;
+                        // A stratum is passed once: in SI the reach (0.28956 m) can exceed an
+                        // increment, and a second segment near the same bottom adds nothing.
+                        if (stratum_top != bottom) accumulated = accumulated + h;
                         stratum_top = bottom;
                     } else {
                         stratum_top = top;

@@ -23,8 +23,8 @@ constexpr double kNearTipRatio = 4.0;  // h / R* below which the compression for
 
 // Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,
 // r = h / R*.
-double sand_unit_friction(const AnalysisModel& model, double qc, double h, double r_star,
-                          double r, double stress) {
+double sand_unit_friction(const AnalysisModel& model, double qc, double h, double r_star, double r,
+                          double stress) {
     const double pa = cpt_side_friction_pressure(model);
     if (model.loading_type == 1) {
         return sp(0.045f) * qc * std::pow(stress / pa, sp(0.15f)) *

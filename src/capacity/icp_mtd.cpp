@@ -25,7 +25,7 @@ constexpr double kRadialDilationInches = sp(0.0007874016f);  // 0.02 mm
 constexpr double kRadialDilationMillimetres = sp(0.02f);
 constexpr double kMillimetresPerInch = sp(25.4f);
 constexpr double kConeDiameterMillimetres = 36.0;
-constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has a lower bound
+constexpr double kLargePileMillimetres = 900.0;   // above it the end bearing has a lower bound
 constexpr double kMinimumTipDistanceRatio = 8.0;  // h / R*
 
 // Radial effective stress at failure for one vertical effective stress.
@@ -52,8 +52,8 @@ SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segme
     // Without a cone resistance the shear modulus is 0 (also where the stress is 0).
     const double g =
         qc > 0.0 ? qc / (sp(0.0203f) + sp(0.00125f) * eta - sp(1.216e-6f) * (eta * eta)) : 0.0;
-    const double dilation = model.unit_system == 1 ? kRadialDilationInches
-                                                    : kRadialDilationMillimetres;
+    const double dilation =
+        model.unit_system == 1 ? kRadialDilationInches : kRadialDilationMillimetres;
     const double dilation_stress = 2.0 * g * dilation / radius;
     const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
 

@@ -73,9 +73,8 @@ SegmentUnitFriction ngi_sand_side_friction(const AnalysisModel& model, int segme
         stress_bottom > 0.0 ? relative_density_factor(qc, pa, stress_bottom) : 0.0;
     const double bottom = tau(f_dr_bottom, stress_bottom);
     // The first segment, whose top stress is 0, reuses the factor of its bottom.
-    const double f_dr_top = j == 1 || !(stress_top > 0.0)
-                                ? f_dr_bottom
-                                : relative_density_factor(qc, pa, stress_top);
+    const double f_dr_top =
+        j == 1 || !(stress_top > 0.0) ? f_dr_bottom : relative_density_factor(qc, pa, stress_top);
     const double top = tau(f_dr_top, stress_top);
     return same_for_plug(top, bottom);
 }
@@ -89,8 +88,8 @@ SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
     const double su_remolded = seg.remolded_shear_strength[j];
     const double pi = seg.plasticity_index[j];
     const double psi = std::max(kTolerance10, su / stress_bottom);
-    const double f_c = cpt_inside_diameter(model) >= kTolerance5 ? sp(0.8f) + sp(0.2f) * std::sqrt(psi)
-                                                                 : 1.0;
+    const double f_c =
+        cpt_inside_diameter(model) >= kTolerance5 ? sp(0.8f) + sp(0.2f) * std::sqrt(psi) : 1.0;
     double tau;
     double plug;
     if (psi < 0.25) {

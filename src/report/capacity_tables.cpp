@@ -12,9 +12,13 @@
 #include "capacity/accumulation.hpp"
 #include "capacity/api_rp2a.hpp"
 #include "capacity/fhwa.hpp"
+#include "capacity/fugro.hpp"
 #include "capacity/general_method.hpp"
+#include "capacity/icp_mtd.hpp"
+#include "capacity/ngi.hpp"
 #include "capacity/revised_lambda.hpp"
 #include "capacity/usace.hpp"
+#include "capacity/uwa.hpp"
 #include "engine/numeric.hpp"
 #include "engine/run_context.hpp"
 #include "input/checks.hpp"
@@ -224,9 +228,8 @@ void start_pass(AnalysisModel& m, int pass) {
     }
 }
 
-// The side-friction routine of a method; false when it is not part of this build.
+// The side-friction routine of a method (the CPT-based ones write their warnings to the report).
 bool run_side_friction(AnalysisModel& m, int acc, RunOutput& out) {
-    (void)out;
     switch (acc) {
         case kAccFhwa:
             fhwa_side_friction(m);
@@ -239,6 +242,18 @@ bool run_side_friction(AnalysisModel& m, int acc, RunOutput& out) {
             return true;
         case kAccApi:
             api_side_friction(m);
+            return true;
+        case kAccNgi:
+            ngi_side_friction(m, out.report);
+            return true;
+        case kAccIcp:
+            icp_side_friction(m, out.report);
+            return true;
+        case kAccFugro:
+            fugro_side_friction(m, out.report);
+            return true;
+        case kAccUwa:
+            uwa_side_friction(m, out.report);
             return true;
         default:
             return false;

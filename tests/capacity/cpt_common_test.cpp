@@ -85,9 +85,12 @@ TEST(CptInterfaceFrictionAngle, FollowsThePlasticityIndexTable) {
         double expected;
         const char* why;
     } rows[] = {
-        {-3.0, 34.0, "negative: the first value"}, {0.0, 34.0, "tabulated point"},
-        {12.5, 28.0, "halfway between 29 and 27"}, {22.5, sp(23.5f), "between 24.5 and 22.5"},
-        {80.0, sp(8.5f), "last point"},            {100.0, sp(8.5f), "beyond 80: the last value"},
+        {-3.0, 34.0, "negative: the first value"},
+        {0.0, 34.0, "tabulated point"},
+        {12.5, 28.0, "halfway between 29 and 27"},
+        {22.5, sp(23.5f), "between 24.5 and 22.5"},
+        {80.0, sp(8.5f), "last point"},
+        {100.0, sp(8.5f), "beyond 80: the last value"},
     };
     for (const Row& r : rows) {
         EXPECT_NEAR(icp_interface_friction_angle(r.pi), r.expected, 1e-6) << r.why;

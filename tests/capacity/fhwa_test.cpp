@@ -162,6 +162,27 @@ TEST(FhwaSideFriction, UserCaseOverridesForThisAndTheFollowingClaySegments) {
     EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 4), 0.9375 * 2.5, 1e-6);  // still case 1
 }
 
+TEST(FhwaSideFriction, AStratumIsCountedOnceWhenTwoSegmentsReachItsBottom) {
+    // SI, increments of 0.2 m: the segments ending at 0.8 m and 1.0 m both lie within 0.28956 m
+    // of the bottom of the clay interval 0..1 m, which must add its 1 m to the accumulator once.
+    // Below, the segment ending at 2.0 m: b = (1.0 + min(2.0, 3.0) - 1.0) / 0.1 m = 20 (30 if the
+    // interval were counted twice); case 3 at su 2.5 ksf: 0.443 + 0.258 x 10 / 30 = 0.529.
+    auto m = make_grid(15, 0.2, 2.0);
+    m->unit_system = 2;
+    m->outside_diameter = 100.0;
+    m->pile_type = 3;
+    const double points[] = {0.0, 1.0, 1.0, 3.0};
+    for (int p = 1; p <= 4; ++p) {
+        m->layers[p].depth = points[p - 1];
+        m->layers[p].soil_type = 2.0;
+    }
+    m->layer_count = 4;
+    const double su = 2.5 * sp(47.88f);
+    for (int i = 1; i <= 15; ++i) set_clay(*m, i, su, 0.5 * su);
+    fhwa_side_friction(*m);
+    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 10), 0.529 * su, 1e-4);
+}
+
 // --- sand segments ---------------------------------------------------------------------------
 
 TEST(FhwaSideFriction, NordlundInSand) {

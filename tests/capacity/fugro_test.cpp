@@ -52,9 +52,11 @@ TEST_F(FugroSand, BothCompressionFormsMeetAtFourRadii) {
 }
 
 TEST_F(FugroSand, AtAndBelowTheTip) {
-    // Segment 22 lies below the tip: h = 1.0E-5 in. In compression 0.08 qc s r^0.1 / 4 (hand
-    // calculation); in tension r is raised to 4, the same as for segment 21 at the tip.
-    EXPECT_NEAR(fugro_sand_side_friction(m, 22).bottom, 0.7854385008355298, 1e-12);
+    // Segment 22 lies below the tip: h = 1.0E-5 in. In compression 0.08 qc s r^-0.9 h / (4 R*),
+    // about 0.08 qc s r^0.1 / 4 (hand calculation of the first form; the second, with the
+    // exponents 0.9 and 0.1 in single precision, differs in the seventh digit); in tension r is
+    // raised to 4, the same as for segment 21 at the tip.
+    EXPECT_NEAR(fugro_sand_side_friction(m, 22).bottom, 0.7854382711923406, 1e-13);
     m.loading_type = 1;
     const double tension_at_tip = fugro_sand_side_friction(m, 21).bottom;
     EXPECT_NEAR(tension_at_tip, 1.887056087612295, 1e-13);
@@ -79,7 +81,8 @@ TEST(FugroSandEndBearing, SquareRootOfTheConeResistance) {
         {2, 0, 1000.0, 960.0, 10000.0, kNoLimit, 4497.777228809804, 1e-9,
          "open: Ar^0.25 = 0.0784^0.25 (hand calculation)"},
         {2, 1, 1000.0, 0.0, 10000.0, 5000.0, 5000.0, 0.0, "limited by the maximum unit bearing"},
-        {2, 1, 1000.0, 0.0, 10000.0, 0.0005, 8500.0, 1e-3, "a maximum of 0.001 or less is no limit"},
+        {2, 1, 1000.0, 0.0, 10000.0, 0.0005, 8500.0, 1e-3,
+         "a maximum of 0.001 or less is no limit"},
     };
     for (const Row& r : rows) {
         auto m = make_grid(3, 1.0, 3.0);
