@@ -84,8 +84,10 @@ SegmentPosition locate_segment(const AnalysisModel& model, double y) {
 // the bearing area of the pile wall, at every segment boundary.
 void compute_end_bearing_force(AnalysisModel& model) {
     const bool english = is_english(model);
-    // Inside diameter of the pile wall at the tip that the annulus bearing uses.
-    const double annulus_inside_diameter = model.end_section_inside_diameter;
+    // Inside diameter of the pile wall at the tip that the annulus bearing uses; a closed-ended
+    // pile has none (the reader copies the inside diameter into the end section's).
+    const double annulus_inside_diameter =
+        model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
     const double od = model.outside_diameter;
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
@@ -428,12 +430,14 @@ void resolve_tip_resistance(AnalysisModel& model) {
             state = 1;
         } else {
             const double s_previous = k > 1 ? s[k - 1] : 0.0;
-            const double u = s_previous + dp + ea;
+            // Where the friction inside the end section falls (weaker soil entering it) the
+            // increments turn negative; a plug friction or tip resistance below 0 has no meaning.
+            const double u = std::max(0.0, s_previous + dp + ea);
             if (u - ep <= kTolerance6 || model.plug_option == 2) {
                 // Unplugged: the soil enters the pile, the tip resistance is annulus plus plug.
                 end_bearing = u;
                 if (k > 1) {
-                    s[k] = s[k - 1] + dp;
+                    s[k] = std::max(0.0, s[k - 1] + dp);
                     pl[k] = pl[k - 1] + model.segment_length;
                 }
                 switch (model.plug_option) {

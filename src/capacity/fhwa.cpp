@@ -368,8 +368,9 @@ double fhwa_limiting_tip_resistance(double phi) {
 void fhwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
     const bool english = model.unit_system == 1;
     const double phi = model.seg.friction_angle[segment];
-    // Length ratio as stored: ft over in. (m over mm).
-    const double length_ratio = model.embedded_length / model.outside_diameter;
+    // Embedment ratio L / D, both in ft (m).
+    const double diameter = model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double length_ratio = model.embedded_length / diameter;
     model.seg.bearing_factor[segment] =
         fhwa_alpha_t(phi, length_ratio) * fhwa_bearing_factor_nq(phi);
     double limit = 2.0 * fhwa_limiting_tip_resistance(phi);

@@ -62,7 +62,7 @@ TEST(AccumulationUnitEndBearing, ClayTakesNineSuLimitedOnlyWhereAMaximumWasEnter
 }
 
 TEST(AccumulationUnitEndBearing, FhwaSandRuleCapsStressAndLimitsBearing) {
-    // phi 35, r = 50 ft / 12 in. = 4.2 -> first column of alpha_t: 0.68; N'q = 64.
+    // phi 35, r = 50 ft / 1 ft = 50 -> last column of alpha_t (r >= 45): 0.66; N'q = 64.
     auto m = make_grid(3, 1.0, 3.0);
     m->embedded_length = 50.0;
     m->outside_diameter = 12.0;
@@ -78,11 +78,11 @@ TEST(AccumulationUnitEndBearing, FhwaSandRuleCapsStressAndLimitsBearing) {
     m->method_index = kAccFhwa;
     compute_unit_end_bearing(*m);
 
-    const double factor = sp(0.68f) * 64.0;  // chart E, chart F
+    const double factor = sp(0.66f) * 64.0;  // chart E, chart F
     const double limit = 2.0 * sp(53.8f);    // chart G doubled: 107.6 ksf
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 1), factor * 1.0);
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(2, 1), factor * 2.0);
-    // 43.52 x 3.1328 = 136.3 > 107.6: the limit governs.
+    // 42.24 x 3.1328 = 132.3 > 107.6: the limit governs.
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(2, 2), limit);
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 3), 20.0);  // entered maximum
     // A zero bearing factor is replaced for good by the API factor at phi - 5; the FHWA rule's own
@@ -94,16 +94,16 @@ TEST(AccumulationUnitEndBearing, FhwaSandRuleInSiConvertsLimitAndCap) {
     auto m = make_grid(1, 1.0, 1.0);
     m->unit_system = 2;
     m->embedded_length = 15.0;
-    m->outside_diameter = 300.0;  // r = 0.05: first column
+    m->outside_diameter = 300.0;  // r = 15 m / 0.3 m = 50: last column
     set_sand(*m, 1, 30.0, 0.8);
     m->seg.bearing_factor[1] = 25.0;
     m->effective_vertical_stress(1, 1) = 30.0;
     m->effective_vertical_stress(2, 1) = 400.0;
     m->method_index = kAccFhwa;
     compute_unit_end_bearing(*m);
-    const double factor = sp(0.58f) * 30.0;  // alpha_t and N'q at 30 degrees
+    const double factor = sp(0.49f) * 30.0;  // alpha_t and N'q at 30 degrees
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 1), factor * 30.0);
-    // 17.4 x 150 kPa = 2610 < 2 x 6.66 x 47.88 = 637.8: the limit governs.
+    // 14.7 x 150 kPa = 2205 > 2 x 6.66 x 47.88 = 637.8: the limit governs.
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(2, 1), 2.0 * sp(6.66f) * sp(47.88f));
     EXPECT_DOUBLE_EQ(m->seg.bearing_factor[1], 25.0);  // restored
 }
@@ -157,6 +157,24 @@ TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
         accumulate_capacity(*m);
         EXPECT_NEAR(m->boundary_end_bearing_force(2, 1), 9.0 * wall, 1e-12) << r.source;
     }
+}
+
+TEST(AccumulationAnnulusBearing, ClosedEndedPipeHasNoWallForTheConeResistance) {
+    // The reader copies the inside diameter into the end section's, so a closed-ended pipe would
+    // otherwise take the full cone resistance on a wall it does not have; with no inside
+    // diameter the force is 9 su over the tip area 0.7853975 x 144 / 144 ft2.
+    auto m = make_grid(2, 1.0, 2.0);
+    m->outside_diameter = 12.0;
+    m->inside_diameter = 11.0;
+    m->end_section_inside_diameter = 11.0;
+    m->end_section_length = 10.0;
+    m->end_condition = 1;
+    set_clay(*m, 1, 1.0, 0.5);
+    set_clay(*m, 2, 1.0, 0.5);
+    m->seg.cpt_qc[2] = 200000.0;
+    m->method_index = kAccNgi;
+    accumulate_capacity(*m);
+    EXPECT_NEAR(m->boundary_end_bearing_force(2, 1), 9.0 * kQuarterPi, 1e-12);
 }
 
 // --- inner friction of the soil plug ---------------------------------------------------------
@@ -244,6 +262,28 @@ struct PlugHand {
     double averaged(int k) const { return k == 1 ? base * 0.5 : k == 2 ? base * 2.5 / 3.0 : base; }
 };
 
+TEST(AccumulationPlug, FallingInnerFrictionNeverGivesANegativeTipResistance) {
+    // Friction inside the end section that falls with depth gives negative increments dP; the
+    // plug friction sum and the unplugged tip resistance stay at 0 or above (without the floor
+    // the end bearing of an open pipe turns negative in compression).
+    auto m = open_pipe_in_clay(0);
+    m->end_section_length = 2.0;
+    for (int i = 1; i <= 10; ++i) {
+        const double f = i <= 3 ? 5.0 : 0.0;  // strong crust, then no friction at all
+        m->method_unit_friction[kAccFhwa](1, i) = f;
+        m->method_unit_friction[kAccFhwa](2, i) = f;
+        m->seg.undrained_shear_strength[i] = i <= 3 ? 1.0 : 0.0;
+    }
+    accumulate_capacity(*m);
+    bool some_negative_increment = false;
+    for (int k = 1; k <= m->increment_count; ++k) {
+        some_negative_increment = some_negative_increment || m->plug_friction_increment[k] < 0.0;
+        EXPECT_GE(m->plug_friction_sum[k], 0.0) << k;
+        EXPECT_GE(m->end_bearing[k], 0.0) << k;
+    }
+    EXPECT_TRUE(some_negative_increment);
+}
+
 TEST(AccumulationPlug, ClosedPileTakesTheAveragedFullBase) {
     auto m = open_pipe_in_clay(0);
     m->end_condition = 1;
@@ -330,7 +370,7 @@ TEST(AccumulationPlug, AveragedLimitGovernsOnlyWhereAMaximumWasEntered) {
     // entered maximum of 5 ksf (the clay bearing itself is held to it too) the averaged limit
     // 5 ksf x A governs, without one the raised force stands.
     auto m = open_pipe_in_clay(0);
-    m->end_condition = 1;
+    m->inside_diameter = 0.0;  // treated as closed, while the end section keeps its wall
     for (int i = 1; i <= 10; ++i) {
         m->seg.cpt_qc[i] = 100000.0;  // 100 ksf on the wall only
         m->seg.max_unit_bearing[i] = 5.0;

@@ -1,0 +1,366 @@
+#include "settlement/transfer_curves.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/numeric.hpp"
+#include "settlement/settlement_fixture.hpp"
+
+namespace korva {
+namespace {
+
+using testing::make_pile;
+using testing::set_point;
+
+TransferCurve curve_with(double peak, int curve_class, double phi = 0.0) {
+    TransferCurve c;
+    c.peak_load_transfer = peak;
+    c.curve_class = curve_class;
+    c.friction_angle = phi;
+    return c;
+}
+
+// ---- depth lookups ----------------------------------------------------------------------------
+
+TEST(TransferCurveLookups, UnitFrictionReadsTheProfileAlongThePileInPsi) {
+    auto m = make_pile();  // f_k = 0.5 + 0.05 (k - 1) ksf at L_k = k - 1 ft, k = 1..31
+    struct Row {
+        double depth;
+        double expected_ksf;  // hand values of the linear profile
+    } rows[] = {
+        {-3.0, 0.5},    // above the first penetration: f_1
+        {0.0, 0.5},     // first row
+        {7.0, 0.85},    // a tabulated length gives its row
+        {7.25, 0.8625},  // a quarter of the way to the next row
+        {30.0, 2.0},    // last row
+        {45.0, 2.0},    // below the last penetration: f_m
+    };
+    for (const Row& r : rows) {
+        EXPECT_NEAR(unit_friction_at(*m, r.depth), r.expected_ksf * 1000.0 / 144.0, 1e-12)
+            << "depth " << r.depth;
+    }
+    m->unit_system = 2;  // SI values stay in kPa
+    EXPECT_NEAR(unit_friction_at(*m, 7.25), 0.8625, 1e-12);
+}
+
+TEST(TransferCurveLookups, UnitFrictionOfAMethodThatDidNotRunIsZero) {
+    auto m = make_pile();
+    m->transfer_method = kNgi;  // nothing stored for NGI
+    EXPECT_EQ(unit_friction_at(*m, 10.0), 0.0);
+}
+
+TEST(TransferCurveLookups, SoilTypeWalksTheLayersTwoPointsAtATime) {
+    auto m = make_pile();  // clay 0-15 ft, sand 15-60 ft
+    set_point(*m, 5, 60.0, 3.0, 32.0, 0.0, 0.0);
+    set_point(*m, 6, 70.0, 3.0, 32.0, 0.0, 0.0);
+    m->layer_count = 6;
+    struct Row {
+        double depth;
+        int expected;  // the bottom point of the first layer reaching the depth
+    } rows[] = {{-1.0, 2}, {0.0, 2}, {10.0, 2}, {15.0, 2}, {15.5, 1},
+                {60.0, 1}, {65.0, 3}, {70.0, 3}, {80.0, 3}};
+    for (const Row& r : rows) EXPECT_EQ(soil_type_at(*m, r.depth), r.expected) << r.depth;
+}
+
+TEST(TransferCurveLookups, ZPeakAndTResidualInterpolateInsideALayer) {
+    auto m = make_pile();
+    // Layer 1 from 0 to 10 ft with z_peak 0.1 -> 0.3 in; layer 2 from 20 to 20 ft (zero thickness)
+    // with 0.5 and 0.7; a gap between them.
+    m->layer_count = 4;
+    set_point(*m, 1, 0.0, 2.0, 0.0, 0.1, 0.8);
+    set_point(*m, 2, 10.0, 2.0, 0.0, 0.3, 0.6);
+    set_point(*m, 3, 20.0, 2.0, 0.0, 0.5, 0.5);
+    set_point(*m, 4, 20.0, 2.0, 0.0, 0.7, 0.4);
+    struct Row {
+        double depth;
+        double z_peak;
+        double t_residual;  // hand interpolation
+    } rows[] = {
+        {-2.0, 0.1, 0.8},  // above the ground: point 1
+        {0.0, 0.1, 0.8},   // the depth of point 1
+        {5.0, 0.2, 0.7},   // halfway through layer 1
+        {10.0, 0.5, 0.5},  // not above point 2, and not the depth of point 3: on to layer 2,
+                           // whose points share one depth: the upper point's value
+        {15.0, 0.5, 0.5},  // in the gap, read by the zero-thickness layer below: upper point
+        {20.0, 0.7, 0.4},  // at the last point: its value
+        {30.0, 0.7, 0.4},  // below the last point
+    };
+    for (const Row& r : rows) {
+        EXPECT_NEAR(z_peak_at(*m, r.depth), r.z_peak, 1e-12) << r.depth;
+        EXPECT_NEAR(t_residual_at(*m, r.depth), r.t_residual, 1e-12) << r.depth;
+    }
+    // The depth of an odd point (the top of the next layer) takes that point's value.
+    set_point(*m, 3, 12.0, 2.0, 0.0, 0.5, 0.5);
+    set_point(*m, 4, 20.0, 2.0, 0.0, 0.7, 0.4);
+    EXPECT_NEAR(z_peak_at(*m, 12.0), 0.5, 1e-12);
+    // A depth in the gap above layer 2 extends layer 2's line upwards: 0.5 - 0.2 x 2 / 8.
+    EXPECT_NEAR(z_peak_at(*m, 10.0), 0.45, 1e-12);
+}
+
+TEST(TransferCurveLookups, FrictionAngleIsLinearBetweenConsecutivePoints) {
+    auto m = make_pile();  // (0, 0), (15, 0), (15, 30), (60, 36) degrees
+    struct Row {
+        double depth;
+        double expected;  // hand interpolation
+    } rows[] = {
+        {-5.0, 0.0},   // above the first point: its value
+        {10.0, 0.0},   // inside the clay
+        {15.0, 0.0},   // the first pair reaching 15 ft ends at point 2
+        {37.5, 33.0},  // halfway from 15 to 60 ft
+        {60.0, 36.0},  // at the last point
+        {75.0, 36.0},  // below the last point: its value
+    };
+    for (const Row& r : rows) EXPECT_NEAR(friction_angle_at(*m, r.depth), r.expected, 1e-12);
+}
+
+// ---- standard family --------------------------------------------------------------------------
+
+TEST(StandardTransferCurve, ClayCurveOnA24InchPileWithDefaults) {
+    auto m = make_pile();
+    set_point(*m, 1, 0.0, 2.0, 0.0, 0.0, 0.0);  // z_peak and t_residual 0: program values
+    set_point(*m, 2, 15.0, 2.0, 0.0, 0.0, 0.0);
+    TransferCurve c = curve_with(10.0, 2);
+    build_transfer_curve(*m, c, 5.0);
+    // z_j / z_p = 0, 0.16, 0.31, 0.57, 0.80, 1, 2, 3, 5, 20 with z_p = 0.01 x 24 in = 0.24 in.
+    const double z_ratio[] = {0.0, 0.16, 0.31, 0.57, 0.80, 1.0, 2.0, 3.0, 5.0, 20.0};
+    const double t_ratio[] = {0.0, 0.30, 0.50, 0.75, 0.90, 1.0, 0.9, 0.9, 0.9, 0.9};
+    EXPECT_EQ(c.point_count, 10);
+    EXPECT_NEAR(c.movement[6], 0.24, 1e-7);
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_NEAR(c.movement[j], z_ratio[j - 1] * 0.24, 1e-7) << j;
+        EXPECT_NEAR(c.load_transfer[j], t_ratio[j - 1] * 10.0, 1e-6) << j;
+    }
+}
+
+TEST(StandardTransferCurve, SandCurveKeepsThePeakAndGivenValuesAreUsed) {
+    auto m = make_pile();  // sand points: z_peak 0.2 in
+    TransferCurve sand = curve_with(8.0, 1);
+    build_transfer_curve(*m, sand, 30.0);
+    EXPECT_NEAR(sand.movement[6], 0.2, 1e-12);
+    EXPECT_NEAR(sand.movement[10], 4.0, 1e-6);  // 20 z_p
+    for (int j = 6; j <= 10; ++j) EXPECT_EQ(sand.load_transfer[j], 8.0) << j;
+
+    // A clay curve in a layer with z_peak 0.119 in and t_residual 0.72.
+    set_point(*m, 1, 0.0, 2.0, 0.0, 0.119, 0.72);
+    set_point(*m, 2, 15.0, 2.0, 0.0, 0.119, 0.72);
+    TransferCurve clay = curve_with(10.0, 2);
+    build_transfer_curve(*m, clay, 5.0);
+    EXPECT_NEAR(clay.movement[6], 0.119, 1e-12);
+    EXPECT_NEAR(clay.load_transfer[7], 7.2, 1e-12);
+
+    // Silt (class 3) takes the sand shape.
+    TransferCurve silt = curve_with(10.0, 3);
+    build_transfer_curve(*m, silt, 5.0);
+    EXPECT_EQ(silt.load_transfer[10], 10.0);
+}
+
+TEST(StandardTransferCurve, SiDefaultZPeakIsOnePercentOfTheDiameterInMetres) {
+    auto m = make_pile();
+    m->unit_system = 2;
+    m->outside_diameter = 609.6;  // mm
+    set_point(*m, 1, 0.0, 2.0, 0.0, 0.0, 0.9);
+    TransferCurve c = curve_with(50.0, 2);
+    build_transfer_curve(*m, c, 1.0);
+    EXPECT_NEAR(c.movement[6], 0.006096, 1e-9);
+}
+
+TEST(StandardTransferCurve, ZeroPeakGivesZeroLoadTransferAtTheNormalMovements) {
+    auto m = make_pile();
+    TransferCurve c = curve_with(0.0, 1);
+    build_transfer_curve(*m, c, 30.0);
+    for (int j = 1; j <= 10; ++j) EXPECT_EQ(c.load_transfer[j], 0.0);
+    EXPECT_NEAR(c.movement[10], 4.0, 1e-6);
+}
+
+// ---- USACE family -----------------------------------------------------------------------------
+
+TEST(UsaceTransferCurve, SandModulusAgainstFrictionAngle) {
+    struct Row {
+        double phi;
+        double expected;  // psf per inch, from the modulus table
+    } rows[] = {
+        {20.0, 6000.0}, {28.0, 6000.0},
+        {30.0, 8666.6},   // 6000 + 1333.3 x 2
+        {31.0, 9999.9},   // the rising branch ends just short of 10000
+        {31.5, 10000.0}, {32.0, 10000.0},
+        {34.0, 12666.6},  // 10000 + 1333.3 x 2
+        {34.5, 14000.0},  // the step after 34 degrees
+        {35.0, 14000.0},
+        {36.5, 15999.95},  // 14000 + 1333.3 x 1.5
+        {38.0, 17999.9}, {38.5, 18000.0},
+    };
+    for (const Row& r : rows) EXPECT_NEAR(usace_sand_modulus(r.phi), r.expected, 2e-3) << r.phi;
+}
+
+TEST(UsaceTransferCurve, SandCurveIsTheHyperbolaInPsf) {
+    auto m = make_pile();
+    m->transfer_method = kUsace;
+    TransferCurve c = curve_with(10.0, 1, 34.0);
+    build_transfer_curve(*m, c, 30.0);
+    // t = z / (z / 1440 + 1 / 12666.6) psf / 144, z in inches (hand calculation).
+    EXPECT_NEAR(c.movement[2], 0.01, 1e-9);
+    EXPECT_NEAR(c.load_transfer[2], 0.808507, 1e-6);
+    EXPECT_NEAR(c.load_transfer[9], 8.147505, 1e-6);   // z = 0.5 in
+    EXPECT_NEAR(c.load_transfer[10], 9.887593, 1e-6);  // z = 10 in
+    EXPECT_EQ(c.load_transfer[1], 0.0);
+
+    TransferCurve none = curve_with(0.0, 1, 34.0);  // tau_f below 1.0E-9 psf
+    build_transfer_curve(*m, none, 30.0);
+    for (int j = 1; j <= 10; ++j) EXPECT_EQ(none.load_transfer[j], 0.0);
+}
+
+TEST(UsaceTransferCurve, ClayCurveHasFixedMovementsAndEndsAt10InchesInSi) {
+    auto m = make_pile();
+    m->transfer_method = kUsace;
+    TransferCurve c = curve_with(20.0, 2);
+    build_transfer_curve(*m, c, 5.0);
+    const double z[] = {0.0, 0.01, 0.02, 0.04, 0.06, 0.08, 0.12, 0.16, 0.50, 10.0};
+    const double t[] = {0.0, 0.18, 0.38, 0.79, 0.97, 1.0, 0.97, 0.93, 0.93, 0.93};
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_NEAR(c.movement[j], z[j - 1], 1e-7) << j;
+        EXPECT_NEAR(c.load_transfer[j], t[j - 1] * 20.0, 1e-6) << j;
+    }
+    m->unit_system = 2;
+    TransferCurve si = curve_with(20.0, 2);
+    build_transfer_curve(*m, si, 5.0);
+    EXPECT_NEAR(si.movement[10], 10.0 / 39.37, 1e-7);
+    EXPECT_NEAR(si.load_transfer[10], 0.93 * 20.0, 1e-6);
+}
+
+// ---- t-z multipliers --------------------------------------------------------------------------
+
+TEST(TzMultipliers, ScaleByTheRowsAroundTheDepth) {
+    auto m = make_pile();
+    m->tz_multiplier_option = 1;
+    m->tz_multiplier_count = 2;
+    m->tz_multiplier_table[1] = {10.0, 2.0, 1.0};
+    m->tz_multiplier_table[2] = {20.0, 4.0, 0.5};
+    struct Row {
+        double depth;
+        double t_multiplier;
+        double z_multiplier;  // first row above, last row below, linear between
+    } rows[] = {{0.0, 2.0, 1.0}, {10.0, 2.0, 1.0}, {12.5, 2.5, 0.875},
+                {20.0, 4.0, 0.5}, {40.0, 4.0, 0.5}};
+    for (const Row& r : rows) {
+        TransferCurve c;
+        for (int j = 1; j <= 10; ++j) {
+            c.load_transfer[j] = static_cast<double>(j);
+            c.movement[j] = 0.1 * static_cast<double>(j);
+        }
+        apply_tz_multipliers(*m, c, r.depth);
+        EXPECT_NEAR(c.load_transfer[10], 10.0 * r.t_multiplier, 1e-12) << r.depth;
+        EXPECT_NEAR(c.movement[10], 1.0 * r.z_multiplier, 1e-12) << r.depth;
+    }
+}
+
+TEST(TzMultipliers, AppliedOnceByTheBuilderAndOneRowAppliesEverywhere) {
+    auto m = make_pile();
+    TransferCurve plain = curve_with(8.0, 1);
+    build_transfer_curve(*m, plain, 30.0);
+    m->tz_multiplier_option = 1;
+    m->tz_multiplier_count = 1;
+    m->tz_multiplier_table[1] = {5.0, 2.0, 1.0};
+    TransferCurve doubled = curve_with(8.0, 1);
+    build_transfer_curve(*m, doubled, 30.0);
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_EQ(doubled.load_transfer[j], 2.0 * plain.load_transfer[j]);  // once, not twice
+        EXPECT_EQ(doubled.movement[j], plain.movement[j]);
+    }
+    m->tz_multiplier_option = 0;  // a table without its option is not applied
+    TransferCurve off = curve_with(8.0, 1);
+    build_transfer_curve(*m, off, 30.0);
+    EXPECT_EQ(off.load_transfer[10], 8.0);
+}
+
+// ---- tip curve --------------------------------------------------------------------------------
+
+TEST(TipCurve, StandardFamilyScalesTheApiPointsInPounds) {
+    auto m = make_pile();  // Q_p = 200 kips, D = 24 in
+    const TipCurve tip = build_tip_curve(*m);
+    const double w[] = {0.0, 0.0005, 0.001, 0.002, 0.013, 0.042, 0.073, 0.1, 0.15, 0.2};
+    const double q[] = {0.0, 0.0625, 0.125, 0.25, 0.5, 0.75, 0.9, 1.0, 1.0, 1.0};
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_NEAR(tip.movement[j], w[j - 1] * 24.0, 1e-6) << j;
+        EXPECT_NEAR(tip.load[j], q[j - 1] * 200000.0, 1e-2) << j;
+    }
+    m->tip_curve_option = 1;
+    m->tip_load_multiplier = 0.93;
+    m->tip_movement_multiplier = 1.39;
+    const TipCurve scaled = build_tip_curve(*m);
+    EXPECT_NEAR(scaled.load[8], 0.93 * 200000.0, 1e-6);
+    EXPECT_NEAR(scaled.movement[8], 1.39 * tip.movement[8], 1e-12);
+}
+
+TEST(TipCurve, UsaceSandTipRisesAboveQpBeyondTheMobilisingMovement) {
+    auto m = make_pile();
+    m->transfer_method = kUsace;
+    m->embedded_length = 40.0;
+    m->pile_length = 40.0;
+    m->increment_count = 41;
+    testing::set_tip_bearing(*m, 100.0);
+    m->layer_count = 2;
+    set_point(*m, 1, 0.0, 1.0, 30.0, 0.0, 0.0);
+    set_point(*m, 2, 50.0, 1.0, 37.5, 0.0, 0.0);
+    // At the tip (40 ft) phi = 36 degrees: exponent 0.333; w_b = 0.05 x 24 = 1.2 in.
+    TipCurve tip = build_tip_curve(*m);
+    const double w[] = {0.0, 0.0001, 0.005, 0.01, 0.05, 0.1, 0.2, 0.5, 1.0, 2.0};
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_NEAR(tip.movement[j], w[j - 1], 1e-7);
+        EXPECT_NEAR(tip.load[j], 100000.0 * std::pow(tip.movement[j] / 1.2, sp(0.333f)), 1e-6);
+    }
+    EXPECT_GT(tip.load[10], 100000.0);
+    // phi = 42 degrees at the tip: exponent 0.25.
+    m->layers[2].friction_angle = 45.0;
+    tip = build_tip_curve(*m);
+    EXPECT_NEAR(tip.load[10], 100000.0 * std::pow(2.0 / 1.2, 0.25), 1e-2);
+    // phi = 28 degrees at the tip: exponent 0.5.
+    m->layers[2].friction_angle = 27.5;
+    tip = build_tip_curve(*m);
+    EXPECT_NEAR(tip.load[10], 100000.0 * std::sqrt(2.0 / 1.2), 1e-2);
+    // A movement given on the segment below the tip replaces 0.05 D.
+    m->seg.settlement_method_parameter[41] = 0.5;
+    tip = build_tip_curve(*m);
+    EXPECT_NEAR(tip.load[8], 100000.0, 1e-6);  // w = w_b
+}
+
+TEST(TipCurve, UsaceTipSoilIsTakenAtTheEmbeddedTipNotBelowTheStickup) {
+    auto m = make_pile();
+    m->transfer_method = kUsace;
+    m->stickup_length = 10.0;
+    m->pile_length = 40.0;  // stickup included
+    m->embedded_length = 30.0;
+    testing::set_tip_bearing(*m, 100.0);
+    // Clay to 35 ft, sand below: the tip at 30 ft stands in clay; 40 ft would be sand.
+    set_point(*m, 1, 0.0, 2.0, 0.0, 0.0, 0.9);
+    set_point(*m, 2, 35.0, 2.0, 0.0, 0.0, 0.9);
+    set_point(*m, 3, 35.0, 1.0, 34.0, 0.0, 0.0);
+    set_point(*m, 4, 60.0, 1.0, 34.0, 0.0, 0.0);
+    const TipCurve tip = build_tip_curve(*m);
+    // Clay: Q = min(Q_p, 0.5 Q_p sqrt(w / (2 x 0.005 x 24))), hand values.
+    EXPECT_NEAR(tip.load[4], 100000.0 * 0.5 * std::sqrt(0.01 / 0.24), 0.5);
+    EXPECT_NEAR(tip.load[10], 100000.0, 1e-6);
+}
+
+TEST(TipCurve, LoadAtAMovement) {
+    TipCurve tip;
+    for (int j = 1; j <= 10; ++j) {
+        tip.movement[j] = static_cast<double>(j - 1);
+        tip.load[j] = 10.0 * static_cast<double>(j - 1);
+    }
+    EXPECT_EQ(tip_load_at(tip, -1.0), 0.0);  // no movement, no load
+    EXPECT_EQ(tip_load_at(tip, 0.0), 0.0);
+    EXPECT_NEAR(tip_load_at(tip, 2.5), 25.0, 1e-12);
+    EXPECT_EQ(tip_load_at(tip, 4.0), 40.0);
+    EXPECT_EQ(tip_load_at(tip, 50.0), 90.0);  // beyond the last point: its load
+
+    TransferCurve c;
+    c.load_transfer = tip.load;
+    c.movement = tip.movement;
+    EXPECT_EQ(load_transfer_at(c, -0.5), 0.0);
+    EXPECT_NEAR(load_transfer_at(c, 8.5), 85.0, 1e-12);
+    EXPECT_EQ(load_transfer_at(c, 9.0), 90.0);
+}
+
+}  // namespace
+}  // namespace korva
