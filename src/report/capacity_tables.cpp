@@ -23,6 +23,8 @@
 #include "engine/run_context.hpp"
 #include "input/checks.hpp"
 #include "input/text_field.hpp"
+#include "settlement/load_settlement.hpp"
+#include "settlement/verification.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
@@ -344,6 +346,8 @@ int write_capacity_results(AnalysisModel& m, RunOutput& out) {
     }
     run_pass_1(m, out);
     run_pass_2(m, out);
+    write_load_settlement(m, out);
+    if (m.verification_count >= 1) write_verification_curves(m, out);
     return kRunCompleted;
 }
 

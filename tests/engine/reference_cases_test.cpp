@@ -78,7 +78,11 @@ std::string case_name(const ::testing::TestParamInfo<std::string>& param) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, ReferenceCase, ::testing::Values("r6-too-shallow-stop"),
+INSTANTIATE_TEST_SUITE_P(Golden, ReferenceCase,
+                         ::testing::Values("r1-open-pipe-english-cpt-methods",
+                                           "r2-concrete-tension-si", "r3-h-pile-battered-english",
+                                           "r4-step-taper-english", "r5-open-pipe-blow-counts-si",
+                                           "r6-too-shallow-stop"),
                          case_name);
 
 }  // namespace
