@@ -47,6 +47,26 @@ int run_in(const fs::path& dir) {
     return status;
 }
 
+// The last row of every capacity table, read from the plot data file the way a front end reads
+// it: a count record (tables, rows per table, unit system, transfer method), then the rows.
+void print_capacity_summary(const fs::path& plot) {
+    std::ifstream in(plot);
+    int tables = 0, rows = 0, unit_system = 0, transfer = 0;
+    if (!(in >> tables >> rows >> unit_system >> transfer) || tables <= 0 || rows <= 0) return;
+    const bool english = unit_system == 1;
+    std::cout << "  final penetration of each capacity table (" << (english ? "ft, kip" : "m, kN")
+              << "):\n";
+    for (int t = 1; t <= tables; ++t) {
+        double length = 0, skin = 0, bearing = 0, ultimate = 0, unit = 0;
+        for (int r = 1; r <= rows; ++r) {
+            if (!(in >> length >> skin >> bearing >> ultimate >> unit)) return;
+        }
+        std::printf("    table %d: length %8.2f  skin friction %9.1f  end bearing %9.1f  "
+                    "ultimate %9.1f\n",
+                    t, length, skin, bearing, ultimate);
+    }
+}
+
 void print_summary(const fs::path& dir, int status) {
     const std::vector<std::string> lines = control_lines(dir);
     std::cout << "\nkorva: run " << (status == 0 ? "completed" : "stopped") << " (status " << status
@@ -56,6 +76,7 @@ void print_summary(const fs::path& dir, int status) {
         const fs::path plot = fs::absolute(dir / lines[6]).lexically_normal();
         std::cout << "  report:         " << report.string() << '\n'
                   << "  plot data file: " << plot.string() << '\n';
+        if (status == 0) print_capacity_summary(plot);
     }
 }
 

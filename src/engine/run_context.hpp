@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 namespace korva {
 
@@ -23,6 +25,10 @@ struct RunContext {
     std::istream* console_in = nullptr;
     std::ostream* console_out = nullptr;
     std::function<LocalDateTime()> clock;
+    // The contents of the control file. When set, the run reads its control lines from here
+    // instead of working_directory/names.dat, so runs of several input files of one directory
+    // never share a control file; relative paths still resolve against working_directory.
+    std::optional<std::string> control_text;
 };
 
 // RunStatus values returned by a run and by IKORVA.

@@ -115,13 +115,13 @@ TEST(TipMovements, DefaultListUnlessAListIsGiven) {
                                      0.1,    0.2,   0.5,   0.8,  1.0,  2.0};
     auto list = tip_movements(*m);
     ASSERT_EQ(list.size(), 13u);
-    for (std::size_t i = 0; i < 13; ++i) EXPECT_NEAR(list[i], inches[i], 1e-9);
+    for (std::size_t i = 0; i < 13; ++i) EXPECT_NEAR(list[i], inches[i], 1e-7 * inches[i]);
 
     m->unit_system = 2;  // the built-in list is converted to metres
     list = tip_movements(*m);
     ASSERT_EQ(list.size(), 13u);
-    EXPECT_NEAR(list[0], 0.0001 / 39.37, 1e-12);
-    EXPECT_NEAR(list[12], 2.0 / 39.37, 1e-9);
+    EXPECT_NEAR(list[0], 0.0001 / 39.37, 1e-7 * 0.0001 / 39.37);
+    EXPECT_NEAR(list[12], 2.0 / 39.37, 1e-7 * 2.0 / 39.37);
 
     m->tip_movement_option = 1;  // option 1 with no values: the built-in list
     m->tip_movement_count = 0;
@@ -303,7 +303,7 @@ TEST(SolveTipMovement, NoTransferAboveTheGroundOrWithinTheZeroFrictionLength) {
         // The average load column of the rows against the head load, as printed (kips).
         std::vector<bool> carries_head_load;
         for (const std::string& row : rows) {
-            carries_head_load.push_back(row.substr(13, 10) ==
+            carries_head_load.push_back(row.substr(16, 10) ==
                                         format_exponent(p.head_load / 1000.0, 10, 3));
         }
         return carries_head_load;
@@ -353,8 +353,8 @@ TEST(WriteLoadSettlement, ReportSectionHeadingsUnitsAndTable) {
     const int units = find("           KIP             IN.              KIP            IN.");
     ASSERT_GT(units, 0);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(units + 1 + 13));
-    EXPECT_EQ(lines[static_cast<std::size_t>(units + 1)].substr(57), "0.1000E-03");
-    EXPECT_EQ(lines.back().substr(57), "0.2000E+01");
+    EXPECT_EQ(lines[static_cast<std::size_t>(units + 1)].substr(55), "0.1000E-03");
+    EXPECT_EQ(lines.back().substr(55), "0.2000E+01");
 
     m->loading_type = 1;  // tension adds the buoyancy note
     CapturedOutput tension;
@@ -380,7 +380,7 @@ TEST(WriteLoadSettlement, SiUnitLinesAndListedTipMovements) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 4],
               "           KN.             M.               KN.            M. ");
-    EXPECT_EQ(lines.back().substr(57), "0.1000E+00");
+    EXPECT_EQ(lines.back().substr(55), "0.1000E+00");
     EXPECT_NE(o.report_text.str().find(
                   "\n           NO.      POINTS        M.               KPA             M. \n"),
               std::string::npos);

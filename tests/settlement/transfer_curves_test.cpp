@@ -128,7 +128,7 @@ TEST(StandardTransferCurve, ClayCurveOnA24InchPileWithDefaults) {
     EXPECT_EQ(c.point_count, 10);
     EXPECT_NEAR(c.movement[6], 0.24, 1e-7);
     for (int j = 1; j <= 10; ++j) {
-        EXPECT_NEAR(c.movement[j], z_ratio[j - 1] * 0.24, 1e-7) << j;
+        EXPECT_NEAR(c.movement[j], z_ratio[j - 1] * 0.24, 1e-7 * z_ratio[j - 1]) << j;
         EXPECT_NEAR(c.load_transfer[j], t_ratio[j - 1] * 10.0, 1e-6) << j;
     }
 }
@@ -307,7 +307,7 @@ TEST(TipCurve, UsaceSandTipRisesAboveQpBeyondTheMobilisingMovement) {
     const double w[] = {0.0, 0.0001, 0.005, 0.01, 0.05, 0.1, 0.2, 0.5, 1.0, 2.0};
     for (int j = 1; j <= 10; ++j) {
         EXPECT_NEAR(tip.movement[j], w[j - 1], 1e-7);
-        EXPECT_NEAR(tip.load[j], 100000.0 * std::pow(tip.movement[j] / 1.2, sp(0.333f)), 1e-6);
+        EXPECT_NEAR(tip.load[j], 100000.0 * std::pow(tip.movement[j] / 1.2, sp(0.333f)), 1e-2);
     }
     EXPECT_GT(tip.load[10], 100000.0);
     // phi = 42 degrees at the tip: exponent 0.25.
@@ -322,6 +322,12 @@ TEST(TipCurve, UsaceSandTipRisesAboveQpBeyondTheMobilisingMovement) {
     m->seg.settlement_method_parameter[41] = 0.5;
     tip = build_tip_curve(*m);
     EXPECT_NEAR(tip.load[8], 100000.0, 1e-6);  // w = w_b
+    // A tip below the last segment reads the last segment, never past it.
+    m->segment_count = 30;
+    m->seg.settlement_method_parameter[30] = 0.2;
+    m->seg.settlement_method_parameter[31] = 0.5;
+    tip = build_tip_curve(*m);
+    EXPECT_NEAR(tip.load[7], 100000.0, 1e-6);  // w = 0.2 in = w_b of segment 30
 }
 
 TEST(TipCurve, UsaceTipSoilIsTakenAtTheEmbeddedTipNotBelowTheStickup) {

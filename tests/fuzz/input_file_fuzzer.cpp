@@ -1,0 +1,57 @@
+// Fuzz target of the two readers: the bytes are read as an input data file and, separately, as a
+// CPT data file. Whatever the bytes, a reader returns (a message or nothing) and never stores a
+// count beyond its list's maximum; the model's bounds assertions catch any write past one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/analysis_model.hpp"
+#include "input/cpt_file.hpp"
+#include "input/input_file.hpp"
+
+namespace {
+
+bool within(int count, int maximum) {
+    return count >= 0 && count <= maximum;
+}
+
+void check_counts(const korva::AnalysisModel& m) {
+    const bool ok = within(m.layer_count, korva::kMaxSoilPoints) &&
+                    within(m.verification_count, korva::kMaxTableRows) &&
+                    within(m.section_row_count, korva::kMaxTableRows) &&
+                    within(m.tz_multiplier_count, korva::kMaxTableRows) &&
+                    within(m.tip_movement_count, korva::kMaxTipMovements) &&
+                    within(m.cpt_table_count, korva::kMaxCptPoints);
+    if (!ok) std::abort();
+}
+
+// A message names the file and the line: "<file>:<line>: <what>".
+void check_message(const std::optional<korva::InputError>& error, const std::string& file) {
+    if (!error) return;
+    const std::string& text = error->message;
+    if (text.rfind(file + ":", 0) != 0 || text.find(": ", file.size() + 1) == std::string::npos) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::istringstream in(bytes);
+        auto model = std::make_unique<korva::AnalysisModel>();
+        check_message(korva::read_input_file(in, "fuzz.inp", *model), "fuzz.inp");
+        check_counts(*model);
+    }
+    {
+        std::istringstream in(bytes);
+        auto model = std::make_unique<korva::AnalysisModel>();
+        check_message(korva::read_cpt_file(in, "fuzz.cpt", *model), "fuzz.cpt");
+        check_counts(*model);
+    }
+    return 0;
+}
