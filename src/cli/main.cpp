@@ -8,6 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/batch.hpp"
 #include "engine/ikorva.hpp"
 #include "korva_config.h"
 
@@ -15,9 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The batch's progress line is shown only to a person watching a terminal.
+bool stderr_is_terminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 constexpr const char* kUsage =
     "usage: korva [run] [DIR]      analyse the job described by DIR/names.dat (default: .)\n"
     "       korva demo EXAMPLE WORK copy the example directory EXAMPLE to WORK and analyse it\n"
+    "       korva batch DIR_OR_FILES... [-j N]\n"
+    "                              analyse many jobs on N threads (default: one per core); a\n"
+    "                              DIR runs from its names.dat, an input data file writes\n"
+    "                              <stem>.out and <stem>.plt beside it (CPT: <stem>.cpt if any)\n"
     "       korva --help | --version\n";
 
 std::string trimmed(std::string line) {
@@ -105,6 +125,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "--version") {
         std::cout << "korva " << KORVA_VERSION << '\n';
         return 0;
+    }
+    if (!args.empty() && args[0] == "batch") {
+        return korva::cli::batch_main({args.begin() + 1, args.end()}, std::cout, std::cerr,
+                                      stderr_is_terminal());
     }
     if (!args.empty() && args[0] == "demo") {
         if (args.size() != 3) {

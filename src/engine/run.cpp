@@ -38,6 +38,21 @@ std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view
     return path.is_absolute() ? path : dir / path;
 }
 
+// A directory opens as a stream on some systems and only fails at its first read; it is refused
+// before, as a file that cannot be opened.
+bool open_input(std::ifstream& file, const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
+// True when `output` names a file that exists as `input` (through another spelling or a link).
+bool same_file(const std::filesystem::path& output, const std::filesystem::path& input) {
+    std::error_code ec;
+    return std::filesystem::equivalent(output, input, ec);
+}
+
 class Run {
   public:
     explicit Run(const RunContext& ctx)
@@ -61,6 +76,35 @@ class Run {
         if (!file) return false;
         writer = ReportWriter(file);
         return true;
+    }
+    // An output must not replace a file the run reads or another output: the message names the
+    // output and the file it would replace, or is empty.
+    std::string replaced_file(std::string_view output_field, std::string_view output_what) const {
+        const AnalysisModel& m = *model_;
+        const std::filesystem::path output = resolve(ctx_.working_directory, output_field);
+        struct Named {
+            std::filesystem::path path;
+            std::string_view what;
+        };
+        const auto path_of = [this](std::string_view field) {
+            return trim_trailing(field).empty() ? std::filesystem::path{}
+                                                : resolve(ctx_.working_directory, field);
+        };
+        const Named others[] = {
+            {ctx_.control_text ? std::filesystem::path{} : ctx_.working_directory / "names.dat",
+             "the control file"},
+            {path_of(m.control.input_path), "the input data file"},
+            {path_of(m.control.cpt_path), "the CPT data file"},
+            {path_of(m.control.report_path), "the output report"},
+        };
+        for (const Named& other : others) {
+            if (other.what != output_what && !other.path.empty() &&
+                same_file(output, other.path)) {
+                return std::string(trim_trailing(output_field)) + ": " + std::string(output_what) +
+                       " would replace " + std::string(other.what);
+            }
+        }
+        return {};
     }
     int read_inputs();
 
@@ -94,6 +138,9 @@ int Run::execute() {
         }
     }
     write_banner(console_, m.control);
+    if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
+        return stop(clash);
+    }
     if (!open_output(report_file_, m.control.report_path, report_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
                     ": cannot create the output report");
@@ -113,8 +160,13 @@ int Run::execute() {
 int Run::read_inputs() {
     AnalysisModel& m = *model_;
     const std::string input_name(trim_trailing(m.control.input_path));
-    std::ifstream input(resolve(ctx_.working_directory, m.control.input_path), std::ios::binary);
-    if (!input) return stop(input_name + ": cannot open the input data file");
+    std::ifstream input;
+    if (!open_input(input, resolve(ctx_.working_directory, m.control.input_path))) {
+        return stop(input_name + ": cannot open the input data file");
+    }
+    if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
+        return stop(clash);
+    }
     if (!open_output(plot_file_, m.control.plot_path, plot_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
                     ": cannot create the plot data file");
@@ -122,8 +174,9 @@ int Run::read_inputs() {
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
     std::ifstream cpt;
     if (!cpt_name.empty()) {
-        cpt.open(resolve(ctx_.working_directory, m.control.cpt_path), std::ios::binary);
-        if (!cpt) return stop(cpt_name + ": cannot open the CPT data file");
+        if (!open_input(cpt, resolve(ctx_.working_directory, m.control.cpt_path))) {
+            return stop(cpt_name + ": cannot open the CPT data file");
+        }
     }
     if (auto error = read_input_file(input, input_name, m)) return stop(error->message);
     input.close();

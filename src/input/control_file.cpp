@@ -29,22 +29,36 @@ bool first_value_is_integer(std::string_view line) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
-void ask_for_paths(ControlFile& control, ReportWriter& console, std::istream& console_in) {
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The three names asked for; a run cannot go on without one of them, so the end of the console
+// input or a blank answer ends it.
+std::optional<std::string> ask_for_paths(ControlFile& control, ReportWriter& console,
+                                         std::istream& console_in) {
     struct Prompt {
         std::string_view layout;
         std::string* field;
+        std::string_view what;
     };
     const Prompt prompts[] = {
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'", &control.input_path},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'", &control.report_path},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'", &control.plot_path},
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'", &control.input_path,
+         "the input file"},
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'", &control.report_path,
+         "the output file"},
+        {"/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'", &control.plot_path,
+         "the graphic data file"},
     };
     for (const Prompt& prompt : prompts) {
         console.write(prompt.layout);
         std::string answer;
-        if (!read_text_line(console_in, answer)) answer.clear();
+        const std::string expected = "console: expected a name for " + std::string(prompt.what);
+        if (!read_text_line(console_in, answer)) return expected + ", found the end of the input";
+        if (is_blank(answer)) return expected + ", found a blank line";
         *prompt.field = fixed_field(answer, kPathLength);
     }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -81,14 +95,22 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
                           "expected an integer, found '" + std::string(trim_trailing(line)) + "'");
     }
 
-    std::string* const paths[] = {&control.input_path, &control.report_path, &control.plot_path,
-                                  &control.cpt_path};
-    for (std::string* path : paths) {
-        if (!read_text_line(names, line)) {
-            ask_for_paths(control, console, console_in);
-            return std::nullopt;
+    // Lines 5 to 8; a blank CPT data file path means no cone data, the other three are needed.
+    const TextLine paths[] = {
+        {&control.input_path, kPathLength, "the path of the input data file"},
+        {&control.report_path, kPathLength, "the path of the output report"},
+        {&control.plot_path, kPathLength, "the path of the plot data file"},
+        {&control.cpt_path, kPathLength, ""},
+    };
+    for (const TextLine& path : paths) {
+        if (!read_text_line(names, line)) return ask_for_paths(control, console, console_in);
+        *path.field = fixed_field(line, path.length);
+    }
+    for (int n = 0; n < 3; ++n) {
+        if (is_blank(*paths[n].field)) {
+            return line_error(5 + n, "expected " + std::string(paths[n].what) +
+                                         ", found a blank line");
         }
-        *path = fixed_field(line, kPathLength);
     }
     return std::nullopt;
 }

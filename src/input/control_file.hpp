@@ -15,7 +15,10 @@ class ReportWriter;
 
 // Reads names.dat into `control`. When one of the four paths meets the end of the file, the
 // input, output and plot file names are asked for on the console instead. Returns an error text
-// ("names.dat:4: ...") when lines 1 to 4 are missing or unreadable.
+// ("names.dat:4: ...") when lines 1 to 4 are missing or unreadable, when line 5, 6 or 7 is
+// blank ("names.dat:6: expected the path of the output report, found a blank line"), or when a
+// console answer is missing or blank ("console: expected a name for the input file, found the end
+// of the input").
 std::optional<std::string> read_control_file(std::istream& names, ControlFile& control,
                                              ReportWriter& console, std::istream& console_in);
 

@@ -183,6 +183,11 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
                                  kMaxSoilPoints)) {
         return error;
     }
+    // A profile without a single data point cannot be cut into segments.
+    if (records.integer(2) == 0) {
+        return records.reader.error_at(records.values[2].line,
+                                       "the number of soil points is 0, at least 1 is needed");
+    }
     model.unit_system = records.integer(0);
     model.output_interval = records.integer(1);
     model.layer_count = records.integer(2);

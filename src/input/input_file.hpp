@@ -13,6 +13,7 @@
 //   expected <an integer | a real> for <value>, found an empty value
 //   the number of <soil points | ...> is <count>, at most <maximum> are allowed
 //   the number of <soil points | ...> is <count>, it must not be negative
+//   the number of soil points is 0, at least 1 is needed
 //   expected ..., found a read error
 // Records are named "the units and counts record", "the pile record", "soil point 3 (first
 // record)", "verification depth 2", "the t-z multiplier option", ...; values are named "the tip

@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kStickupTolerance = sp(1.0E-6f);
 constexpr double kAreaTolerance = sp(1.0E-5f);
-constexpr double kMovementTolerance = sp(1.0E-4f);  // convergence of a segment (in or m)
+constexpr double kMovementTolerance = sp(1.0E-4f);   // convergence of a segment (in or m)
 constexpr double kMinimumPairThickness = sp(0.11f);  // ft or m
 constexpr double kCurveOffsetInches = 0.5;
 constexpr double kCurveOffsetMetres = sp(0.01f);
@@ -40,11 +40,17 @@ constexpr int kMaxRounds = 1000;
 constexpr std::array<float, 13> kDefaultTipMovementsInches{
     0.0001f, 0.001f, 0.005f, 0.01f, 0.02f, 0.05f, 0.08f, 0.1f, 0.2f, 0.5f, 0.8f, 1.0f, 2.0f};
 
-bool english(const AnalysisModel& m) { return m.unit_system == 1; }
-bool si(const AnalysisModel& m) { return m.unit_system == 2; }
+bool english(const AnalysisModel& m) {
+    return m.unit_system == 1;
+}
+bool si(const AnalysisModel& m) {
+    return m.unit_system == 2;
+}
 
 // Factor from the length unit (ft or m) to the solver's unit (in or m).
-double length_scale(const AnalysisModel& m) { return english(m) ? 12.0 : 1.0; }
+double length_scale(const AnalysisModel& m) {
+    return english(m) ? 12.0 : 1.0;
+}
 
 // Factor from the solver's force unit to the printed one (lb to kips in English runs).
 double printed_force(const AnalysisModel& m, double force) {
@@ -122,8 +128,8 @@ double axial_stiffness_at(std::span<const StiffnessRow> table, double distance) 
     const StiffnessRow& b = table[i];
     if (b.distance == distance) return b.stiffness;
     if (b.distance == a.distance) return a.stiffness;
-    return a.stiffness + (b.stiffness - a.stiffness) * (distance - a.distance) /
-                             (b.distance - a.distance);
+    return a.stiffness +
+           (b.stiffness - a.stiffness) * (distance - a.distance) / (b.distance - a.distance);
 }
 
 std::vector<double> tip_movements(const AnalysisModel& m) {
@@ -139,6 +145,8 @@ std::vector<double> tip_movements(const AnalysisModel& m) {
     return list;
 }
 
+// Curves along a stickup carry no load transfer and are neither printed nor counted, so only the
+// curves at the soil layers are built.
 std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
     std::vector<TransferCurve> curves;
     const int n = std::clamp(m.layer_count, 0, kMaxSoilPoints);
@@ -151,17 +159,16 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
         int curve_class = 3;
         if (upper.soil_type == 1.0 && lower.soil_type == 1.0) curve_class = 1;
         if (upper.soil_type == 2.0 && lower.soil_type == 2.0) curve_class = 2;
-        const std::array<double, 3> depths{upper.depth + offset,
-                                           (upper.depth + lower.depth) / 2.0,
+        const std::array<double, 3> depths{upper.depth + offset, (upper.depth + lower.depth) / 2.0,
                                            lower.depth - offset};
         for (double d : depths) {
             TransferCurve curve;
             curve.ground_depth = d;
             curve.depth = (shift + d) * length_scale(m);
             curve.curve_class = curve_class;
-            curve.friction_angle = upper.friction_angle +
-                                   (lower.friction_angle - upper.friction_angle) *
-                                       (d - upper.depth) / (lower.depth - upper.depth);
+            curve.friction_angle =
+                upper.friction_angle + (lower.friction_angle - upper.friction_angle) *
+                                           (d - upper.depth) / (lower.depth - upper.depth);
             curve.peak_load_transfer = unit_friction_at(m, d);
             build_transfer_curve(m, curve, d);
             curves.push_back(curve);
@@ -170,8 +177,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
     return curves;
 }
 
-std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m,
-                                              const SettlementGeometry& g) {
+std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const SettlementGeometry& g) {
     std::vector<TransferCurve> curves;
     const int n = g.segment_count;
     const double shift = g.cosine * m.stickup_length;
@@ -236,9 +242,8 @@ SegmentBalance balance_segment(double bottom_load, double bottom_movement, doubl
 
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
-                                       std::span<const StiffnessRow> stiffness,
-                                       const TipCurve& tip, double tip_movement,
-                                       ReportWriter* plot) {
+                                       std::span<const StiffnessRow> stiffness, const TipCurve& tip,
+                                       double tip_movement, ReportWriter* plot) {
     LoadSettlementPoint point;
     point.tip_movement = tip_movement;
     point.tip_load = tip_load_at(tip, tip_movement);
@@ -270,8 +275,7 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
 }
 
 void write_curve_heading(const AnalysisModel& m, ReportWriter& report) {
-    report.write(
-        "8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'");
+    report.write("8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'");
     constexpr std::string_view kUnits = "11X,'NO.',6X,'POINTS',8X,A3,14X,A3,13X,A3,/";
     if (english(m)) {
         report.write(kUnits, {m.units.length, "PSI", m.units.small_length});

@@ -19,15 +19,15 @@ namespace korva {
 
 // The pile as the solver sees it, in inches (English) or metres (SI).
 struct SettlementGeometry {
-    double cosine = 1.0;                 // c = cos(batter angle): vertical over axial length
-    double stickup = 0.0;                // S, head above ground along the pile
-    double embedded = 0.0;               // L, tip below ground along the pile
-    double total_length = 0.0;           // L_tot = S + L
-    int segment_count = 0;               // n
-    double segment_length = 0.0;         // axial length of a segment, L_tot / n
+    double cosine = 1.0;                   // c = cos(batter angle): vertical over axial length
+    double stickup = 0.0;                  // S, head above ground along the pile
+    double embedded = 0.0;                 // L, tip below ground along the pile
+    double total_length = 0.0;             // L_tot = S + L
+    int segment_count = 0;                 // n
+    double segment_length = 0.0;           // axial length of a segment, L_tot / n
     double vertical_segment_length = 0.0;  // c x L_tot / n
-    double shaft_area = 0.0;             // perimeter x segment length
-    double zero_friction_length = 0.0;   // measured from the head
+    double shaft_area = 0.0;               // perimeter x segment length
+    double zero_friction_length = 0.0;     // measured from the head
 };
 
 SettlementGeometry settlement_geometry(const AnalysisModel& m);
@@ -89,9 +89,8 @@ struct LoadSettlementPoint {
 // distribution rows (segment mid-point distance, average load, mid-point movement), tip first.
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
-                                       std::span<const StiffnessRow> stiffness,
-                                       const TipCurve& tip, double tip_movement,
-                                       ReportWriter* plot);
+                                       std::span<const StiffnessRow> stiffness, const TipCurve& tip,
+                                       double tip_movement, ReportWriter* plot);
 
 // The two heading lines of a t-z curve printout (report only).
 void write_curve_heading(const AnalysisModel& m, ReportWriter& report);

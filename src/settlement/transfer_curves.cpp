@@ -57,19 +57,23 @@ constexpr auto kTipLoadRatio =
 constexpr auto kUsaceTipMovementInches =
     widen({0.0f, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f});
 
-constexpr double kDefaultZPeakRatio = sp(0.01f);   // z_peak = 0.01 D when not given
-constexpr double kDefaultTResidual = sp(0.9f);     // residual ratio of clay when not given
+constexpr double kDefaultZPeakRatio = sp(0.01f);  // z_peak = 0.01 D when not given
+constexpr double kDefaultTResidual = sp(0.9f);    // residual ratio of clay when not given
 constexpr double kPsfPerPsi = 144.0;
 constexpr double kPsfPerKpa = sp(20.89f);
 constexpr double kInchesPerMetre = sp(39.37f);
 constexpr double kZeroPeakPsf = sp(1.0E-9f);
-constexpr double kUsaceModulusSlope = sp(1333.3f);  // psf per inch per degree
+constexpr double kUsaceModulusSlope = sp(1333.3f);   // psf per inch per degree
 constexpr double kUsaceTipDefaultRatio = sp(0.05f);  // w_b = 0.05 D when not given
 constexpr double kUsaceTipExponentMedium = sp(0.333f);
 constexpr double kUsaceClayTipRatio = sp(0.005f);
 
-bool english(const AnalysisModel& m) { return m.unit_system == 1; }
-bool si(const AnalysisModel& m) { return m.unit_system == 2; }
+bool english(const AnalysisModel& m) {
+    return m.unit_system == 1;
+}
+bool si(const AnalysisModel& m) {
+    return m.unit_system == 2;
+}
 
 // Accumulation index of the transfer method, 0 when the method number is not one of the nine.
 int transfer_acc(const AnalysisModel& m) {
@@ -77,7 +81,9 @@ int transfer_acc(const AnalysisModel& m) {
     return accumulation_index_of(m.transfer_method);
 }
 
-int point_count(const AnalysisModel& m) { return std::clamp(m.layer_count, 0, kMaxSoilPoints); }
+int point_count(const AnalysisModel& m) {
+    return std::clamp(m.layer_count, 0, kMaxSoilPoints);
+}
 
 // Linear interpolation between two data points; points at the same depth give the upper one.
 double between(double z1, double v1, double z2, double v2, double z) {
@@ -177,8 +183,8 @@ double unit_friction_at(const AnalysisModel& m, double depth) {
     } else {
         int k = 2;
         while (length(k) < depth) ++k;
-        value = length(k) == depth ? f[k]
-                                   : between(length(k - 1), f[k - 1], length(k), f[k], depth);
+        value =
+            length(k) == depth ? f[k] : between(length(k - 1), f[k - 1], length(k), f[k], depth);
     }
     if (english(m)) value = value * 1000.0 / 144.0;
     return value;
@@ -212,8 +218,7 @@ double friction_angle_at(const AnalysisModel& m, double depth) {
     if (depth >= p[n].depth) return p[n].friction_angle;
     int i = 2;
     while (p[i].depth < depth) ++i;
-    return between(p[i - 1].depth, p[i - 1].friction_angle, p[i].depth, p[i].friction_angle,
-                   depth);
+    return between(p[i - 1].depth, p[i - 1].friction_angle, p[i].depth, p[i].friction_angle, depth);
 }
 
 double usace_sand_modulus(double phi) {
@@ -304,9 +309,8 @@ TipCurve build_tip_curve(const AnalysisModel& m) {
             }
         } else {
             for (int j = 1; j <= kCurvePointCount; ++j) {
-                tip.load[j] =
-                    std::min(qp, 0.5 * qp * std::sqrt(tip.movement[j] /
-                                                      (2.0 * kUsaceClayTipRatio * d)));
+                tip.load[j] = std::min(
+                    qp, 0.5 * qp * std::sqrt(tip.movement[j] / (2.0 * kUsaceClayTipRatio * d)));
             }
         }
     } else {

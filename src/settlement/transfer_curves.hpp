@@ -23,8 +23,8 @@ struct TransferCurve {
     int point_count = kCurvePointCount;
     Array1<double, kCurvePointCount> movement;       // z_1..z_10 (in or m), z_1 = 0
     Array1<double, kCurvePointCount> load_transfer;  // t_1..t_10 (psi or kPa), t_1 = 0
-    double depth = 0.0;             // vertical depth from the pile head, stickup included (in or m)
-    double ground_depth = 0.0;      // depth below ground as printed (ft or m)
+    double depth = 0.0;         // vertical depth from the pile head, stickup included (in or m)
+    double ground_depth = 0.0;  // depth below ground as printed (ft or m)
     double peak_load_transfer = 0.0;  // tau_max (psi or kPa)
     int curve_class = 0;              // 2 selects the clay shape, any other value the sand shape
     double friction_angle = 0.0;      // degrees; read by the USACE sand shape only

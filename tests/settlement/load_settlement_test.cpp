@@ -63,8 +63,8 @@ TEST(AxialStiffness, ConstantSectionFromTheFirstAreaAvailable) {
     auto m = make_pile();
     const SettlementGeometry g = settlement_geometry(*m);
     struct Row {
-        double section_area;  // in2
-        double tip_area;      // ft2
+        double section_area;   // in2
+        double tip_area;       // ft2
         double expected_area;  // in2: the section area, else the tip area, else the annulus
     } rows[] = {
         {100.0, 3.0, 100.0},
@@ -98,11 +98,11 @@ TEST(AxialStiffness, SectionTableAlongThePile) {
         double x;  // in from the head
         double expected;
     } rows[] = {
-        {0.0, 100000.0},    // before the first row: its value
-        {60.0, 100000.0},   // at the first row
-        {120.0, 75000.0},   // 10 ft, halfway between the rows at 5 and 15 ft
-        {180.0, 50000.0},   // at a row
-        {400.0, 50000.0},   // beyond the last row: its value
+        {0.0, 100000.0},   // before the first row: its value
+        {60.0, 100000.0},  // at the first row
+        {120.0, 75000.0},  // 10 ft, halfway between the rows at 5 and 15 ft
+        {180.0, 50000.0},  // at a row
+        {400.0, 50000.0},  // beyond the last row: its value
     };
     for (const Row& r : rows) EXPECT_NEAR(axial_stiffness_at(table, r.x), r.expected, 1e-9);
 }
@@ -150,7 +150,7 @@ TEST(PrintedCurveSet, ThreeCurvesPerPairOfPointsAtLeast011Apart) {
     set_point(*m, 5, 15.21, 1.0, 30.0, 0.2, 0.0);  // 4-5: 0.11 ft, sand-sand: class 1
     set_point(*m, 6, 20.0, 3.0, 34.0, 0.2, 0.0);   // 5-6: sand-silt: class 3
     set_point(*m, 7, 20.0, 3.0, 34.0, 0.2, 0.0);
-    set_point(*m, 8, 60.0, 3.0, 38.0, 0.2, 0.0);   // 7-8: silt-silt: class 3
+    set_point(*m, 8, 60.0, 3.0, 38.0, 0.2, 0.0);  // 7-8: silt-silt: class 3
     const auto curves = printed_curve_set(*m);
     ASSERT_EQ(curves.size(), 12u);
     const double half_inch = 0.5 / 12.0;
@@ -160,10 +160,13 @@ TEST(PrintedCurveSet, ThreeCurvesPerPairOfPointsAtLeast011Apart) {
         int curve_class;
         double phi;  // hand interpolation between the pair
     } rows[] = {
-        {0, half_inch, 2, 0.0},     {1, 7.5, 2, 0.0},
-        {2, 15.0 - half_inch, 2, 0.0}, {3, 15.1 + half_inch, 1, 30.0},
+        {0, half_inch, 2, 0.0},
+        {1, 7.5, 2, 0.0},
+        {2, 15.0 - half_inch, 2, 0.0},
+        {3, 15.1 + half_inch, 1, 30.0},
         {6, 15.21 + half_inch, 3, 30.0 + 4.0 * half_inch / 4.79},
-        {7, 17.605, 3, 32.0},       {10, 40.0, 3, 36.0},
+        {7, 17.605, 3, 32.0},
+        {10, 40.0, 3, 36.0},
         {11, 60.0 - half_inch, 3, 38.0 - 4.0 * half_inch / 40.0},
     };
     for (const Row& r : rows) {
@@ -230,11 +233,10 @@ TEST(ShaftLoadTransfer, WalksTheNodesAboveTheTipNode) {
         double depth;
         double expected;  // from the node values 1, 2, 3, 4 at depths 0, 10, 20, 30
     } rows[] = {
-        {-5.0, 1.0},  // above the first node: the first curve
-        {0.0, 1.0},   // at a node: that curve alone
-        {5.0, 1.5},   // between nodes: linear in depth
-        {10.0, 2.0},  {15.0, 2.5},
-        {20.0, 3.0},  // the last node of the walk
+        {-5.0, 1.0},                            // above the first node: the first curve
+        {0.0, 1.0},                             // at a node: that curve alone
+        {5.0, 1.5},                             // between nodes: linear in depth
+        {10.0, 2.0}, {15.0, 2.5}, {20.0, 3.0},  // the last node of the walk
         {25.0, 3.0},  // below it: that node alone, the tip node is not read
         {30.0, 3.0},
     };
@@ -310,10 +312,10 @@ TEST(SolveTipMovement, NoTransferAboveTheGroundOrWithinTheZeroFrictionLength) {
     };
     // Segments 7 and 8 lie above the ground; segment 6 (mid-point 150 in from the head, 30 in
     // below the ground) transfers load unless the zero friction length reaches past it.
-    EXPECT_EQ(rows_for(0.0), (std::vector<bool>{false, false, false, false, false, false, true,
-                                                 true}));
-    EXPECT_EQ(rows_for(15.0), (std::vector<bool>{false, false, false, false, false, true, true,
-                                                  true}));
+    EXPECT_EQ(rows_for(0.0),
+              (std::vector<bool>{false, false, false, false, false, false, true, true}));
+    EXPECT_EQ(rows_for(15.0),
+              (std::vector<bool>{false, false, false, false, false, true, true, true}));
 }
 
 TEST(SolveTipMovement, PlotRowsGiveMidPointDistanceLoadAndMovement) {

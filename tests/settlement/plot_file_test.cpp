@@ -20,12 +20,12 @@ using testing::numbers_of;
 
 // Lines read per block, and what the count records said.
 struct PlotBlocks {
-    std::vector<int> header;  // block 1
-    int capacity_rows = 0;    // block 2
-    int curve_count = 0;      // block 3
-    int curve_lines = 0;      // block 4
-    int tip_lines = 0;        // block 5
-    int movement_count = 0;   // block 6
+    std::vector<int> header;     // block 1
+    int capacity_rows = 0;       // block 2
+    int curve_count = 0;         // block 3
+    int curve_lines = 0;         // block 4
+    int tip_lines = 0;           // block 5
+    int movement_count = 0;      // block 6
     int distribution_lines = 0;  // block 7
     int settlement_lines = 0;    // block 8
     bool has_verification = false;
@@ -45,8 +45,8 @@ class PlotFileReader {
         EXPECT_FALSE(at_end()) << "file ends inside " << block;
         if (at_end()) return std::vector<double>(fields, 0.0);
         std::vector<double> values = numbers_of(lines_[pos_]);
-        EXPECT_EQ(values.size(), fields) << block << ", line " << pos_ + 1 << ": |" << lines_[pos_]
-                                         << "|";
+        EXPECT_EQ(values.size(), fields)
+            << block << ", line " << pos_ + 1 << ": |" << lines_[pos_] << "|";
         ++pos_;
         values.resize(fields, 0.0);
         return values;
@@ -122,8 +122,13 @@ struct Case {
 TEST(PlotDataFile, BlocksHoldTheLinesTheirCountsAnnounce) {
     const Case cases[] = {
         {"built-in movements, no verification", 0.0, {}, {}, 13, false, {}},
-        {"three movements, stickup, second depth outside the soil", 10.0, {0.01, 0.1, 1.0},
-         {30.0, 100.0, 0.0}, 3, true, {1, 3}},
+        {"three movements, stickup, second depth outside the soil",
+         10.0,
+         {0.01, 0.1, 1.0},
+         {30.0, 100.0, 0.0},
+         3,
+         true,
+         {1, 3}},
         {"every depth below the soil", 0.0, {0.5}, {70.0}, 1, true, {}},
     };
     for (const Case& c : cases) {
@@ -169,7 +174,8 @@ TEST(PlotDataFile, BlocksHoldTheLinesTheirCountsAnnounce) {
         // The report shows one load-settlement row per tip movement, the same lines as block 8.
         const auto plot = lines_of(o.plot_text.str());
         const auto report = lines_of(o.report_text.str());
-        const std::size_t block8 = 1 + 7 + 1 + 66 + 10 + 1 + static_cast<std::size_t>(c.movements) * 7;
+        const std::size_t block8 =
+            1 + 7 + 1 + 66 + 10 + 1 + static_cast<std::size_t>(c.movements) * 7;
         for (int i = 0; i < c.movements; ++i) {
             const std::string& row = plot[block8 + static_cast<std::size_t>(i)];
             int found = 0;

@@ -1,0 +1,377 @@
+#include "cli/batch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <iomanip>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "korva_config.h"
+
+namespace fs = std::filesystem;
+
+namespace korva::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kBatchUsage = "usage: korva batch DIR_OR_FILES... [-j N]\n";
+constexpr std::size_t kControlPathLength = 255;  // a path field of the control file
+constexpr unsigned kMaxWorkers = 1024;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string without_trailing_blanks(std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::vector<std::string> lines_of(std::istream& in) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(without_trailing_blanks(line));
+    return lines;
+}
+
+// The key under which two paths name the same file, whether or not it exists yet.
+fs::path identity(const fs::path& path) {
+    std::error_code ec;
+    fs::path key = fs::weakly_canonical(path, ec);
+    if (ec) key = fs::absolute(path, ec).lexically_normal();
+    return key;
+}
+
+std::optional<unsigned> worker_count(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0 ||
+        value > kMaxWorkers) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+BatchJob directory_job(const std::string& name, const fs::path& dir) {
+    BatchJob job;
+    job.name = name;
+    std::error_code ec;
+    job.working_directory = fs::absolute(dir, ec);
+    if (ec) job.working_directory = dir;
+    // The engine reads names.dat itself; the batch only looks for the two files it writes.
+    std::ifstream names(job.working_directory / "names.dat", std::ios::binary);
+    const std::vector<std::string> lines = lines_of(names);
+    auto output = [&](std::size_t index) {
+        if (lines.size() <= index || lines[index].empty()) return fs::path();
+        const fs::path path(lines[index].substr(0, kControlPathLength));
+        return path.is_absolute() ? path : job.working_directory / path;
+    };
+    job.report = output(5);
+    job.plot = output(6);
+    return job;
+}
+
+BatchJob input_file_job(const std::string& name, const fs::path& input) {
+    BatchJob job;
+    job.name = name;
+    std::error_code ec;
+    const fs::path absolute_input = fs::absolute(input, ec).lexically_normal();
+    job.working_directory = absolute_input.parent_path();
+    const std::string stem = absolute_input.stem().string();
+    const std::string report_name = stem + ".out";
+    const std::string plot_name = stem + ".plt";
+    const std::string cpt_name = stem + ".cpt";
+    job.report = job.working_directory / report_name;
+    job.plot = job.working_directory / plot_name;
+    if (identity(absolute_input) == identity(job.report) ||
+        identity(absolute_input) == identity(job.plot)) {
+        job.error = "the report or plot data file would replace the input data file";
+        return job;
+    }
+    if (report_name.size() > kControlPathLength) {
+        job.error = "the file name is too long for a control file";
+        return job;
+    }
+    // The input path is given whole when it fits, so that the report header shows where the
+    // input came from; the outputs are named relative to the input's directory.
+    const std::string input_line = absolute_input.string().size() <= kControlPathLength
+                                       ? absolute_input.string()
+                                       : absolute_input.filename().string();
+    const bool has_cpt = fs::is_regular_file(job.working_directory / cpt_name, ec);
+    std::ostringstream text;
+    text << KORVA_VERSION << '\n'
+         << "korva batch\n"
+         << absolute_input.filename().string() << '\n'
+         << "0\n"
+         << input_line << '\n'
+         << report_name << '\n'
+         << plot_name << '\n'
+         << (has_cpt ? cpt_name : std::string()) << '\n';
+    job.control_text = text.str();
+    return job;
+}
+
+// Lines of a text file without their line ends.
+std::vector<std::string> file_lines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return lines_of(in);
+}
+
+// Leading blanks removed and every run of blanks made one.
+std::string squeezed(std::string_view line) {
+    std::string result;
+    bool blank = true;
+    for (char c : line) {
+        const bool is_blank = c == ' ' || c == '\t';
+        if (is_blank && blank) continue;
+        result.push_back(is_blank ? ' ' : c);
+        blank = is_blank;
+    }
+    return without_trailing_blanks(result);
+}
+
+std::string seconds_text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(seconds < 10.0 ? 2 : 1) << seconds << " s";
+    return text.str();
+}
+
+}  // namespace
+
+BatchArguments parse_batch_arguments(const std::vector<std::string>& args) {
+    BatchArguments parsed;
+    bool options_end = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
+            parsed.inputs.push_back(arg);
+        } else if (arg == "--") {
+            options_end = true;
+        } else if (arg.starts_with("-j")) {
+            std::string_view count = std::string_view(arg).substr(2);
+            if (count.empty()) {
+                if (i + 1 == args.size()) {
+                    parsed.error = "-j needs a number of workers";
+                    return parsed;
+                }
+                count = args[++i];
+            }
+            const std::optional<unsigned> workers = worker_count(count);
+            if (!workers) {
+                parsed.error = "-j takes a number of workers from 1 to " +
+                               std::to_string(kMaxWorkers) + ", not '" + std::string(count) + "'";
+                return parsed;
+            }
+            parsed.workers = *workers;
+        } else {
+            parsed.error = "unknown option '" + arg + "'";
+            return parsed;
+        }
+    }
+    if (parsed.inputs.empty()) parsed.error = "no work directory or input data file given";
+    return parsed;
+}
+
+BatchJob plan_job(const std::string& argument) {
+    const fs::path path(argument);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) return directory_job(argument, path);
+    if (fs::is_regular_file(status)) {
+        if (path.filename() == "names.dat") {
+            return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".");
+        }
+        return input_file_job(argument, path);
+    }
+    BatchJob job;
+    job.name = argument;
+    job.error =
+        fs::exists(status) ? "neither a directory nor a regular file" : "no such file or directory";
+    return job;
+}
+
+std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
+    std::vector<BatchJob> jobs;
+    jobs.reserve(arguments.size());
+    struct Claim {
+        fs::path file;
+        std::size_t job;
+    };
+    std::vector<Claim> claims;
+    for (const std::string& argument : arguments) {
+        BatchJob job = plan_job(argument);
+        if (job.error.empty()) {
+            std::vector<Claim> own;
+            for (const fs::path& file : {job.report, job.plot}) {
+                if (file.empty()) continue;
+                const fs::path key = identity(file);
+                const auto earlier = std::find_if(claims.begin(), claims.end(),
+                                                  [&](const Claim& c) { return c.file == key; });
+                if (earlier != claims.end()) {
+                    job.error = file.filename().string() + " is already written by " +
+                                jobs[earlier->job].name;
+                    break;
+                }
+                own.push_back({key, jobs.size()});
+            }
+            if (job.error.empty()) claims.insert(claims.end(), own.begin(), own.end());
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+std::string failure_message(const std::string& console, const fs::path& report, int status) {
+    constexpr std::string_view kStopped = "COMPUTATION STOPPED - ";
+    std::istringstream console_lines(console);
+    for (const std::string& line : lines_of(console_lines)) {
+        if (const std::size_t at = line.find(kStopped); at != std::string::npos) {
+            return line.substr(at);
+        }
+    }
+    std::vector<std::string> lines =
+        report.empty() ? std::vector<std::string>{} : file_lines(report);
+    while (!lines.empty() && squeezed(lines.back()).empty()) lines.pop_back();
+    std::size_t first = lines.size();
+    while (first > 0 && !squeezed(lines[first - 1]).empty()) --first;
+    std::string message;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (!message.empty()) message += ' ';
+        message += squeezed(lines[i]);
+    }
+    return message.empty() ? "stopped with status " + std::to_string(status) : message;
+}
+
+RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock) {
+    RunOutcome outcome;
+    if (!job.error.empty()) {
+        outcome.message = job.error;
+        return outcome;
+    }
+    const Clock::time_point start = Clock::now();
+    std::istringstream no_answers;  // a batch run has no one to answer the file-name prompts
+    std::ostringstream console;
+    RunContext ctx;
+    ctx.working_directory = job.working_directory;
+    ctx.console_in = &no_answers;
+    ctx.console_out = &console;
+    ctx.clock = clock;
+    ctx.control_text = job.control_text;
+    outcome.status = run_analysis(ctx);
+    outcome.seconds = seconds_since(start);
+    if (outcome.status != kRunCompleted) {
+        outcome.message = failure_message(console.str(), job.report, outcome.status);
+    }
+    return outcome;
+}
+
+BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
+                      const std::function<LocalDateTime()>& clock,
+                      const std::function<void(const BatchProgress&)>& on_progress) {
+    BatchResult result;
+    result.outcomes.resize(jobs.size());
+    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(workers, jobs.size())));
+
+    const Clock::time_point start = Clock::now();
+    std::atomic<std::size_t> next{0};
+    std::mutex progress_mutex;
+    BatchProgress progress{0, jobs.size(), 0, 0.0};
+    if (on_progress) on_progress(progress);
+
+    auto work = [&]() noexcept {
+        for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+            RunOutcome& outcome = result.outcomes[i];
+            try {
+                outcome = run_job(jobs[i], clock);
+            } catch (const std::exception& e) {
+                outcome.status = -1;
+                outcome.message = e.what();
+            }
+            const std::lock_guard lock(progress_mutex);
+            ++progress.done;
+            if (outcome.status != kRunCompleted) ++progress.failed;
+            progress.seconds = seconds_since(start);
+            if (on_progress) {
+                try {
+                    on_progress(progress);
+                } catch (...) {
+                    // A progress line that cannot be written does not stop the batch.
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for: the ones there share the work
+        }
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+
+    result.workers = static_cast<unsigned>(threads.size()) + 1;
+    result.failures = progress.failed;
+    result.seconds = seconds_since(start);
+    return result;
+}
+
+std::string progress_line(const BatchProgress& progress) {
+    std::ostringstream line;
+    line << "korva batch: " << progress.done << '/' << progress.total << " runs, "
+         << progress.failed << " failed, " << seconds_text(progress.seconds);
+    return line.str();
+}
+
+std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result) {
+    std::ostringstream text;
+    text << "korva batch: " << result.outcomes.size() << " runs, " << result.failures << " failed, "
+         << seconds_text(result.seconds) << " on " << result.workers
+         << (result.workers == 1 ? " worker\n" : " workers\n");
+    for (std::size_t i = 0; i < result.outcomes.size() && i < jobs.size(); ++i) {
+        const RunOutcome& outcome = result.outcomes[i];
+        if (outcome.status == kRunCompleted) continue;
+        text << "  failed: " << jobs[i].name;
+        if (outcome.status >= 0) text << " (status " << outcome.status << ")";
+        text << ": " << outcome.message << '\n';
+    }
+    return text.str();
+}
+
+int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool show_progress) {
+    const BatchArguments parsed = parse_batch_arguments(args);
+    if (!parsed.error.empty()) {
+        err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
+        return 3;
+    }
+    const std::vector<BatchJob> jobs = plan_jobs(parsed.inputs);
+    std::size_t shown = 0;  // length of the progress line on the terminal
+    std::function<void(const BatchProgress&)> on_progress;
+    if (show_progress) {
+        on_progress = [&](const BatchProgress& progress) {
+            const std::string line = progress_line(progress);
+            err << '\r' << line << std::string(shown > line.size() ? shown - line.size() : 0, ' ')
+                << std::flush;
+            shown = line.size();
+        };
+    }
+    const BatchResult result = run_batch(jobs, parsed.workers, local_clock, on_progress);
+    if (show_progress) err << '\r' << std::string(shown, ' ') << '\r' << std::flush;
+    out << batch_summary(jobs, result) << std::flush;
+    return result.failures == 0 ? 0 : 1;
+}
+
+}  // namespace korva::cli

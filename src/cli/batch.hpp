@@ -1,0 +1,94 @@
+// Batch runs of the front end: many analyses side by side on the reentrant engine core, each on
+// its own worker thread with its own RunContext. An argument is either a work directory that
+// holds names.dat, or an input data file; for an input file the control lines are made in
+// memory (report <stem>.out, plot data file <stem>.plt, CPT data file <stem>.cpt when there is
+// one), so runs of several input files of one directory never share a control file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/run_context.hpp"
+
+namespace korva::cli {
+
+// The command line of `korva batch`: DIR_OR_FILES... [-j N].
+struct BatchArguments {
+    std::vector<std::string> inputs;  // work directories and input data files, in order
+    unsigned workers = 0;             // 0: one worker per hardware thread
+    std::string error;                // a usage error; empty when the line was understood
+};
+
+BatchArguments parse_batch_arguments(const std::vector<std::string>& args);
+
+// One run of a batch, planned before any run starts.
+struct BatchJob {
+    std::string name;                         // the argument as given, for the summary
+    std::filesystem::path working_directory;  // where relative paths of the control lines point
+    std::optional<std::string> control_text;  // an input file's control lines; unset: names.dat
+    std::filesystem::path report;             // empty when names.dat does not name one
+    std::filesystem::path plot;
+    std::string error;  // why the job cannot run; empty when it can
+};
+
+// Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
+// other file is an input data file run from control lines made for it.
+BatchJob plan_job(const std::string& argument);
+
+// Plans every argument; a job that would write the report or plot data file of an earlier job
+// (the same directory twice, an input file that its directory's names.dat also runs) gets an
+// error instead, so that no two runs write one file.
+std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments);
+
+struct RunOutcome {
+    int status = -1;      // RunStatus of the run; -1 when the job could not start
+    std::string message;  // why the run did not complete; empty when it did
+    double seconds = 0.0;
+};
+
+// The message of a run that did not complete: the "COMPUTATION STOPPED - ..." line of its
+// console when there is one, otherwise the last paragraph of its report (where the input checks
+// write their stop), on one line with single blanks.
+std::string failure_message(const std::string& console, const std::filesystem::path& report,
+                            int status);
+
+RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock);
+
+struct BatchProgress {
+    std::size_t done = 0;
+    std::size_t total = 0;
+    std::size_t failed = 0;
+    double seconds = 0.0;
+};
+
+struct BatchResult {
+    std::vector<RunOutcome> outcomes;  // in the order of the jobs
+    std::size_t failures = 0;
+    unsigned workers = 0;
+    double seconds = 0.0;
+};
+
+// Runs the jobs on `workers` threads (0: one per hardware thread, never more than there are
+// jobs). `on_progress` is called once at the start and after every run, one call at a time.
+BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
+                      const std::function<LocalDateTime()>& clock,
+                      const std::function<void(const BatchProgress&)>& on_progress = {});
+
+// "korva batch: 12/64 runs, 1 failed, 3.4 s"
+std::string progress_line(const BatchProgress& progress);
+
+// The closing lines: count of runs and failures, total time, then one line per failed run.
+std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result);
+
+// `korva batch ...` with the arguments after "batch": the summary goes to `out`, usage errors
+// and, when `show_progress` (a terminal), the progress line overwritten in place go to `err`.
+// Returns 0 when every run completed, 1 when any failed, 3 on a usage error.
+int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool show_progress);
+
+}  // namespace korva::cli
