@@ -21,6 +21,14 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# Whole-run benchmarks (Google Benchmark, Debian: libbenchmark-dev) in an optimised build of its
+# own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal.
+BENCH_BUILD ?= build-bench
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
+
 demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/korva demo $(DEMO_EXAMPLE) $(BUILD)/demo

@@ -60,13 +60,6 @@ double segment_value(const Array1<double, kMaxSegments>& column, int j) {
     return j <= kMaxSegments ? column[j] : 0.0;
 }
 
-// Where the segment walk finds depth y: the segment and the depth of its top, the latter summed
-// from the segment lengths (L_1 + ... + L_(j-1)).
-struct SegmentPosition {
-    int segment;
-    double top;
-};
-
 SegmentPosition locate_segment(const AnalysisModel& model, double y) {
     assert(model.segment_count >= 1);
     double top = 0.0;
@@ -179,18 +172,16 @@ void compute_inner_friction(AnalysisModel& model) {
 // Step 4: plug friction over the end-section length and annulus bearing at every penetration.
 void resample_onto_penetrations(AnalysisModel& model) {
     const double le = model.end_section_length;
+    const SegmentWalk walk(model);
     for (int k = 1; k <= model.increment_count; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        const double q_tip = boundary_value_at(model, model.cumulative_inner_friction, z);
+        const double q_tip = walk.value_at(model.cumulative_inner_friction, z);
         const double q_above =
-            z - le <= kTolerance6
-                ? 0.0
-                : boundary_value_at(model, model.cumulative_inner_friction, z - le);
+            z - le <= kTolerance6 ? 0.0 : walk.value_at(model.cumulative_inner_friction, z - le);
         model.plug_friction[k] = q_tip - q_above;
         model.plug_friction_increment[k] =
             k == 1 ? model.plug_friction[1] : model.plug_friction[k] - model.plug_friction[k - 1];
-        model.annulus_end_bearing[k] =
-            boundary_value_at(model, model.boundary_end_bearing_force, z);
+        model.annulus_end_bearing[k] = walk.value_at(model.boundary_end_bearing_force, z);
         model.plug_friction_sum[k] = 0.0;
         model.plug_length[k] = 0.0;
     }
@@ -214,6 +205,9 @@ void average_over_tip_zone(AnalysisModel& model) {
     std::array<double, kMaxSegments + 1> limit{};           // Lim_i, 1-based
     std::array<double, kMaxSegments + 1> integral{};        // I_i
     std::array<double, kMaxSegments + 1> limit_integral{};  // J_i
+    // Running sums I_1 + ... + I_j and J_1 + ... + J_j, added in the same order as the walk.
+    std::array<double, kMaxSegments + 1> integral_sum{};
+    std::array<double, kMaxSegments + 1> limit_integral_sum{};
     for (int i = 1; i <= n; ++i) {
         const auto s = static_cast<std::size_t>(i);
         for (int end = 1; end <= 2; ++end) {
@@ -225,18 +219,17 @@ void average_over_tip_zone(AnalysisModel& model) {
         limit[s] = model.seg.max_unit_bearing[i] * area;
         integral[s] = (qt(1, i) + qt(2, i)) / 2.0 * model.segment_thickness[i];
         limit_integral[s] = limit[s] * model.segment_thickness[i];
+        integral_sum[s] = integral_sum[s - 1] + integral[s];
+        limit_integral_sum[s] = limit_integral_sum[s - 1] + limit_integral[s];
     }
+    const SegmentWalk walk(model);
 
     // Integrals of the end-bearing force (CQ) and of its limit (CL) from the surface to y.
     const auto integrals_to = [&](double y, double& cq, double& cl) {
-        const SegmentPosition pos = locate_segment(model, y);
+        const SegmentPosition pos = walk.locate(y);
         const int j = pos.segment;
-        double sum_q = 0.0;
-        double sum_l = 0.0;
-        for (std::size_t s = 1; s < static_cast<std::size_t>(j); ++s) {
-            sum_q = sum_q + integral[s];
-            sum_l = sum_l + limit_integral[s];
-        }
+        const double sum_q = integral_sum[static_cast<std::size_t>(j - 1)];
+        const double sum_l = limit_integral_sum[static_cast<std::size_t>(j - 1)];
         const double depth_in = y - pos.top;
         const double qt_y =
             qt(1, j) + (qt(2, j) - qt(1, j)) * depth_in / model.segment_thickness[j];
@@ -324,6 +317,38 @@ SelfWeight self_weight_of(AnalysisModel& model) {
 }
 
 }  // namespace
+
+SegmentWalk::SegmentWalk(const AnalysisModel& model) : model_(&model) {
+    assert(model.segment_count >= 1);
+    top_[1] = 0.0;
+    for (int j = 1; j <= model.segment_count; ++j) {
+        top_[static_cast<std::size_t>(j + 1)] =
+            top_[static_cast<std::size_t>(j)] + model.segment_thickness[j];
+    }
+}
+
+SegmentPosition SegmentWalk::locate(double y) const {
+    // The first segment whose bottom lies at or below y (within the tolerance), the last one
+    // when none does; the bottoms rise, so the walk's answer is found by bisection.
+    int low = 1;
+    int high = model_->segment_count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (y - top_[static_cast<std::size_t>(mid + 1)] <= kTolerance6) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return {low, top_[static_cast<std::size_t>(low)]};
+}
+
+double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
+    const SegmentPosition pos = locate(y);
+    const int j = pos.segment;
+    return values(1, j) +
+           (values(2, j) - values(1, j)) * (y - pos.top) / model_->segment_thickness[j];
+}
 
 double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y) {
     const SegmentPosition pos = locate_segment(model, y);

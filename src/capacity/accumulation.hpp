@@ -5,6 +5,8 @@
 // the end bearing under tension loading.
 #pragma once
 
+#include <array>
+
 #include "engine/analysis_model.hpp"
 
 namespace korva {
@@ -18,6 +20,26 @@ void compute_unit_end_bearing(AnalysisModel& model);
 
 // Tip-zone average, plug resolution, self weight in tension, and the per-method copies.
 void resolve_tip_resistance(AnalysisModel& model);
+
+// Where the segment walk finds a depth: the segment and the depth of its top, summed from the
+// segment lengths (L_1 + ... + L_(j-1)).
+struct SegmentPosition {
+    int segment;
+    double top;
+};
+
+// The segment walk prepared once for many lookups: the segment tops are summed in the walk's own
+// order, so every lookup gives exactly the walk's result.
+class SegmentWalk {
+  public:
+    explicit SegmentWalk(const AnalysisModel& model);
+    SegmentPosition locate(double y) const;
+    double value_at(const BoundaryArray& values, double y) const;
+
+  private:
+    const AnalysisModel* model_;
+    std::array<double, kMaxSegments + 2> top_{};
+};
 
 // A boundary array read at the vertical depth y by walking the segments from the top: the first
 // segment whose bottom is at or below y (within 1.0E-6), linear between its two ends. A depth

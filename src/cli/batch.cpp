@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "korva_config.h"
 
@@ -99,6 +100,10 @@ BatchJob input_file_job(const std::string& name, const fs::path& input) {
     }
     if (report_name.size() > kControlPathLength) {
         job.error = "the file name is too long for a control file";
+        return job;
+    }
+    if (absolute_input.string().find_first_of("\r\n") != std::string::npos) {
+        job.error = "the path holds a line break, which a control file cannot";
         return job;
     }
     // The input path is given whole when it fits, so that the report header shows where the
@@ -202,28 +207,21 @@ BatchJob plan_job(const std::string& argument) {
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
     std::vector<BatchJob> jobs;
     jobs.reserve(arguments.size());
-    struct Claim {
-        fs::path file;
-        std::size_t job;
-    };
-    std::vector<Claim> claims;
+    std::unordered_map<std::string, std::size_t> writer_of;  // output file -> job writing it
     for (const std::string& argument : arguments) {
         BatchJob job = plan_job(argument);
-        if (job.error.empty()) {
-            std::vector<Claim> own;
-            for (const fs::path& file : {job.report, job.plot}) {
-                if (file.empty()) continue;
-                const fs::path key = identity(file);
-                const auto earlier = std::find_if(claims.begin(), claims.end(),
-                                                  [&](const Claim& c) { return c.file == key; });
-                if (earlier != claims.end()) {
-                    job.error = file.filename().string() + " is already written by " +
-                                jobs[earlier->job].name;
-                    break;
-                }
-                own.push_back({key, jobs.size()});
+        std::vector<std::string> own;
+        for (const fs::path& file : {job.report, job.plot}) {
+            if (!job.error.empty() || file.empty()) continue;
+            std::string key = identity(file).string();
+            if (const auto earlier = writer_of.find(key); earlier != writer_of.end()) {
+                job.error = file.filename().string() + " is already written by " +
+                            jobs[earlier->second].name;
             }
-            if (job.error.empty()) claims.insert(claims.end(), own.begin(), own.end());
+            own.push_back(std::move(key));
+        }
+        if (job.error.empty()) {
+            for (std::string& key : own) writer_of.emplace(std::move(key), jobs.size());
         }
         jobs.push_back(std::move(job));
     }
@@ -352,6 +350,12 @@ std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& 
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool show_progress) {
+    if (std::find_if(args.begin(), args.end(), [](const std::string& arg) {
+            return arg == "-h" || arg == "--help";
+        }) != args.end()) {
+        out << kBatchUsage;
+        return 0;
+    }
     const BatchArguments parsed = parse_batch_arguments(args);
     if (!parsed.error.empty()) {
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
@@ -361,7 +365,14 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
     if (show_progress) {
-        on_progress = [&](const BatchProgress& progress) {
+        // Redrawn at most ten times a second, and for the first and the last run.
+        on_progress = [&, drawn = Clock::time_point{}](const BatchProgress& progress) mutable {
+            const Clock::time_point now = Clock::now();
+            if (progress.done != 0 && progress.done != progress.total &&
+                now - drawn < std::chrono::milliseconds(100)) {
+                return;
+            }
+            drawn = now;
             const std::string line = progress_line(progress);
             err << '\r' << line << std::string(shown > line.size() ? shown - line.size() : 0, ' ')
                 << std::flush;

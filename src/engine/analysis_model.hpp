@@ -262,6 +262,7 @@ struct AnalysisModel {
     std::int32_t cpt_table_count = 0;
     Array1<double, kMaxCptPoints> cpt_table_depth;
     Array1<double, kMaxCptPoints> cpt_table_qc;
+    bool cpt_table_ascending = false;  // depths in rising order: the table is read by bisection
 
     // --- soil profile grid -------------------------------------------------------------------
     std::int32_t segment_count = 0;

@@ -130,7 +130,8 @@ int Run::execute() {
             names_file.open(ctx_.working_directory / "names.dat", std::ios::binary);
             if (!names_file) return stop("names.dat: cannot open the control file");
         }
-        std::istream& names = ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
+        std::istream& names =
+            ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
         std::istringstream no_answers;
         std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
         if (auto error = read_control_file(names, m.control, console_, answers)) {

@@ -1,8 +1,10 @@
 #include "input/checks.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "engine/numeric.hpp"
+#include "input/text_field.hpp"
 #include "report/report_writer.hpp"
 
 namespace korva {
@@ -62,8 +64,18 @@ void complete_model(AnalysisModel& m) {
     m.batter_angle = m.batter_angle * kPi / 180.0;
 }
 
-bool check_segment_count(const AnalysisModel&, int segment_count, ReportWriter& report,
+bool check_segment_count(const AnalysisModel& m, int segment_count, ReportWriter& report,
                          ReportWriter& console) {
+    if (segment_count < 1) {
+        // Not a single segment to compute: the profile is shallower than one length increment.
+        constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
+        const std::string message = std::string(trim_trailing(m.control.input_path)) +
+                                    ": the soil profile depth is less than one increment of pile "
+                                    "length";
+        report.write(kStopLayout, {message});
+        console.write(kStopLayout, {message});
+        return false;
+    }
     if (segment_count <= kMaxSegments) return true;
     constexpr const char* kLayout =
         "/,/,1X,'YOUR NUMBERS OF SEGMENT ',I4,' IS LARGER THAN',/,1X,'DEFAULT VALUE 500. YOU "

@@ -20,6 +20,8 @@ bool check_input(const AnalysisModel& m, ReportWriter& report, ReportWriter& con
 void complete_model(AnalysisModel& m);
 
 // More than 500 computation segments stop the run: message to the console, then the report.
+// So does a profile shallower than one increment (no segment): the stop message of an input
+// that cannot be used, to the report, then the console.
 bool check_segment_count(const AnalysisModel& m, int segment_count, ReportWriter& report,
                          ReportWriter& console);
 

@@ -29,6 +29,12 @@ std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_
         model.cpt_table_depth[j] = values[0].real;
         model.cpt_table_qc[j] = values[1].real;
     }
+    model.cpt_table_ascending = true;
+    for (int j = 2; j <= model.cpt_table_count; ++j) {
+        if (model.cpt_table_depth[j] < model.cpt_table_depth[j - 1]) {
+            model.cpt_table_ascending = false;
+        }
+    }
     return std::nullopt;
 }
 

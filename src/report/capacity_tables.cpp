@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ namespace korva {
 namespace {
 
 constexpr double kCountTolerance = sp(1.0E-6f);
+constexpr int kMaxCount = std::numeric_limits<int>::max();
 
 // Title block of a method's table: n leading blanks, a rule of c stars, the title.
 struct TableTitle {
@@ -324,7 +327,8 @@ void run_pass_2(AnalysisModel& m, RunOutput& out) {
 
 int printed_row_count(int m, int p) {
     const int s = m - 1;
-    int r = (s + p) / p;
+    // s + p in 64 bits: an output interval near the largest integer must not overflow.
+    int r = static_cast<int>((static_cast<std::int64_t>(s) + p) / p);
     if ((r - 1) * p + 1 < m) ++r;
     return r;
 }
@@ -338,8 +342,14 @@ int write_capacity_results(AnalysisModel& m, RunOutput& out) {
     const int segments = count_segments(m);
     adjust_close_points(m);
     if (!check_segment_count(m, segments, out.report, out.console)) return kRunStopped;
-    m.increment_count = integer_part(m.embedded_length / m.length_increment + kCountTolerance) + 1;
-    if (m.increment_count > kMaxPenetrations || m.increment_count < 1) {
+    if (m.embedded_length < 0.0) {
+        return stop_run(out, std::string(trim_trailing(m.control.input_path)) +
+                                 ": the pile length is less than the stickup length");
+    }
+    // Saturating, so that an absurd pile length gives a count and not an overflow.
+    const int whole = integer_part(m.embedded_length / m.length_increment + kCountTolerance);
+    m.increment_count = whole < kMaxCount ? whole + 1 : whole;
+    if (m.increment_count > kMaxPenetrations) {
         return stop_run(out, std::string(trim_trailing(m.control.input_path)) +
                                  ": the embedded pile needs " + std::to_string(m.increment_count) +
                                  " penetrations of the length increment, at most 500 are allowed");

@@ -20,6 +20,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "report/decimal_digits.hpp"
+
 namespace korva {
 namespace detail {
 namespace {
@@ -64,8 +66,7 @@ void append_non_finite(std::string& out, double value, int width) {
     out += text;
 }
 
-// Fw.d. std::to_chars with a precision converts the exact binary value and rounds exact halves
-// to even, the same on every platform.
+// Fw.d: the exact value rounded to d decimals (decimal_digits.hpp), right-justified.
 void append_fixed(std::string& out, double value, int width, int decimals) {
     if (width <= 0) return;
     if (decimals < 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
@@ -75,15 +76,12 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
     if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
         return append_asterisks(out, width);
     }
-    std::array<char, 320 + kMaxDecimals> buffer;  // 309 integer digits at most, point, decimals
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                         std::chars_format::fixed, decimals);
-    if (ec != std::errc{}) return append_asterisks(out, width);
-    const std::string_view digits(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    std::string digits;
+    if (!fixed_digits(magnitude, decimals, digits)) return append_asterisks(out, width);
     const std::size_t fraction_length = to_size(decimals);
-    std::string_view integer_part =
-        decimals > 0 ? digits.substr(0, digits.size() - fraction_length - 1) : digits;
-    const std::string_view fraction = digits.substr(digits.size() - fraction_length);
+    std::string_view all(digits);
+    std::string_view integer_part = all.substr(0, all.size() - fraction_length);
+    const std::string_view fraction = all.substr(all.size() - fraction_length);
     const std::size_t sign_length = std::signbit(value) ? 1 : 0;
     std::size_t length = sign_length + integer_part.size() + 1 + fraction_length;
     // A zero integer part is optional when the field is too narrow, unless no digit would remain.
@@ -104,29 +102,12 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
     if (width <= 0) return;
     if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
-    std::array<char, 16 + kMaxDecimals> buffer;
-    std::array<char, kMaxDecimals> mantissa;
+    std::string mantissa;
     int exponent = 0;
     if (value == 0.0) {
-        mantissa.fill('0');
+        mantissa.assign(to_size(decimals), '0');
     } else {
-        // d significant digits of the exact value: D.DDDe+XX; the mantissa 0.DDDD is ten times
-        // smaller, so its exponent is one more.
-        const auto [end, ec] =
-            std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                          std::chars_format::scientific, decimals - 1);
-        if (ec != std::errc{}) return append_asterisks(out, width);
-        const char* p = buffer.data();
-        for (std::size_t n = 0; n < to_size(decimals); ++p) {
-            if (*p != '.') mantissa[n++] = *p;
-        }
-        while (*p != 'e') ++p;
-        ++p;
-        const bool negative_exponent = *p == '-';
-        ++p;
-        for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
-        if (negative_exponent) exponent = -exponent;
-        exponent += 1;
+        exponent_digits(std::fabs(value), decimals, mantissa, exponent);
     }
     const int exponent_magnitude = std::abs(exponent);
     if (exponent_magnitude > 999) return append_asterisks(out, width);
@@ -142,7 +123,7 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
     append_right(out, width, length);
     if (sign_length != 0) out += '-';
     out += leading_zero ? "0." : ".";
-    out.append(mantissa.data(), to_size(decimals));
+    out += mantissa;
     if (exponent_magnitude <= 99) out += 'E';
     out += exponent < 0 ? '-' : '+';
     if (exponent_magnitude > 99) out += static_cast<char>('0' + exponent_magnitude / 100);

@@ -199,24 +199,49 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
     return curves;
 }
 
-double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement) {
+bool nodes_in_depth_order(std::span<const TransferCurve> nodes) {
+    return nodes.size() < 2 || std::is_sorted(nodes.begin(), nodes.end() - 1,
+                                              [](const TransferCurve& a, const TransferCurve& b) {
+                                                  return a.depth < b.depth;
+                                              });
+}
+
+NodeBracket bracket_nodes(std::span<const TransferCurve> nodes, double depth, bool in_order) {
     const std::size_t n = nodes.size();
-    if (n == 0) return 0.0;
-    if (n == 1) return load_transfer_at(nodes[0], movement);
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        const TransferCurve& node = nodes[k];
-        if (node.depth == depth) return load_transfer_at(node, movement);
-        if (node.depth > depth) {
-            if (k == 0) return load_transfer_at(node, movement);
-            const TransferCurve& above = nodes[k - 1];
-            const double t_above = load_transfer_at(above, movement);
-            const double t_below = load_transfer_at(node, movement);
-            if (node.depth == above.depth) return t_above;
-            return t_above +
-                   (t_below - t_above) * (depth - above.depth) / (node.depth - above.depth);
-        }
+    if (n == 0) return {};
+    if (n == 1) return {&nodes[0], nullptr, depth};
+    // The first node (of all but the last) not above the depth; the nodes run down the pile, so
+    // when they are in order it is found by bisection.
+    std::size_t k = 0;
+    const auto candidates = nodes.first(n - 1);
+    if (in_order) {
+        k = static_cast<std::size_t>(
+            std::partition_point(candidates.begin(), candidates.end(),
+                                 [depth](const TransferCurve& c) { return c.depth < depth; }) -
+            candidates.begin());
+    } else {
+        while (k + 1 < n && nodes[k].depth < depth) ++k;
     }
-    return load_transfer_at(nodes[n - 2], movement);
+    if (k + 1 >= n) return {&nodes[n - 2], nullptr, depth};
+    const TransferCurve& node = nodes[k];
+    if (node.depth == depth || k == 0) return {&node, nullptr, depth};
+    const TransferCurve& above = nodes[k - 1];
+    if (node.depth == above.depth) return {&above, nullptr, depth};
+    return {&above, &node, depth};
+}
+
+double bracket_load_transfer(const NodeBracket& b, double movement) {
+    if (b.above == nullptr) return 0.0;
+    const double t_above = load_transfer_at(*b.above, movement);
+    if (b.below == nullptr) return t_above;
+    const double t_below = load_transfer_at(*b.below, movement);
+    return t_above +
+           (t_below - t_above) * (b.depth - b.above->depth) / (b.below->depth - b.above->depth);
+}
+
+double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement) {
+    return bracket_load_transfer(bracket_nodes(nodes, depth, nodes_in_depth_order(nodes)),
+                                 movement);
 }
 
 SegmentBalance balance_segment(double bottom_load, double bottom_movement, double start_movement,
@@ -251,13 +276,15 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
     double bottom_movement = tip_movement;
     const double delta = g.segment_length;
     const double delta_v = g.vertical_segment_length;
+    const bool in_order = nodes_in_depth_order(nodes);
     for (int j = 1; j <= g.segment_count; ++j) {
         const double jm1 = static_cast<double>(j - 1);
         const double x = g.total_length - jm1 * delta - delta / 2.0;
         const double y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
         const bool frictionless = x < g.zero_friction_length;
+        const NodeBracket bracket = bracket_nodes(nodes, y, in_order);
         const auto transfer_at = [&](double u) {
-            return frictionless ? 0.0 : shaft_load_transfer(nodes, y, u);
+            return frictionless ? 0.0 : bracket_load_transfer(bracket, u);
         };
         const SegmentBalance b =
             balance_segment(bottom_load, bottom_movement, bottom_movement, delta, g.shaft_area,

@@ -62,6 +62,19 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
 // two nodes around the depth interpolated in depth; the tip node is not part of the walk.
 double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement);
 
+// The one or two analysis nodes whose curves give the load transfer at a depth (found once per
+// pile segment, read at every round of its convergence loop).
+struct NodeBracket {
+    const TransferCurve* above = nullptr;  // null: no nodes, no load transfer
+    const TransferCurve* below = nullptr;  // null: the above node's curve alone
+    double depth = 0.0;
+};
+// True when the nodes (all but the last) run down in depth, so that a bracket is found by
+// bisection; bracket_nodes gives the same nodes either way.
+bool nodes_in_depth_order(std::span<const TransferCurve> nodes);
+NodeBracket bracket_nodes(std::span<const TransferCurve> nodes, double depth, bool in_order);
+double bracket_load_transfer(const NodeBracket& bracket, double movement);
+
 // The converged state of one segment.
 struct SegmentBalance {
     double top_load = 0.0;      // P_t, load at the head side

@@ -315,7 +315,8 @@ void adjust_close_points(AnalysisModel& m) {
 }
 
 int count_segments(const AnalysisModel& m) {
-    return static_cast<int>(m.soil_profile_depth / m.length_increment + kDepthTolerance);
+    // Saturates: a profile of absurd depth, or a tiny increment, counts as too many segments.
+    return integer_part(m.soil_profile_depth / m.length_increment + kDepthTolerance);
 }
 
 void discretise_soil_profile(AnalysisModel& m) {
@@ -390,8 +391,14 @@ double cone_resistance_at(const AnalysisModel& m, double depth) {
     if (count < 1) return 0.0;
     if (depth <= m.cpt_table_depth[1]) return m.cpt_table_qc[1];
     if (depth > m.cpt_table_depth[count]) return m.cpt_table_qc[count];
+    // The upper point is the first from the second on whose depth is not below d.
     int j = 2;
-    while (m.cpt_table_depth[j] < depth) ++j;
+    if (m.cpt_table_ascending) {
+        const double* first = &m.cpt_table_depth[2];
+        j = 2 + static_cast<int>(std::lower_bound(first, first + (count - 1), depth) - first);
+    } else {
+        while (m.cpt_table_depth[j] < depth) ++j;
+    }
     const double z0 = m.cpt_table_depth[j - 1];
     const double q0 = m.cpt_table_qc[j - 1];
     return q0 + (m.cpt_table_qc[j] - q0) * (depth - z0) / (m.cpt_table_depth[j] - z0);

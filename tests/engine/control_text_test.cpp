@@ -38,8 +38,7 @@ TEST(ControlText, ARunWithoutNamesDatReproducesTheRunOfTheSameLinesFromNamesDat)
         run_with_control_text(work.path(), read_file(kStopCase / "names.dat"), console);
     EXPECT_EQ(std::to_string(status) + "\n", read_file(kStopCase / "expected" / "status"));
     EXPECT_EQ(console, read_file(kStopCase / "expected" / "console.txt"));
-    EXPECT_EQ(read_file(work.path() / "pile.out"),
-              read_file(kStopCase / "expected" / "pile.out"));
+    EXPECT_EQ(read_file(work.path() / "pile.out"), read_file(kStopCase / "expected" / "pile.out"));
     EXPECT_FALSE(std::filesystem::exists(work.path() / "names.dat"));
 }
 

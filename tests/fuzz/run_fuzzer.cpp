@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kCptMarker = "\n#CPT\n";
 constexpr std::string_view kDefaultCpt = " 1, 3\n 10, 40000\n 30, 60000\n 50, 30000\n";
-constexpr std::string_view kStop = "COMPUTATION STOPPED - ";
+constexpr std::string_view kStop = "          COMPUTATION STOPPED - ";
 
 void write(const fs::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -80,10 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.clock = [] { return korva::LocalDateTime{2024, 3, 5, 9, 7, 3}; };
     const int status = korva::run_analysis(ctx);
 
+    // A completed run has plot data and a report that does not end with a stop message (the
+    // titles may hold any text, so only the last line tells); a stopped one has no plot data.
     const std::string report = read(dir.path() / "fuzz.out");
     const std::string plot = read(dir.path() / "fuzz.gr");
+    const std::size_t last_line = report.rfind('\n', report.size() < 2 ? 0 : report.size() - 2);
+    const bool ends_stopped = last_line != std::string::npos &&
+                              report.compare(last_line + 1, kStop.size(), kStop) == 0;
     if (status == korva::kRunCompleted) {
-        if (report.find(kStop) != std::string::npos) std::abort();
+        if (ends_stopped || plot.empty()) std::abort();
     } else if (status == korva::kRunStopped) {
         if (!plot.empty()) std::abort();
     } else {

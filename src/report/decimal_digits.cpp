@@ -1,0 +1,213 @@
+#include "report/decimal_digits.hpp"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace korva::detail {
+namespace {
+
+constexpr int kMaxFixedIntegerDigits = 40;
+
+// A value's significand and binary exponent: magnitude = m x 2^e with m odd.
+struct Binary {
+    std::uint64_t m;
+    int e;
+};
+
+Binary decompose(double magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    int e = 0;
+    if (biased == 0) {
+        e = -1074;  // subnormal
+    } else {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    const int zeros = std::countr_zero(m);
+    return {m >> zeros, e + zeros};
+}
+
+void append_padded(std::uint64_t n, int min_digits, std::string& out) {
+    std::array<char, 24> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
+    const auto count = static_cast<int>(result.ptr - buffer.data());
+    if (count < min_digits) out.append(static_cast<std::size_t>(min_digits - count), '0');
+    out.append(buffer.data(), static_cast<std::size_t>(count));
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 u128;
+
+constexpr std::array<u128, 39> make_powers() {
+    std::array<u128, 39> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+}
+constexpr std::array<u128, 39> kPow10 = make_powers();
+
+int bit_length(u128 x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    if (high != 0) return 128 - std::countl_zero(high);
+    return 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// floor(magnitude x 10^scale) and how the remainder compares with one half (-1, 0, +1),
+// computed exactly in 128-bit integers. False when the numbers do not fit.
+struct Scaled {
+    std::uint64_t floor;
+    int half;
+};
+
+bool scale_exactly(double magnitude, int scale, Scaled& out) {
+    const Binary b = decompose(magnitude);
+    u128 q = 0;
+    int half = -1;
+    if (scale >= 0) {
+        if (scale > 22) return false;
+        const u128 p = static_cast<u128>(b.m) * kPow10[static_cast<std::size_t>(scale)];
+        if (b.e >= 0) {
+            if (b.e + bit_length(p) > 127) return false;
+            q = p << b.e;
+        } else {
+            const int shift = -b.e;
+            if (shift > 126) return false;
+            q = p >> shift;
+            const u128 remainder = p & ((static_cast<u128>(1) << shift) - 1);
+            const u128 one_half = static_cast<u128>(1) << (shift - 1);
+            half = remainder < one_half ? -1 : remainder == one_half ? 0 : 1;
+        }
+    } else {
+        const int k = -scale;
+        if (k > 38) return false;
+        u128 numerator = b.m;
+        u128 divisor = kPow10[static_cast<std::size_t>(k)];
+        if (b.e >= 0) {
+            if (b.e > 73) return false;
+            numerator <<= b.e;
+        } else {
+            if (bit_length(divisor) - b.e > 126) return false;
+            divisor <<= -b.e;
+        }
+        q = numerator / divisor;
+        const u128 twice = 2 * (numerator % divisor);
+        half = twice < divisor ? -1 : twice == divisor ? 0 : 1;
+    }
+    if (q >> 64 != 0) return false;
+    out = {static_cast<std::uint64_t>(q), half};
+    return true;
+}
+
+std::uint64_t rounded(const Scaled& s) {
+    return s.half > 0 || (s.half == 0 && (s.floor & 1u) != 0) ? s.floor + 1 : s.floor;
+}
+
+constexpr std::array<std::uint64_t, 20> kPow10u64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+}();
+
+bool fixed_digits_fast(double magnitude, int decimals, std::string& digits) {
+    Scaled s{};
+    if (decimals > 19 || !scale_exactly(magnitude, decimals, s)) return false;
+    const std::uint64_t n = rounded(s);
+    if (n < s.floor) return false;  // wrapped
+    digits.clear();
+    append_padded(n, decimals + 1, digits);
+    return true;
+}
+
+bool exponent_digits_fast(double magnitude, int decimals, std::string& mantissa, int& exponent) {
+    if (decimals > 18) return false;
+    const std::uint64_t low = kPow10u64[static_cast<std::size_t>(decimals - 1)];
+    const std::uint64_t high = kPow10u64[static_cast<std::size_t>(decimals)];
+    // The exponent of 0.1 <= mantissa < 1, from the logarithm and then checked exactly.
+    int e10 = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    Scaled s{};
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 3 || !scale_exactly(magnitude, decimals - e10, s)) return false;
+        if (s.floor < low) {
+            --e10;
+        } else if (s.floor >= high) {
+            ++e10;
+        } else {
+            break;
+        }
+    }
+    std::uint64_t n = rounded(s);
+    if (n == high) {  // a mantissa rounded up to 1 is 0.1 with the exponent raised
+        n = low;
+        ++e10;
+    }
+    mantissa.clear();
+    append_padded(n, decimals, mantissa);
+    exponent = e10;
+    return true;
+}
+#else
+bool fixed_digits_fast(double, int, std::string&) {
+    return false;
+}
+bool exponent_digits_fast(double, int, std::string&, int&) {
+    return false;
+}
+#endif
+
+}  // namespace
+
+bool fixed_digits_reference(double magnitude, int decimals, std::string& digits) {
+    std::array<char, 320 + 256> buffer;
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                         std::chars_format::fixed, decimals);
+    if (ec != std::errc{}) return false;
+    digits.clear();
+    for (const char* p = buffer.data(); p != end; ++p) {
+        if (*p != '.') digits += *p;
+    }
+    return digits.size() <= static_cast<std::size_t>(kMaxFixedIntegerDigits + decimals);
+}
+
+void exponent_digits_reference(double magnitude, int decimals, std::string& mantissa,
+                               int& exponent) {
+    // d significant digits of the exact value: D.DDDe+XX; the mantissa 0.DDDD is ten times
+    // smaller, so its exponent is one more.
+    std::array<char, 16 + 256> buffer;
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                         std::chars_format::scientific, decimals - 1);
+    (void)ec;
+    mantissa.clear();
+    const char* p = buffer.data();
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') mantissa += *p;
+    }
+    ++p;
+    const bool negative = *p == '-';
+    ++p;
+    int e = 0;
+    for (; p != end; ++p) e = e * 10 + (*p - '0');
+    exponent = (negative ? -e : e) + 1;
+}
+
+bool fixed_digits(double magnitude, int decimals, std::string& digits) {
+    if (magnitude == 0.0) {
+        digits.assign(static_cast<std::size_t>(decimals + 1), '0');
+        return true;
+    }
+    if (fixed_digits_fast(magnitude, decimals, digits)) return true;
+    return fixed_digits_reference(magnitude, decimals, digits);
+}
+
+void exponent_digits(double magnitude, int decimals, std::string& mantissa, int& exponent) {
+    if (exponent_digits_fast(magnitude, decimals, mantissa, exponent)) return;
+    exponent_digits_reference(magnitude, decimals, mantissa, exponent);
+}
+
+}  // namespace korva::detail

@@ -1,0 +1,26 @@
+// Exact decimal digits of a double for the F and E fields: the exact binary value rounded to the
+// nearest decimal, exact halves to even. A fast integer path covers the magnitudes a report
+// holds; anything outside it goes through std::to_chars, which gives the same digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korva::detail {
+
+// The digits of round(|value| x 10^decimals) with at least decimals + 1 digits (leading zeros
+// added), so the last `decimals` digits are the fraction. False when the value has more than
+// 40 integer digits (the caller writes asterisks).
+bool fixed_digits(double magnitude, int decimals, std::string& digits);
+
+// The `decimals` significant digits of the mantissa 0.DDD and its exponent, for a finite
+// magnitude > 0.
+void exponent_digits(double magnitude, int decimals, std::string& mantissa, int& exponent);
+
+// The same two conversions through std::to_chars only (the reference the fast path is tested
+// against).
+bool fixed_digits_reference(double magnitude, int decimals, std::string& digits);
+void exponent_digits_reference(double magnitude, int decimals, std::string& mantissa,
+                               int& exponent);
+
+}  // namespace korva::detail

@@ -1,0 +1,285 @@
+// korva batch: its command line, the planning of a run per argument (work directory or input
+// data file), parallel runs that share no control file, the failure messages and the summary.
+#include "cli/batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korva_config.h"
+#include "support/work_dir.hpp"
+
+namespace korva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::BatchJob;
+
+const fs::path kReference = fs::path(KORVA_TEST_DATA_DIR) / "golden" / "reference";
+const fs::path kExamples = fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples";
+
+// The whole-run cases the engine ships: every reference work directory and every example.
+std::vector<fs::path> bundled_cases() {
+    std::vector<fs::path> cases;
+    for (const fs::path& root : {kReference, kExamples}) {
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (fs::exists(entry.path() / "names.dat")) cases.push_back(entry.path());
+        }
+    }
+    return cases;
+}
+
+// Copies the regular files of a case directory into `dir`.
+void copy_case(const fs::path& source, const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(source)) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+    }
+}
+
+// The report from the end of its header on: what does not depend on the control lines.
+std::string report_body(const std::string& report) {
+    const std::size_t date = report.find("Date:  ");
+    return date == std::string::npos ? report : report.substr(date);
+}
+
+TEST(BatchArguments, ReadsInputsAndTheWorkerCount) {
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> inputs;
+        unsigned workers;
+        std::string error;
+    };
+    const Row rows[] = {
+        {{"a", "b/"}, {"a", "b/"}, 0, ""},
+        {{"-j", "4", "a"}, {"a"}, 4, ""},
+        {{"a", "-j8", "b"}, {"a", "b"}, 8, ""},
+        {{"--", "-odd.inp"}, {"-odd.inp"}, 0, ""},
+        {{"a", "-j"}, {"a"}, 0, "-j needs a number of workers"},
+        {{"-j", "0", "a"}, {}, 0, "-j takes a number of workers from 1 to 1024, not '0'"},
+        {{"-jx", "a"}, {}, 0, "-j takes a number of workers from 1 to 1024, not 'x'"},
+        {{"-j", "4x", "a"}, {}, 0, "-j takes a number of workers from 1 to 1024, not '4x'"},
+        {{"--fast", "a"}, {}, 0, "unknown option '--fast'"},
+        {{"-j", "2"}, {}, 2, "no work directory or input data file given"},
+    };
+    for (const Row& row : rows) {
+        const cli::BatchArguments parsed = cli::parse_batch_arguments(row.args);
+        EXPECT_EQ(parsed.error, row.error) << row.args.front();
+        if (row.error.empty()) {
+            EXPECT_EQ(parsed.inputs, row.inputs) << row.args.front();
+            EXPECT_EQ(parsed.workers, row.workers) << row.args.front();
+        }
+    }
+}
+
+TEST(BatchPlan, AnInputFileGetsControlLinesNamingItsOutputsBesideIt) {
+    WorkDir work("batch-plan-file");
+    write_file(work.path() / "pier 3.inp", "");
+    const std::string input = (work.path() / "pier 3.inp").string();
+
+    const BatchJob without_cpt = cli::plan_job(input);
+    EXPECT_EQ(without_cpt.error, "");
+    EXPECT_EQ(without_cpt.working_directory, work.path());
+    EXPECT_EQ(without_cpt.report, work.path() / "pier 3.out");
+    EXPECT_EQ(without_cpt.plot, work.path() / "pier 3.plt");
+    ASSERT_TRUE(without_cpt.control_text.has_value());
+    EXPECT_EQ(*without_cpt.control_text, std::string(KORVA_VERSION) +
+                                             "\nkorva batch\npier 3.inp\n0\n" + input +
+                                             "\npier 3.out\npier 3.plt\n\n");
+
+    write_file(work.path() / "pier 3.cpt", "0 0\n");
+    const BatchJob with_cpt = cli::plan_job(input);
+    ASSERT_TRUE(with_cpt.control_text.has_value());
+    EXPECT_TRUE(with_cpt.control_text->ends_with("\npier 3.out\npier 3.plt\npier 3.cpt\n"))
+        << *with_cpt.control_text;
+}
+
+TEST(BatchPlan, ADirectoryOrItsNamesDatRunsFromNamesDat) {
+    const fs::path dir = kReference / "r1-open-pipe-english-cpt-methods";
+    for (const fs::path& argument : {dir, dir / "names.dat"}) {
+        const BatchJob job = cli::plan_job(argument.string());
+        EXPECT_EQ(job.error, "");
+        EXPECT_FALSE(job.control_text.has_value());
+        EXPECT_EQ(job.working_directory, dir);
+        EXPECT_EQ(job.report, dir / "case.out");  // lines 6 and 7 of its names.dat
+        EXPECT_EQ(job.plot, dir / "case.gr");
+    }
+}
+
+TEST(BatchPlan, RefusesWhatCannotRunAndOutputsThatTwoRunsWouldWrite) {
+    WorkDir work("batch-plan-refuse");
+    work.copy_files_from(kReference / "r1-open-pipe-english-cpt-methods");
+    write_file(work.path() / "old.out", "");
+    write_file(work.path() / "pile-a.inp", "");
+    write_file(work.path() / "pile-b.inp", "");
+    const std::string dir = work.path().string();
+    const std::vector<BatchJob> jobs = cli::plan_jobs({
+        dir,                                     // runs case.inp through names.dat
+        (work.path() / "case.inp").string(),     // would write case.out again
+        dir + "/.",                              // the same directory again
+        (work.path() / "old.out").string(),      // its report would replace it
+        (work.path() / "missing.inp").string(),  // not there
+        (work.path() / "pile-a.inp").string(),   // two input files of one directory: fine
+        (work.path() / "pile-b.inp").string(),
+    });
+    ASSERT_EQ(jobs.size(), 7u);
+    EXPECT_EQ(jobs[0].error, "");
+    EXPECT_EQ(jobs[1].error, "case.out is already written by " + dir);
+    EXPECT_EQ(jobs[2].error, "case.out is already written by " + dir);
+    EXPECT_EQ(jobs[3].error, "the report or plot data file would replace the input data file");
+    EXPECT_EQ(jobs[4].error, "no such file or directory");
+    EXPECT_EQ(jobs[5].error, "");
+    EXPECT_EQ(jobs[6].error, "");
+}
+
+TEST(BatchFailureMessage, TakesTheStopLineOrTheLastParagraphOfTheReport) {
+    WorkDir work("batch-message");
+    const fs::path report = work.path() / "run.out";
+    write_file(report,
+               "     header\n\n\n          COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST "
+               "SOIL PROFILE    9.50 M. \n          IS LESS THAN PILE EMBEDDED LENGTH\n\n");
+    // The stop line of an unreadable input (console), wherever it stands among other lines.
+    EXPECT_EQ(cli::failure_message("  banner\n\n\n          COMPUTATION STOPPED - bad.inp:4: "
+                                   "expected 4 integers\r\n",
+                                   report, 1),
+              "COMPUTATION STOPPED - bad.inp:4: expected 4 integers");
+    // The input-check stop is written to the report only; its lines are joined, blanks squeezed.
+    EXPECT_EQ(cli::failure_message("  banner\n", report, 1),
+              "COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE 9.50 M. IS LESS "
+              "THAN PILE EMBEDDED LENGTH");
+    EXPECT_EQ(cli::failure_message("", work.path() / "none.out", 1), "stopped with status 1");
+    EXPECT_EQ(cli::failure_message("", fs::path(), 1), "stopped with status 1");
+}
+
+TEST(BatchRun, ParallelRunsWriteWhatOneRunAtATimeWrites) {
+    // Every bundled case twice in the batch, four at a time, against each run alone.
+    WorkDir work("batch-parallel");
+    std::vector<std::string> arguments;
+    std::vector<fs::path> alone;
+    for (const fs::path& source : bundled_cases()) {
+        const std::string name = source.filename().string();
+        const fs::path single = work.path() / "alone" / name;
+        fs::create_directories(single);
+        copy_case(source, single);
+        run_in(single);
+        for (const char* copy : {"-1", "-2"}) {
+            const fs::path dir = work.path() / "batch" / (name + copy);
+            fs::create_directories(dir);
+            copy_case(source, dir);
+            arguments.push_back(dir.string());
+            alone.push_back(single);
+        }
+    }
+    const std::vector<BatchJob> jobs = cli::plan_jobs(arguments);
+    const cli::BatchResult result = cli::run_batch(jobs, 4, reference_clock);
+    ASSERT_EQ(result.outcomes.size(), jobs.size());
+    EXPECT_EQ(result.workers, 4u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].name);
+        const fs::path single = alone[i] / jobs[i].report.filename();
+        EXPECT_EQ(read_file(jobs[i].report), read_file(single));
+        EXPECT_EQ(read_file(jobs[i].plot), read_file(alone[i] / jobs[i].plot.filename()));
+        EXPECT_EQ(result.outcomes[i].status == 0, result.outcomes[i].message.empty());
+    }
+}
+
+TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
+    // Two copies of one input file with its CPT data in one directory, and the same job run from
+    // its own names.dat: all three give the same results.
+    const fs::path source = kReference / "r2-concrete-tension-si";
+    WorkDir work("batch-files");
+    const fs::path files = work.path() / "files";
+    const fs::path named = work.path() / "named";
+    fs::create_directories(files);
+    fs::create_directories(named);
+    copy_case(source, named);
+    for (const char* stem : {"a", "b"}) {
+        fs::copy_file(source / "PILE_A.inp", files / (std::string(stem) + ".inp"));
+        fs::copy_file(source / "PILE_A.cpt", files / (std::string(stem) + ".cpt"));
+    }
+    const std::vector<BatchJob> jobs =
+        cli::plan_jobs({(files / "a.inp").string(), (files / "b.inp").string(), named.string()});
+    const cli::BatchResult result = cli::run_batch(jobs, 3, reference_clock);
+    EXPECT_EQ(result.failures, 0u);
+    EXPECT_FALSE(fs::exists(files / "names.dat"));
+    const std::string plot = read_file(named / "PILE_A.plt");
+    const std::string body = report_body(read_file(named / "PILE_A.out"));
+    ASSERT_NE(body.find("INPUT INFORMATION"), std::string::npos);
+    for (const char* stem : {"a", "b"}) {
+        SCOPED_TRACE(stem);
+        EXPECT_EQ(read_file(files / (std::string(stem) + ".plt")), plot);
+        const std::string report = read_file(files / (std::string(stem) + ".out"));
+        EXPECT_EQ(report_body(report), body);
+        EXPECT_NE(report.find("Name of input data file     : " + std::string(stem) + ".inp\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(BatchSummary, CountsRunsAndFailuresAndNamesEachFailure) {
+    const std::vector<BatchJob> jobs{{"ok/", {}, {}, {}, {}, ""},
+                                     {"r6/", {}, {}, {}, {}, ""},
+                                     {"nothere", {}, {}, {}, {}, "no such file or directory"}};
+    cli::BatchResult result;
+    result.outcomes = {{0, "", 0.5},
+                       {1, "COMPUTATION DOES NOT PROCEED", 0.25},
+                       {-1, "no such file or directory", 0.0}};
+    result.failures = 2;
+    result.workers = 2;
+    result.seconds = 1.254;
+    EXPECT_EQ(cli::batch_summary(jobs, result),
+              "korva batch: 3 runs, 2 failed, 1.25 s on 2 workers\n"
+              "  failed: r6/ (status 1): COMPUTATION DOES NOT PROCEED\n"
+              "  failed: nothere: no such file or directory\n");
+    result.outcomes.resize(1);
+    result.failures = 0;
+    result.workers = 1;
+    result.seconds = 12.34;
+    EXPECT_EQ(cli::batch_summary(jobs, result),
+              "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n");
+    EXPECT_EQ(cli::progress_line({12, 64, 1, 3.4}), "korva batch: 12/64 runs, 1 failed, 3.40 s");
+}
+
+TEST(BatchMain, ExitsNonZeroWhenARunFailsAndOverwritesItsProgressLine) {
+    WorkDir work("batch-main");
+    const fs::path good = work.path() / "good";
+    const fs::path stop = work.path() / "stop";
+    fs::create_directories(good);
+    fs::create_directories(stop);
+    copy_case(kExamples / "open-pipe-sand-clay", good);
+    copy_case(kReference / "r6-too-shallow-stop", stop);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::batch_main({good.string()}, out, err, false), 0);
+    EXPECT_TRUE(out.str().starts_with("korva batch: 1 runs, 0 failed, ")) << out.str();
+    EXPECT_EQ(err.str(), "");  // no terminal, no progress line
+
+    out.str("");
+    EXPECT_EQ(cli::batch_main({"-j", "2", good.string(), stop.string()}, out, err, true), 1);
+    EXPECT_NE(out.str().find("\n  failed: " + stop.string() +
+                             " (status 1): COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL "
+                             "PROFILE 9.50 M. IS LESS THAN PILE EMBEDDED LENGTH PLUS TWO TIMES "
+                             "THE PILE DIAMETER 10.64 M.\n"),
+              std::string::npos)
+        << out.str();
+    // The progress line starts at 0 of 2, is rewritten in place and is blanked at the end.
+    EXPECT_TRUE(err.str().starts_with("\rkorva batch: 0/2 runs, 0 failed, ")) << err.str();
+    EXPECT_NE(err.str().find("\rkorva batch: 2/2 runs, 1 failed, "), std::string::npos);
+    EXPECT_EQ(err.str().find('\n'), std::string::npos);
+    EXPECT_TRUE(err.str().ends_with(" \r"));
+
+    out.str("");
+    EXPECT_EQ(cli::batch_main({"a", "--help"}, out, err, false), 0);
+    EXPECT_EQ(out.str(), "usage: korva batch DIR_OR_FILES... [-j N]\n");
+
+    err.str("");
+    EXPECT_EQ(cli::batch_main({"-j"}, out, err, false), 3);
+    EXPECT_EQ(
+        err.str(),
+        "korva batch: -j needs a number of workers\nusage: korva batch DIR_OR_FILES... [-j N]\n");
+}
+
+}  // namespace
+}  // namespace korva::testing

@@ -1,0 +1,71 @@
+// The fast integer path of the decimal conversion must give exactly the digits of the
+// std::to_chars path (exact value, halves to even) that the gfortran table checks.
+#include "report/decimal_digits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace korva::detail {
+namespace {
+
+std::vector<double> sample_values() {
+    std::vector<double> values;
+    std::mt19937_64 random(20240305);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> decade(-14, 22);
+    for (int i = 0; i < 60000; ++i) values.push_back(unit(random) * std::pow(10.0, decade(random)));
+    // Decimal halves, exact and one unit in the last place either side.
+    for (int d = 0; d <= 6; ++d) {
+        for (int k = 0; k < 2000; ++k) {
+            const double half = (static_cast<double>(k) + 0.5) / std::pow(10.0, d);
+            values.insert(values.end(),
+                          {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
+        }
+    }
+    // Powers of ten and their neighbours (the exponent boundaries of E fields).
+    for (int e = -20; e <= 25; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300),
+                                     0.99995 * p, 0.999949999 * p, 9.9995 * p});
+    }
+    // Arbitrary bit patterns of finite positive doubles, tiny and huge included.
+    std::uniform_int_distribution<std::uint64_t> bits(1, 0x7FEFFFFFFFFFFFFFull);
+    for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<double>(bits(random)));
+    return values;
+}
+
+TEST(DecimalDigits, FastFixedDigitsEqualTheReference) {
+    std::string fast, reference;
+    for (double v : sample_values()) {
+        for (int d : {0, 1, 2, 3, 4, 6}) {
+            if (v >= 1e38) continue;  // F fields that wide are asterisks before converting
+            const bool ok = fixed_digits(v, d, fast);
+            const bool ok_reference = fixed_digits_reference(v, d, reference);
+            ASSERT_EQ(ok, ok_reference) << v << " F." << d;
+            if (ok) {
+                ASSERT_EQ(fast, reference) << std::hexfloat << v << " F." << d;
+            }
+        }
+    }
+}
+
+TEST(DecimalDigits, FastExponentDigitsEqualTheReference) {
+    std::string fast, reference;
+    int e_fast = 0, e_reference = 0;
+    for (double v : sample_values()) {
+        for (int d : {1, 2, 3, 4, 5, 8}) {
+            exponent_digits(v, d, fast, e_fast);
+            exponent_digits_reference(v, d, reference, e_reference);
+            ASSERT_EQ(fast, reference) << std::hexfloat << v << " E." << d;
+            ASSERT_EQ(e_fast, e_reference) << std::hexfloat << v << " E." << d;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korva::detail
