@@ -360,6 +360,7 @@ double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values
 void compute_unit_end_bearing(AnalysisModel& model) {
     const int v = model.method_index;
     SegmentSoil& seg = model.seg;
+    ++model.unit_end_bearing_pass;  // rules that carry values down the segments restart
     for (int i = 1; i <= model.segment_count; ++i) {
         const double soil = seg.soil_type[i];
         double q_top = 0.0;

@@ -35,6 +35,8 @@ class SegmentWalk {
     explicit SegmentWalk(const AnalysisModel& model);
     SegmentPosition locate(double y) const;
     double value_at(const BoundaryArray& values, double y) const;
+    // The depth of the bottom of segment j, L_1 + ... + L_j summed in order.
+    double bottom_of(int j) const { return top_[static_cast<std::size_t>(j + 1)]; }
 
   private:
     const AnalysisModel* model_;

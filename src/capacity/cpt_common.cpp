@@ -21,6 +21,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
 #include "soil/soil_profile.hpp"
 
@@ -69,18 +70,13 @@ bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
 // Unit side friction at vertical depth z from the segment profile: zero above the zero friction
 // length, else linear inside the first segment whose bottom is at or below z (within 1.0E-6),
 // extrapolated along the last segment below the grid.
-double unit_friction_at(const AnalysisModel& model, double z) {
+double unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {
     if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
     const BoundaryArray& f = model.segment_unit_friction;
     const double t1 = model.segment_thickness[1];
     if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
-    int k = 1;
-    double bottom = t1;  // T(k), the summed thicknesses of segments 1..k
-    while (k < model.segment_count) {
-        ++k;
-        bottom = bottom + model.segment_thickness[k];
-        if (z - bottom <= kTolerance6) break;
-    }
+    const int k = walk.locate(z).segment;
+    const double bottom = walk.bottom_of(k);  // T(k), the summed thicknesses of segments 1..k
     const double t = model.segment_thickness[k];
     return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
 }
@@ -158,8 +154,9 @@ void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int meth
     assert(n_pen >= 1 && n_pen <= kMaxPenetrations);
     auto& f = model.unit_side_friction;
     model.penetration_depth[1] = 0.0;
+    const SegmentWalk walk(model);
     for (int i = 1; i <= n_pen; ++i) {
-        f[i] = unit_friction_at(model, model.penetration_depth[i]);
+        f[i] = unit_friction_at(model, walk, model.penetration_depth[i]);
         model.limited_unit_side_friction[i] = f[i];
         model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
     }

@@ -473,12 +473,11 @@ void fhwa_side_friction(AnalysisModel& model) {
     const int m = model.increment_count;
     Array1<double, kMaxPenetrations> f;
     Array1<double, kMaxPenetrations> limit;
+    const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        f[k] = z - model.zero_friction_length <= -kTolerance6
-                   ? 0.0
-                   : boundary_value_at(model, friction, z);
-        limit[k] = seg.max_unit_friction[k];
+        f[k] = z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+        limit[k] = seg.max_unit_friction[segment_at(model, k)];
     }
 
     // Skin friction over the pile-length increments.
@@ -504,7 +503,7 @@ void fhwa_side_friction(AnalysisModel& model) {
         if (dq - dq_limit > kTolerance6) dq = dq_limit;
         model.fhwa_side_friction_increment[k + 1] = dq;
         q = q + dq;
-        q_factored = q_factored + dq * seg.lrfd_friction_factor[k + 1];
+        q_factored = q_factored + dq * seg.lrfd_friction_factor[segment_at(model, k + 1)];
         if (model.reduced_unit_values == 0) {
             model.settlement_side_friction[kFhwa][k + 1] = q;
         } else if (model.reduced_unit_values == 1) {

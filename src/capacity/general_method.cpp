@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
 
 namespace korva {
@@ -27,20 +28,6 @@ constexpr double kPi = sp(3.14159f);
 // A per-segment value read for penetration i: segment i, the last segment below the grid.
 int segment_of_penetration(const AnalysisModel& model, int i) {
     return std::min(i, model.segment_count);
-}
-
-// The segment passed on the way down to depth z: the first segment whose bottom is at or below z
-// (within 1.0E-6), the last segment for a depth below the grid.
-int segment_above(const AnalysisModel& model, double z) {
-    int k = 1;
-    double bottom = model.segment_thickness[1];
-    if (z - bottom <= kTolerance6) return k;
-    while (k < model.segment_count) {
-        ++k;
-        bottom += model.segment_thickness[k];
-        if (z - bottom <= kTolerance6) break;
-    }
-    return k;
 }
 
 }  // namespace
@@ -85,9 +72,12 @@ void general_method_pass(AnalysisModel& model) {
     model.general_unit_side_friction[1] = seg.unit_skin_friction[1];
     model.penetration_depth[1] = 0.0;
     model.penetration_depth[2] = model.segment_length;
+    const SegmentWalk walk(model);
     for (int i = 2; i <= n_pen; ++i) {
         const double z = model.penetration_depth[i];
-        const int k = segment_above(model, z);
+        // The segment passed on the way down to depth z: the first whose bottom is at or below z
+        // (within 1.0E-6), the last one for a depth below the grid.
+        const int k = walk.locate(z).segment;
         const double increment = seg.lrfd_friction_factor[segment_of_penetration(model, i)] * dl *
                                  perimeter * seg.unit_skin_friction[k];
         model.general_cumulative_side_friction[i] =

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
 
 namespace korva {
@@ -155,6 +156,15 @@ void lambda_side_friction(AnalysisModel& model) {
     auto& settlement = model.settlement_side_friction[kRevisedLambda];
     const bool tension = model.loading_type == 1;
     const double increment_area = perimeter * dl;
+    // The sums A_1 + ... + A_j and B_1 + ... + B_j, added in order, and the segment walk.
+    std::array<double, kMaxSegments + 1> stress_thickness_sum{};
+    std::array<double, kMaxSegments + 1> strength_thickness_sum{};
+    for (int i = 1; i <= n; ++i) {
+        const auto si = static_cast<std::size_t>(i);
+        stress_thickness_sum[si] = stress_thickness_sum[si - 1] + stress_thickness[si];
+        strength_thickness_sum[si] = strength_thickness_sum[si - 1] + strength_thickness[si];
+    }
+    const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {
         const double z = model.penetration_depth[k];
 
@@ -162,14 +172,9 @@ void lambda_side_friction(AnalysisModel& model) {
         int j = 1;
         double h = z;
         if (!(z - model.segment_thickness[1] <= kTolerance6)) {
-            double top = 0.0;
-            while (true) {
-                const double segment_bottom = top + model.segment_thickness[j];
-                if (z - segment_bottom <= kTolerance6 || j == n) break;
-                top = segment_bottom;
-                ++j;
-            }
-            h = z - top;
+            const SegmentPosition pos = walk.locate(z);
+            j = pos.segment;
+            h = z - pos.top;
         }
         const double stress_at_tip =
             stress(1, j) + (stress(2, j) - stress(1, j)) * h / model.segment_thickness[j];
@@ -179,12 +184,8 @@ void lambda_side_friction(AnalysisModel& model) {
             mean_stress = (stress(1, 1) + stress_at_tip) / 2.0;
             mean_strength = strength[1];
         } else {
-            double stress_sum = 0.0;
-            double strength_sum = 0.0;
-            for (int i = 1; i <= j - 1; ++i) {
-                stress_sum = stress_sum + stress_thickness[static_cast<std::size_t>(i)];
-                strength_sum = strength_sum + strength_thickness[static_cast<std::size_t>(i)];
-            }
+            const double stress_sum = stress_thickness_sum[static_cast<std::size_t>(j - 1)];
+            const double strength_sum = strength_thickness_sum[static_cast<std::size_t>(j - 1)];
             const auto sj = static_cast<std::size_t>(j);
             mean_stress = (stress_sum + h * (stress(1, j) + stress_at_tip) / 2.0) / z;
             mean_strength = (strength_sum + h * strength[sj]) / z;

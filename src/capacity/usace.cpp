@@ -202,9 +202,22 @@ void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
             z = {model.usace_critical_depth, model.usace_critical_depth,
                  model.usace_critical_depth};
         }
-        for (int i = 1; i <= segment; ++i) {
+        // Carried on from the segments already done in this computation, else rebuilt.
+        auto& carried = model.usace_caps;
+        int first = 1;
+        if (model.unit_end_bearing_pass > 0 && carried.pass == model.unit_end_bearing_pass &&
+            carried.through_segment < segment) {
+            caps = {carried.c, carried.c2, carried.c3};
+            first = carried.through_segment + 1;
+        }
+        for (int i = first; i <= segment; ++i) {
             if (bears_as_sand(model.seg.soil_type[i])) advance_caps(model, i, z, caps);
         }
+        carried.pass = model.unit_end_bearing_pass;
+        carried.through_segment = segment;
+        carried.c = caps.c;
+        carried.c2 = caps.c2;
+        carried.c3 = caps.c3;
     }
 
     const double stress_bottom = model.effective_vertical_stress(2, segment);
@@ -290,11 +303,10 @@ void usace_side_friction(AnalysisModel& model) {
     Array1<double, kMaxPenetrations> f;
     Array1<double, kMaxPenetrations> limit;
     model.penetration_depth[1] = 0.0;
+    const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {
         const double z = model.penetration_depth[k];
-        f[k] = z - model.zero_friction_length <= -kTolerance6
-                   ? 0.0
-                   : boundary_value_at(model, friction, z);
+        f[k] = z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
         model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
         limit[k] = seg.max_unit_friction[segment_of_penetration(model, k)];
     }

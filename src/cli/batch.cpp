@@ -146,7 +146,11 @@ std::string squeezed(std::string_view line) {
 
 std::string seconds_text(double seconds) {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(seconds < 10.0 ? 2 : 1) << seconds << " s";
+    text << std::fixed
+         << std::setprecision(seconds < 1.0    ? 3
+                              : seconds < 10.0 ? 2
+                                               : 1)
+         << seconds << " s";
     return text.str();
 }
 

@@ -278,6 +278,14 @@ struct AnalysisModel {
 
     // --- capacity accumulation ---------------------------------------------------------------
     std::int32_t method_index = 0;
+    // Counts the computations of the unit end bearing; the USACE rule carries its stress caps
+    // from segment to segment within one of them (caps after `through_segment`).
+    std::int64_t unit_end_bearing_pass = 0;
+    struct {
+        std::int64_t pass = -1;
+        int through_segment = 0;
+        double c = 0.0, c2 = 0.0, c3 = 0.0;
+    } usace_caps;
     Array1<double, kMaxPenetrations + 1> penetration_depth;    // entries 1..m + 1
     Array1<BoundaryArray, kMethodCount> method_unit_friction;  // by accumulation index
     BoundaryArray segment_unit_end_bearing;

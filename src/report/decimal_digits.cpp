@@ -1,5 +1,6 @@
 #include "report/decimal_digits.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -33,12 +34,19 @@ Binary decompose(double magnitude) {
     return {m >> zeros, e + zeros};
 }
 
-void append_padded(std::uint64_t n, int min_digits, std::string& out) {
+// n with at least min_digits digits (zeros in front).
+void put_padded(std::uint64_t n, int min_digits, Digits& out) {
     std::array<char, 24> buffer;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
-    const auto count = static_cast<int>(result.ptr - buffer.data());
-    if (count < min_digits) out.append(static_cast<std::size_t>(min_digits - count), '0');
-    out.append(buffer.data(), static_cast<std::size_t>(count));
+    std::size_t p = buffer.size();
+    do {
+        buffer[--p] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    auto count = static_cast<int>(buffer.size() - p);
+    out.size = 0;
+    for (; count < min_digits; ++count) out.text[out.size++] = '0';
+    std::memcpy(out.text.data() + out.size, buffer.data() + p, buffer.size() - p);
+    out.size += buffer.size() - p;
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -115,25 +123,27 @@ constexpr std::array<std::uint64_t, 20> kPow10u64 = [] {
     return p;
 }();
 
-bool fixed_digits_fast(double magnitude, int decimals, std::string& digits) {
+bool fixed_digits_fast(double magnitude, int decimals, Digits& digits) {
     Scaled s{};
     if (decimals > 19 || !scale_exactly(magnitude, decimals, s)) return false;
     const std::uint64_t n = rounded(s);
     if (n < s.floor) return false;  // wrapped
-    digits.clear();
-    append_padded(n, decimals + 1, digits);
+    put_padded(n, decimals + 1, digits);
     return true;
 }
 
-bool exponent_digits_fast(double magnitude, int decimals, std::string& mantissa, int& exponent) {
+bool exponent_digits_fast(double magnitude, int decimals, Digits& mantissa, int& exponent) {
     if (decimals > 18) return false;
     const std::uint64_t low = kPow10u64[static_cast<std::size_t>(decimals - 1)];
     const std::uint64_t high = kPow10u64[static_cast<std::size_t>(decimals)];
-    // The exponent of 0.1 <= mantissa < 1, from the logarithm and then checked exactly.
-    int e10 = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    // The exponent of 0.1 <= mantissa < 1, estimated from the binary exponent (log10 2 ~
+    // 0.30103) and then corrected exactly below.
+    int binary_exponent = 0;
+    std::frexp(magnitude, &binary_exponent);
+    int e10 = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120)) + 1;
     Scaled s{};
     for (int attempt = 0;; ++attempt) {
-        if (attempt > 3 || !scale_exactly(magnitude, decimals - e10, s)) return false;
+        if (attempt > 4 || !scale_exactly(magnitude, decimals - e10, s)) return false;
         if (s.floor < low) {
             --e10;
         } else if (s.floor >= high) {
@@ -147,8 +157,7 @@ bool exponent_digits_fast(double magnitude, int decimals, std::string& mantissa,
         n = low;
         ++e10;
     }
-    mantissa.clear();
-    append_padded(n, decimals, mantissa);
+    put_padded(n, decimals, mantissa);
     exponent = e10;
     return true;
 }
@@ -196,18 +205,33 @@ void exponent_digits_reference(double magnitude, int decimals, std::string& mant
     exponent = (negative ? -e : e) + 1;
 }
 
-bool fixed_digits(double magnitude, int decimals, std::string& digits) {
+namespace {
+
+void copy_into(const std::string& text, Digits& out) {
+    out.size = std::min(text.size(), out.text.size());
+    std::memcpy(out.text.data(), text.data(), out.size);
+}
+
+}  // namespace
+
+bool fixed_digits(double magnitude, int decimals, Digits& digits) {
     if (magnitude == 0.0) {
-        digits.assign(static_cast<std::size_t>(decimals + 1), '0');
+        digits.size = static_cast<std::size_t>(decimals + 1);
+        std::memset(digits.text.data(), '0', digits.size);
         return true;
     }
     if (fixed_digits_fast(magnitude, decimals, digits)) return true;
-    return fixed_digits_reference(magnitude, decimals, digits);
+    std::string text;
+    if (!fixed_digits_reference(magnitude, decimals, text)) return false;
+    copy_into(text, digits);
+    return true;
 }
 
-void exponent_digits(double magnitude, int decimals, std::string& mantissa, int& exponent) {
+void exponent_digits(double magnitude, int decimals, Digits& mantissa, int& exponent) {
     if (exponent_digits_fast(magnitude, decimals, mantissa, exponent)) return;
-    exponent_digits_reference(magnitude, decimals, mantissa, exponent);
+    std::string text;
+    exponent_digits_reference(magnitude, decimals, text, exponent);
+    copy_into(text, mantissa);
 }
 
 }  // namespace korva::detail

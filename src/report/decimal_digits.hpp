@@ -3,19 +3,28 @@
 // holds; anything outside it goes through std::to_chars, which gives the same digits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korva::detail {
+
+// Decimal digits written into a fixed buffer (large enough for any double with 255 decimals).
+struct Digits {
+    std::array<char, 600> text;
+    std::size_t size = 0;
+    std::string_view view() const { return {text.data(), size}; }
+};
 
 // The digits of round(|value| x 10^decimals) with at least decimals + 1 digits (leading zeros
 // added), so the last `decimals` digits are the fraction. False when the value has more than
 // 40 integer digits (the caller writes asterisks).
-bool fixed_digits(double magnitude, int decimals, std::string& digits);
+bool fixed_digits(double magnitude, int decimals, Digits& digits);
 
 // The `decimals` significant digits of the mantissa 0.DDD and its exponent, for a finite
 // magnitude > 0.
-void exponent_digits(double magnitude, int decimals, std::string& mantissa, int& exponent);
+void exponent_digits(double magnitude, int decimals, Digits& mantissa, int& exponent);
 
 // The same two conversions through std::to_chars only (the reference the fast path is tested
 // against).

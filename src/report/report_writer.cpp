@@ -13,6 +13,7 @@
 //   and a negative value keeps its minus sign when it rounds to zero (-0.00).
 #include "report/report_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -76,10 +77,10 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
     if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
         return append_asterisks(out, width);
     }
-    std::string digits;
+    Digits digits;
     if (!fixed_digits(magnitude, decimals, digits)) return append_asterisks(out, width);
     const std::size_t fraction_length = to_size(decimals);
-    std::string_view all(digits);
+    const std::string_view all = digits.view();
     std::string_view integer_part = all.substr(0, all.size() - fraction_length);
     const std::string_view fraction = all.substr(all.size() - fraction_length);
     const std::size_t sign_length = std::signbit(value) ? 1 : 0;
@@ -102,10 +103,11 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
     if (width <= 0) return;
     if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
-    std::string mantissa;
+    Digits mantissa;
     int exponent = 0;
     if (value == 0.0) {
-        mantissa.assign(to_size(decimals), '0');
+        mantissa.size = to_size(decimals);
+        std::fill_n(mantissa.text.begin(), mantissa.size, '0');
     } else {
         exponent_digits(std::fabs(value), decimals, mantissa, exponent);
     }
@@ -123,7 +125,7 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
     append_right(out, width, length);
     if (sign_length != 0) out += '-';
     out += leading_zero ? "0." : ".";
-    out += mantissa;
+    out += mantissa.view();
     if (exponent_magnitude <= 99) out += 'E';
     out += exponent < 0 ? '-' : '+';
     if (exponent_magnitude > 99) out += static_cast<char>('0' + exponent_magnitude / 100);
@@ -585,9 +587,17 @@ std::string format_integer(std::int64_t value, int width, int min_digits) {
 }
 
 const detail::ParsedLayout& ReportWriter::parsed(std::string_view layout) {
-    const auto found = layouts_.find(layout);
-    if (found != layouts_.end()) return found->second;
-    return layouts_.emplace(std::string(layout), detail::parse_layout(layout)).first->second;
+    const auto slot = (reinterpret_cast<std::uintptr_t>(layout.data()) >> 3) % recent_.size();
+    RecentLayout& recent = recent_[slot];
+    if (recent.address == layout.data() && recent.text != nullptr && *recent.text == layout) {
+        return *recent.parsed;
+    }
+    auto found = layouts_.find(layout);
+    if (found == layouts_.end()) {
+        found = layouts_.emplace(std::string(layout), detail::parse_layout(layout)).first;
+    }
+    recent = {layout.data(), &found->first, &found->second};
+    return found->second;
 }
 
 void ReportWriter::write(std::string_view layout, std::initializer_list<FormatValue> values) {

@@ -3,6 +3,7 @@
 // ReportWriter with its layout string exactly as the output needs it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -94,6 +95,21 @@ std::string format_integer(std::int64_t value, int width, int min_digits = 1);  
 class ReportWriter {
   public:
     explicit ReportWriter(std::ostream& out) : out_(&out) {}
+    // A copy has its own parsed layouts; the recent-layout index points into them, so it starts
+    // empty. A move keeps both (the parsed layouts do not move in memory).
+    ReportWriter(const ReportWriter& other)
+        : out_(other.out_), layouts_(other.layouts_), line_buffer_() {}
+    ReportWriter& operator=(const ReportWriter& other) {
+        if (this != &other) {
+            out_ = other.out_;
+            layouts_ = other.layouts_;
+            recent_ = {};
+        }
+        return *this;
+    }
+    ReportWriter(ReportWriter&&) noexcept = default;
+    ReportWriter& operator=(ReportWriter&&) noexcept = default;
+    ~ReportWriter() = default;
 
     void write(std::string_view layout, std::initializer_list<FormatValue> values = {});
     void write(std::string_view layout, std::span<const FormatValue> values);
@@ -111,6 +127,14 @@ class ReportWriter {
     // Layouts are parsed on their first use by this writer and kept, keyed by the layout text.
     std::unordered_map<std::string, detail::ParsedLayout, detail::LayoutHash, std::equal_to<>>
         layouts_;
+    // Layouts written recently, by the address of their text (most are string literals): a hit
+    // still compares the text, so a reused address never finds the wrong layout.
+    struct RecentLayout {
+        const char* address = nullptr;
+        const std::string* text = nullptr;
+        const detail::ParsedLayout* parsed = nullptr;
+    };
+    std::array<RecentLayout, 64> recent_{};
     std::string line_buffer_;
 };
 

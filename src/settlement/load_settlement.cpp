@@ -244,9 +244,12 @@ double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, d
                                  movement);
 }
 
-SegmentBalance balance_segment(double bottom_load, double bottom_movement, double start_movement,
-                               double segment_length, double shaft_area, double stiffness,
-                               const std::function<double(double)>& transfer_at) {
+namespace {
+
+template <class TransferAt>
+SegmentBalance balance(double bottom_load, double bottom_movement, double start_movement,
+                       double segment_length, double shaft_area, double stiffness,
+                       const TransferAt& transfer_at) {
     SegmentBalance b;
     double u = start_movement;
     for (int round = 1; round <= kMaxRounds; ++round) {
@@ -265,33 +268,53 @@ SegmentBalance balance_segment(double bottom_load, double bottom_movement, doubl
     return b;
 }
 
-LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+}  // namespace
+
+SegmentBalance balance_segment(double bottom_load, double bottom_movement, double start_movement,
+                               double segment_length, double shaft_area, double stiffness,
+                               const std::function<double(double)>& transfer_at) {
+    return balance(bottom_load, bottom_movement, start_movement, segment_length, shaft_area,
+                   stiffness, transfer_at);
+}
+
+std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
-                                       std::span<const StiffnessRow> stiffness, const TipCurve& tip,
+                                       std::span<const StiffnessRow> stiffness) {
+    std::vector<PileSegment> segments;
+    segments.reserve(static_cast<std::size_t>(std::max(g.segment_count, 0)));
+    const double delta = g.segment_length;
+    const double delta_v = g.vertical_segment_length;
+    const bool in_order = nodes_in_depth_order(nodes);
+    for (int j = 1; j <= g.segment_count; ++j) {
+        const double jm1 = static_cast<double>(j - 1);
+        PileSegment s;
+        s.x = g.total_length - jm1 * delta - delta / 2.0;
+        s.y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
+        s.frictionless = s.x < g.zero_friction_length;
+        s.bracket = bracket_nodes(nodes, s.y, in_order);
+        s.stiffness = axial_stiffness_at(stiffness, s.x);
+        segments.push_back(s);
+    }
+    return segments;
+}
+
+LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+                                       std::span<const PileSegment> segments, const TipCurve& tip,
                                        double tip_movement, ReportWriter* plot) {
     LoadSettlementPoint point;
     point.tip_movement = tip_movement;
     point.tip_load = tip_load_at(tip, tip_movement);
     double bottom_load = point.tip_load;
     double bottom_movement = tip_movement;
-    const double delta = g.segment_length;
-    const double delta_v = g.vertical_segment_length;
-    const bool in_order = nodes_in_depth_order(nodes);
-    for (int j = 1; j <= g.segment_count; ++j) {
-        const double jm1 = static_cast<double>(j - 1);
-        const double x = g.total_length - jm1 * delta - delta / 2.0;
-        const double y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
-        const bool frictionless = x < g.zero_friction_length;
-        const NodeBracket bracket = bracket_nodes(nodes, y, in_order);
-        const auto transfer_at = [&](double u) {
-            return frictionless ? 0.0 : bracket_load_transfer(bracket, u);
+    for (const PileSegment& s : segments) {
+        const auto transfer_at = [&s](double u) {
+            return s.frictionless ? 0.0 : bracket_load_transfer(s.bracket, u);
         };
-        const SegmentBalance b =
-            balance_segment(bottom_load, bottom_movement, bottom_movement, delta, g.shaft_area,
-                            axial_stiffness_at(stiffness, x), transfer_at);
+        const SegmentBalance b = balance(bottom_load, bottom_movement, bottom_movement,
+                                         g.segment_length, g.shaft_area, s.stiffness, transfer_at);
         if (plot != nullptr) {
             plot->write("3X,E10.3,3X,E10.3,3X,E10.3",
-                        {x / length_scale(m), printed_force(m, b.average_load), b.mid_movement});
+                        {s.x / length_scale(m), printed_force(m, b.average_load), b.mid_movement});
         }
         bottom_load = b.top_load;
         bottom_movement = b.top_movement;
@@ -299,6 +322,14 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
     point.head_load = bottom_load;
     point.head_movement = bottom_movement;
     return point;
+}
+
+LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+                                       std::span<const TransferCurve> nodes,
+                                       std::span<const StiffnessRow> stiffness, const TipCurve& tip,
+                                       double tip_movement, ReportWriter* plot) {
+    const std::vector<PileSegment> segments = pile_segments(g, nodes, stiffness);
+    return solve_tip_movement(m, g, segments, tip, tip_movement, plot);
 }
 
 void write_curve_heading(const AnalysisModel& m, ReportWriter& report) {
@@ -353,9 +384,10 @@ void write_load_settlement(AnalysisModel& m, RunOutput& out) {
     const std::vector<double> movements = tip_movements(m);
     out.plot.write_free_integers({static_cast<std::int64_t>(movements.size())});
     const std::vector<StiffnessRow> stiffness = axial_stiffness_table(m, g);
+    const std::vector<PileSegment> segments = pile_segments(g, nodes, stiffness);
     std::vector<LoadSettlementPoint> points;
     for (double w : movements) {
-        points.push_back(solve_tip_movement(m, g, nodes, stiffness, tip, w, &out.plot));
+        points.push_back(solve_tip_movement(m, g, segments, tip, w, &out.plot));
     }
 
     // Load-settlement table (block 8).

@@ -100,6 +100,22 @@ struct LoadSettlementPoint {
 
 // The march up the pile for one tip movement; when a plot writer is given, writes the load
 // distribution rows (segment mid-point distance, average load, mid-point movement), tip first.
+// One pile segment of the march, from the tip up: the distance of its mid-point from the head
+// along the pile, its depth, whether it lies within the zero friction length, the nodes its load
+// transfer is read from and its axial stiffness. The same for every tip movement.
+struct PileSegment {
+    double x = 0.0;
+    double y = 0.0;
+    bool frictionless = false;
+    NodeBracket bracket;
+    double stiffness = 0.0;
+};
+std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
+                                       std::span<const TransferCurve> nodes,
+                                       std::span<const StiffnessRow> stiffness);
+LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
+                                       std::span<const PileSegment> segments, const TipCurve& tip,
+                                       double tip_movement, ReportWriter* plot);
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
                                        std::span<const StiffnessRow> stiffness, const TipCurve& tip,

@@ -283,6 +283,22 @@ TEST(FhwaSkinFriction, LimitAndLrfdFactorAndSettlementCopies) {
     }
 }
 
+TEST(FhwaSkinFriction, PenetrationsBelowTheGridReadTheLastSegment) {
+    // 20 one-foot segments and a pile 21 ft long: penetration 22 lies below the grid. Its limit
+    // and LRFD factor are those of segment 20 (storage beyond the grid holds nothing).
+    UniformClay c;
+    c.m->embedded_length = 21.0;
+    c.m->increment_count = 22;
+    for (int i = 1; i <= 20; ++i) {
+        c.m->seg.max_unit_friction[i] = 0.3;
+        c.m->seg.lrfd_friction_factor[i] = 0.8;
+    }
+    fhwa_side_friction(*c.m);
+    EXPECT_NEAR(c.m->fhwa_unit_side_friction[22], 0.3, 1e-12);
+    EXPECT_NEAR(c.m->fhwa_cumulative_side_friction[22] - c.m->fhwa_cumulative_side_friction[21],
+                0.8 * 0.3 * c.perimeter, 1e-9);
+}
+
 TEST(FhwaSkinFriction, AccumulationFollowsWithTheFhwaEndBearing) {
     UniformClay c;
     fhwa_side_friction(*c.m);

@@ -239,6 +239,7 @@ TEST(BatchSummary, CountsRunsAndFailuresAndNamesEachFailure) {
     EXPECT_EQ(cli::batch_summary(jobs, result),
               "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n");
     EXPECT_EQ(cli::progress_line({12, 64, 1, 3.4}), "korva batch: 12/64 runs, 1 failed, 3.40 s");
+    EXPECT_EQ(cli::progress_line({0, 64, 0, 0.0123}), "korva batch: 0/64 runs, 0 failed, 0.012 s");
 }
 
 TEST(BatchMain, ExitsNonZeroWhenARunFailsAndOverwritesItsProgressLine) {

@@ -40,7 +40,8 @@ std::vector<double> sample_values() {
 }
 
 TEST(DecimalDigits, FastFixedDigitsEqualTheReference) {
-    std::string fast, reference;
+    Digits fast;
+    std::string reference;
     for (double v : sample_values()) {
         for (int d : {0, 1, 2, 3, 4, 6}) {
             if (v >= 1e38) continue;  // F fields that wide are asterisks before converting
@@ -48,20 +49,21 @@ TEST(DecimalDigits, FastFixedDigitsEqualTheReference) {
             const bool ok_reference = fixed_digits_reference(v, d, reference);
             ASSERT_EQ(ok, ok_reference) << v << " F." << d;
             if (ok) {
-                ASSERT_EQ(fast, reference) << std::hexfloat << v << " F." << d;
+                ASSERT_EQ(fast.view(), reference) << std::hexfloat << v << " F." << d;
             }
         }
     }
 }
 
 TEST(DecimalDigits, FastExponentDigitsEqualTheReference) {
-    std::string fast, reference;
+    Digits fast;
+    std::string reference;
     int e_fast = 0, e_reference = 0;
     for (double v : sample_values()) {
         for (int d : {1, 2, 3, 4, 5, 8}) {
             exponent_digits(v, d, fast, e_fast);
             exponent_digits_reference(v, d, reference, e_reference);
-            ASSERT_EQ(fast, reference) << std::hexfloat << v << " E." << d;
+            ASSERT_EQ(fast.view(), reference) << std::hexfloat << v << " E." << d;
             ASSERT_EQ(e_fast, e_reference) << std::hexfloat << v << " E." << d;
         }
     }
