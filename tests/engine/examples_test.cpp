@@ -41,36 +41,6 @@ const std::filesystem::path kExamplesRoot =
 const std::filesystem::path kGoldenRoot =
     std::filesystem::path(KORVA_TEST_DATA_DIR) / "golden" / "examples";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Whole files must be equal; on a difference the first differing line is shown.
-void expect_same_file(const std::string& what, const std::string& expected,
-                      const std::string& actual) {
-    if (expected == actual) return;
-    const auto e = lines_of(expected);
-    const auto a = lines_of(actual);
-    for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
-        const std::string el = i < e.size() ? e[i] : "<end of file>";
-        const std::string al = i < a.size() ? a[i] : "<end of file>";
-        if (el != al) {
-            ADD_FAILURE() << what << " differs first at line " << i + 1 << "\n expected |" << el
-                          << "|\n   actual |" << al << "|";
-            return;
-        }
-    }
-    ADD_FAILURE() << what << " differs (line ends)";
-}
-
 // A hand value written as the report writes it under Fw.d (values here are positive and not ties).
 std::string fixed(double value, int width, int decimals) {
     char text[64];

@@ -16,39 +16,9 @@ namespace {
 const std::filesystem::path kReferenceRoot =
     std::filesystem::path(KORVA_TEST_DATA_DIR) / "golden" / "reference";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
     return s;
-}
-
-// Compares whole files but reports the first differing line, which is what one needs to see.
-void expect_same_file(const std::string& what, const std::string& expected,
-                      const std::string& actual) {
-    if (expected == actual) return;
-    const auto e = lines_of(expected);
-    const auto a = lines_of(actual);
-    for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
-        const std::string el = i < e.size() ? e[i] : "<end of file>";
-        const std::string al = i < a.size() ? a[i] : "<end of file>";
-        if (el != al) {
-            ADD_FAILURE() << what << " differs first at line " << i + 1 << "\n expected |" << el
-                          << "|\n   actual |" << al << "|";
-            return;
-        }
-    }
-    ADD_FAILURE() << what << " differs (line ends)";
 }
 
 class ReferenceCase : public ::testing::TestWithParam<std::string> {};

@@ -11,6 +11,7 @@
 #include "engine/analysis_model.hpp"
 #include "engine/run_output.hpp"
 #include "report/report_writer.hpp"
+#include "support/work_dir.hpp"
 
 namespace korva::testing {
 
@@ -72,13 +73,6 @@ struct CapturedOutput {
     ReportWriter console{console_text};
     RunOutput out{report, plot, console};
 };
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The blank-separated numbers of a line (Fortran exponent fields read as doubles).
 inline std::vector<double> numbers_of(const std::string& line) {

@@ -1,9 +1,40 @@
 #include "support/work_dir.hpp"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <random>
 
 namespace korva::testing {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void expect_same_file(const std::string& what, const std::string& expected,
+                      const std::string& actual) {
+    if (expected == actual) return;
+    const auto e = lines_of(expected);
+    const auto a = lines_of(actual);
+    for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
+        const std::string el = i < e.size() ? e[i] : "<end of file>";
+        const std::string al = i < a.size() ? a[i] : "<end of file>";
+        if (el != al) {
+            ADD_FAILURE() << what << " differs first at line " << i + 1 << "\n expected |" << el
+                          << "|\n   actual |" << al << "|";
+            return;
+        }
+    }
+    ADD_FAILURE() << what << " differs (line ends)";
+}
 
 WorkDir::WorkDir(const std::string& name) {
     std::random_device seed;

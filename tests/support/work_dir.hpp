@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/run_context.hpp"
 
@@ -21,6 +22,14 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// Whole files must be equal; on a difference the test fails showing the first differing line,
+// with delimiters so that blanks are visible.
+void expect_same_file(const std::string& what, const std::string& expected,
+                      const std::string& actual);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class WorkDir {
