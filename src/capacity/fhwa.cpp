@@ -308,8 +308,9 @@ double fhwa_adhesion_factor(int clay_case, double su_ksf, double penetration_rat
 }
 
 double fhwa_delta_over_phi(double displaced_volume, int pile_type) {
-    assert(pile_type >= 1 && pile_type <= 7);
-    return interpolate(kDeltaOverPhi[static_cast<std::size_t>(pile_type - 1)], displaced_volume);
+    // A pile type outside 1 to 7 reads the nearest curve of the chart.
+    const int column = std::clamp(pile_type, 1, 7);
+    return interpolate(kDeltaOverPhi[static_cast<std::size_t>(column - 1)], displaced_volume);
 }
 
 double fhwa_k_delta_chart(int chart_phi, double taper_angle_deg, double displaced_volume) {
@@ -438,7 +439,7 @@ void fhwa_side_friction(AnalysisModel& model) {
                 }
             }
             if (seg.method_parameter[i] > kTolerance6) {
-                clay_case = static_cast<int>(seg.method_parameter[i]);
+                clay_case = integer_part(seg.method_parameter[i]);
             }
             if (clay_case >= 1 && clay_case <= 3) {
                 const double su = seg.undrained_shear_strength[i];

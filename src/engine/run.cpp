@@ -98,8 +98,7 @@ class Run {
             {path_of(m.control.report_path), "the output report"},
         };
         for (const Named& other : others) {
-            if (other.what != output_what && !other.path.empty() &&
-                same_file(output, other.path)) {
+            if (other.what != output_what && !other.path.empty() && same_file(output, other.path)) {
                 return std::string(trim_trailing(output_field)) + ": " + std::string(output_what) +
                        " would replace " + std::string(other.what);
             }

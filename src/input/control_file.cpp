@@ -108,8 +108,8 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
     }
     for (int n = 0; n < 3; ++n) {
         if (is_blank(*paths[n].field)) {
-            return line_error(5 + n, "expected " + std::string(paths[n].what) +
-                                         ", found a blank line");
+            return line_error(5 + n,
+                              "expected " + std::string(paths[n].what) + ", found a blank line");
         }
     }
     return std::nullopt;

@@ -167,6 +167,9 @@ double interpolated_column(const SoilLayer& upper, const SoilLayer& lower, int c
         if (lower_unset) return upper.column(c);
     }
     const double v = upper.column(c);
+    // Two points at one depth (a profile whose first pair collapsed below the surface) have no
+    // interval to interpolate in: the upper point's value holds.
+    if (lower.depth == upper.depth) return v;
     return v + (lower.column(c) - v) * (mid - upper.depth) / (lower.depth - upper.depth);
 }
 

@@ -40,8 +40,8 @@ std::string read(const fs::path& path) {
 class ScratchDir {
   public:
     ScratchDir() {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                           : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "korva-run-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string report = read(dir.path() / "fuzz.out");
     const std::string plot = read(dir.path() / "fuzz.gr");
     const std::size_t last_line = report.rfind('\n', report.size() < 2 ? 0 : report.size() - 2);
-    const bool ends_stopped = last_line != std::string::npos &&
-                              report.compare(last_line + 1, kStop.size(), kStop) == 0;
+    const bool ends_stopped =
+        last_line != std::string::npos && report.compare(last_line + 1, kStop.size(), kStop) == 0;
     if (status == korva::kRunCompleted) {
         if (ends_stopped || plot.empty()) std::abort();
     } else if (status == korva::kRunStopped) {
