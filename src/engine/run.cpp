@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <vector>
 
 #include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
@@ -71,7 +72,11 @@ class Run {
         RunOutput out{report_, plot_, console_};
         return stop_run(out, message);
     }
-    bool open_output(std::ofstream& file, std::string_view field, ReportWriter& writer) {
+    bool open_output(std::ofstream& file, std::vector<char>& buffer, std::string_view field,
+                     ReportWriter& writer) {
+        // A large buffer: a report is written in a few large writes rather than many small ones.
+        buffer.resize(kOutputBufferSize);
+        file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         file.open(resolve(ctx_.working_directory, field), std::ios::binary | std::ios::trunc);
         if (!file) return false;
         writer = ReportWriter(file);
@@ -113,6 +118,9 @@ class Run {
     ReportWriter console_;
     ReportWriter report_;
     ReportWriter plot_;
+    static constexpr std::size_t kOutputBufferSize = 1 << 16;
+    std::vector<char> report_buffer_;  // declared before the streams, so it outlives them
+    std::vector<char> plot_buffer_;
     std::ofstream report_file_;
     std::ofstream plot_file_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
@@ -141,7 +149,7 @@ int Run::execute() {
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(report_file_, m.control.report_path, report_)) {
+    if (!open_output(report_file_, report_buffer_, m.control.report_path, report_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
                     ": cannot create the output report");
     }
@@ -167,7 +175,7 @@ int Run::read_inputs() {
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(plot_file_, m.control.plot_path, plot_)) {
+    if (!open_output(plot_file_, plot_buffer_, m.control.plot_path, plot_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
                     ": cannot create the plot data file");
     }

@@ -36,12 +36,26 @@ Binary decompose(double magnitude) {
 
 // n with at least min_digits digits (zeros in front).
 void put_padded(std::uint64_t n, int min_digits, Digits& out) {
+    // Two digits at a time from a table of "00" to "99".
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+        "888990919293949596979899";
     std::array<char, 24> buffer;
     std::size_t p = buffer.size();
-    do {
-        buffer[--p] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    while (n >= 100) {
+        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        n /= 100;
+        buffer[--p] = kPairs[pair + 1];
+        buffer[--p] = kPairs[pair];
+    }
+    if (n >= 10) {
+        const auto pair = static_cast<std::size_t>(n) * 2;
+        buffer[--p] = kPairs[pair + 1];
+        buffer[--p] = kPairs[pair];
+    } else {
+        buffer[--p] = static_cast<char>('0' + n);
+    }
     auto count = static_cast<int>(buffer.size() - p);
     out.size = 0;
     for (; count < min_digits; ++count) out.text[out.size++] = '0';

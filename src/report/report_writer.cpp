@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <system_error>
 
@@ -91,11 +92,15 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
         --length;
     }
     if (length > to_size(width)) return append_asterisks(out, width);
-    append_right(out, width, length);
-    if (sign_length != 0) out += '-';
-    out += integer_part;
-    out += '.';
-    out += fraction;
+    // The field is written in place: blanks, then sign, integer part, point and decimals.
+    const std::size_t start = out.size();
+    out.resize(start + to_size(width), ' ');
+    char* p = out.data() + start + (to_size(width) - length);
+    if (sign_length != 0) *p++ = '-';
+    std::memcpy(p, integer_part.data(), integer_part.size());
+    p += integer_part.size();
+    *p++ = '.';
+    std::memcpy(p, fraction.data(), fraction.size());
 }
 
 // Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
@@ -122,15 +127,20 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
         --length;
     }
     if (length > to_size(width)) return append_asterisks(out, width);
-    append_right(out, width, length);
-    if (sign_length != 0) out += '-';
-    out += leading_zero ? "0." : ".";
-    out += mantissa.view();
-    if (exponent_magnitude <= 99) out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    if (exponent_magnitude > 99) out += static_cast<char>('0' + exponent_magnitude / 100);
-    out += static_cast<char>('0' + exponent_magnitude / 10 % 10);
-    out += static_cast<char>('0' + exponent_magnitude % 10);
+    // The field is written in place: blanks, sign, 0., mantissa digits, exponent.
+    const std::size_t start = out.size();
+    out.resize(start + to_size(width), ' ');
+    char* p = out.data() + start + (to_size(width) - length);
+    if (sign_length != 0) *p++ = '-';
+    if (leading_zero) *p++ = '0';
+    *p++ = '.';
+    std::memcpy(p, mantissa.text.data(), mantissa.size);
+    p += mantissa.size;
+    if (exponent_magnitude <= 99) *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    if (exponent_magnitude > 99) *p++ = static_cast<char>('0' + exponent_magnitude / 100);
+    *p++ = static_cast<char>('0' + exponent_magnitude / 10 % 10);
+    *p = static_cast<char>('0' + exponent_magnitude % 10);
 }
 
 // Iw.m: at least m digits (none at all for a zero with m = 0).
