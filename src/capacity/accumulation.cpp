@@ -173,11 +173,13 @@ void compute_inner_friction(AnalysisModel& model) {
 void resample_onto_penetrations(AnalysisModel& model) {
     const double le = model.end_section_length;
     const SegmentWalk walk(model);
+    const SegmentWalk walk_above(model);  // the depths above the end section rise on their own
     for (int k = 1; k <= model.increment_count; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
         const double q_tip = walk.value_at(model.cumulative_inner_friction, z);
-        const double q_above =
-            z - le <= kTolerance6 ? 0.0 : walk.value_at(model.cumulative_inner_friction, z - le);
+        const double q_above = z - le <= kTolerance6
+                                   ? 0.0
+                                   : walk_above.value_at(model.cumulative_inner_friction, z - le);
         model.plug_friction[k] = q_tip - q_above;
         model.plug_friction_increment[k] =
             k == 1 ? model.plug_friction[1] : model.plug_friction[k] - model.plug_friction[k - 1];
@@ -222,10 +224,12 @@ void average_over_tip_zone(AnalysisModel& model) {
         integral_sum[s] = integral_sum[s - 1] + integral[s];
         limit_integral_sum[s] = limit_integral_sum[s - 1] + limit_integral[s];
     }
-    const SegmentWalk walk(model);
+    // One walk for the lower and one for the upper bounds of the zone: each rises with the tip.
+    const SegmentWalk lower_walk(model);
+    const SegmentWalk upper_walk(model);
 
     // Integrals of the end-bearing force (CQ) and of its limit (CL) from the surface to y.
-    const auto integrals_to = [&](double y, double& cq, double& cl) {
+    const auto integrals_to = [&](const SegmentWalk& walk, double y, double& cq, double& cl) {
         const SegmentPosition pos = walk.locate(y);
         const int j = pos.segment;
         const double sum_q = integral_sum[static_cast<std::size_t>(j - 1)];
@@ -244,11 +248,11 @@ void average_over_tip_zone(AnalysisModel& model) {
         if (k >= 2) {
             const double y_lower = z - 1.5 * d;
             // Near the surface the lower integrals of the previous penetration are kept.
-            if (!(y_lower < kTolerance4)) integrals_to(y_lower, lower_q, lower_l);
+            if (!(y_lower < kTolerance4)) integrals_to(lower_walk, y_lower, lower_q, lower_l);
         }
         double upper_q = 0.0;
         double upper_l = 0.0;
-        integrals_to(z + 1.5 * d, upper_q, upper_l);
+        integrals_to(upper_walk, z + 1.5 * d, upper_q, upper_l);
         const double average_q = (upper_q - lower_q) / (3.0 * d);
         const double average_l = (upper_l - lower_l) / (3.0 * d);
         model.averaged_end_bearing[k] =
@@ -329,9 +333,17 @@ SegmentWalk::SegmentWalk(const AnalysisModel& model) : model_(&model) {
 
 SegmentPosition SegmentWalk::locate(double y) const {
     // The first segment whose bottom lies at or below y (within the tolerance), the last one
-    // when none does; the bottoms rise, so the walk's answer is found by bisection.
+    // when none does. The bottoms rise, so the answer never moves up as y grows.
+    const int n = model_->segment_count;
+    if (last_segment_ >= 1 && y >= last_depth_) {
+        int j = last_segment_;
+        while (j < n && !(y - top_[static_cast<std::size_t>(j + 1)] <= kTolerance6)) ++j;
+        last_segment_ = j;
+        last_depth_ = y;
+        return {j, top_[static_cast<std::size_t>(j)]};
+    }
     int low = 1;
-    int high = model_->segment_count;
+    int high = n;
     while (low < high) {
         const int mid = low + (high - low) / 2;
         if (y - top_[static_cast<std::size_t>(mid + 1)] <= kTolerance6) {
@@ -340,6 +352,8 @@ SegmentPosition SegmentWalk::locate(double y) const {
             low = mid + 1;
         }
     }
+    last_segment_ = low;
+    last_depth_ = y;
     return {low, top_[static_cast<std::size_t>(low)]};
 }
 

@@ -41,6 +41,10 @@ class SegmentWalk {
   private:
     const AnalysisModel* model_;
     std::array<double, kMaxSegments + 2> top_{};
+    // Lookups mostly come down the pile: the walk goes on from the last answer when the depth
+    // has not risen, and bisects otherwise.
+    mutable int last_segment_ = 0;
+    mutable double last_depth_ = 0.0;
 };
 
 // A boundary array read at the vertical depth y by walking the segments from the top: the first

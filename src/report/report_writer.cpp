@@ -506,7 +506,7 @@ void append_lines(std::string& out, const ParsedLayout& layout,
         std::size_t open;
         int repeats_left;
     };
-    std::array<ActiveGroup, kMaxGroupDepth> groups{};
+    std::array<ActiveGroup, kMaxGroupDepth> groups;  // entries 0..depth-1 are set before use
     std::size_t depth = 0;
     LineSink sink(out);
     std::size_t next_value = 0;

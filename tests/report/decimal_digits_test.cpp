@@ -27,6 +27,19 @@ std::vector<double> sample_values() {
                           {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
         }
     }
+    // Values whose scaled form lies within a few units in the last place of a half, where a
+    // conversion in doubles alone could round the wrong way.
+    std::uniform_int_distribution<int> whole(0, 99999);
+    std::uniform_int_distribution<int> offset(-64, 64);
+    for (int i = 0; i < 40000; ++i) {
+        const int d = i % 5;
+        const double v = whole(random) + 0.5 + offset(random) * 0x1p-40;
+        double x = v / std::pow(10.0, d);
+        for (int step = offset(random) % 3; step != 0; step += step > 0 ? -1 : 1) {
+            x = std::nextafter(x, step > 0 ? 1e300 : 0.0);
+        }
+        values.push_back(x);
+    }
     // Powers of ten and their neighbours (the exponent boundaries of E fields).
     for (int e = -20; e <= 25; ++e) {
         const double p = std::pow(10.0, e);
