@@ -97,10 +97,9 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
     out.resize(start + to_size(width), ' ');
     char* p = out.data() + start + (to_size(width) - length);
     if (sign_length != 0) *p++ = '-';
-    std::memcpy(p, integer_part.data(), integer_part.size());
-    p += integer_part.size();
+    p = std::copy(integer_part.begin(), integer_part.end(), p);
     *p++ = '.';
-    std::memcpy(p, fraction.data(), fraction.size());
+    std::copy(fraction.begin(), fraction.end(), p);
 }
 
 // Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
@@ -134,8 +133,7 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
     if (sign_length != 0) *p++ = '-';
     if (leading_zero) *p++ = '0';
     *p++ = '.';
-    std::memcpy(p, mantissa.text.data(), mantissa.size);
-    p += mantissa.size;
+    p = std::copy_n(mantissa.text.data(), mantissa.size, p);
     if (exponent_magnitude <= 99) *p++ = 'E';
     *p++ = exponent < 0 ? '-' : '+';
     if (exponent_magnitude > 99) *p++ = static_cast<char>('0' + exponent_magnitude / 100);
