@@ -67,9 +67,35 @@ int run_in(const fs::path& dir) {
     return status;
 }
 
+// The methods of the capacity tables, in the order the report prints them (their titles).
+std::vector<std::string> table_methods(const fs::path& report) {
+    static constexpr std::pair<const char*, const char*> kTitles[] = {
+        {"* GENERAL METHOD *", "General"},
+        {"*  FED. HWY. METHOD  *", "FHWA"},
+        {"* ARMY CORPS METHOD  *", "USACE"},
+        {"*  LAMBDA 2 METHOD   *", "Revised Lambda"},
+        {"*  API RP-2A (2010)  *", "API RP-2A"},
+        {"*  NORWEIGIAN GEOTECHNICAL INSTITUTE (NGI) METHOD  *", "NGI"},
+        {"*  IMPERIAL COLLEGE (MTD) METHOD  *", "ICP/MTD"},
+        {"*    FUGRO 2004 (FUGRO) METHOD    *", "Fugro"},
+        {"*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *", "UWA"},
+    };
+    std::vector<std::string> methods;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        const std::string title = trimmed(line.substr(start));
+        for (const auto& [text, name] : kTitles) {
+            if (title == text) methods.emplace_back(name);
+        }
+    }
+    return methods;
+}
+
 // The last row of every capacity table, read from the plot data file the way a front end reads
 // it: a count record (tables, rows per table, unit system, transfer method), then the rows.
-void print_capacity_summary(const fs::path& plot) {
+void print_capacity_summary(const fs::path& plot, const std::vector<std::string>& methods) {
     std::ifstream in(plot);
     int tables = 0, rows = 0, unit_system = 0, transfer = 0;
     if (!(in >> tables >> rows >> unit_system >> transfer) || tables <= 0 || rows <= 0) return;
@@ -81,9 +107,13 @@ void print_capacity_summary(const fs::path& plot) {
         for (int r = 1; r <= rows; ++r) {
             if (!(in >> length >> skin >> bearing >> ultimate >> unit)) return;
         }
-        std::printf("    table %d: length %8.2f  skin friction %9.1f  end bearing %9.1f  "
-                    "ultimate %9.1f\n",
-                    t, length, skin, bearing, ultimate);
+        const std::string name = static_cast<std::size_t>(t) <= methods.size()
+                                     ? methods[static_cast<std::size_t>(t - 1)]
+                                     : "table " + std::to_string(t);
+        std::printf(
+            "    %-15s length %8.2f  skin friction %9.1f  end bearing %9.1f  "
+            "ultimate %9.1f\n",
+            (name + ":").c_str(), length, skin, bearing, ultimate);
     }
 }
 
@@ -96,7 +126,7 @@ void print_summary(const fs::path& dir, int status) {
         const fs::path plot = fs::absolute(dir / lines[6]).lexically_normal();
         std::cout << "  report:         " << report.string() << '\n'
                   << "  plot data file: " << plot.string() << '\n';
-        if (status == 0) print_capacity_summary(plot);
+        if (status == 0) print_capacity_summary(plot, table_methods(report));
     }
 }
 
