@@ -55,9 +55,11 @@ bool uses_method_unit_friction(int method_index) {
     }
 }
 
-// A segment column read at segment j, which may be the one below the last segment of the grid.
-double segment_value(const Array1<double, kMaxSegments>& column, int j) {
-    return j <= kMaxSegments ? column[j] : 0.0;
+// A segment column read at segment j; the bottom boundary of the last segment reads segment
+// n + 1, which is below the grid: the last segment's value stands for it.
+double segment_value(const AnalysisModel& model, const Array1<double, kMaxSegments>& column,
+                     int j) {
+    return column[segment_at(model, j)];
 }
 
 SegmentPosition locate_segment(const AnalysisModel& model, double y) {
@@ -87,7 +89,7 @@ void compute_end_bearing_force(AnalysisModel& model) {
         if (model.method_index >= 5 && annulus_inside_diameter > kTolerance4) {
             const int j = b / 2 + 1;
             const double depth = static_cast<double>(b / 2) * model.segment_length;
-            const double qc = segment_value(model.seg.cpt_qc, j);
+            const double qc = segment_value(model, model.seg.cpt_qc, j);
             if (qc >= kTolerance5) {
                 q = qc;
                 if (english) q = q / 1000.0;
@@ -96,7 +98,7 @@ void compute_end_bearing_force(AnalysisModel& model) {
                 if (english) q = q / 1000.0;
             } else {
                 const double pa = english ? kAtmosphericPressureKsf : kAtmosphericPressureKpa;
-                q = kConeFactorOfBlowCount * pa * segment_value(model.seg.blow_count, j);
+                q = kConeFactorOfBlowCount * pa * segment_value(model, model.seg.blow_count, j);
             }
         }
         double force;

@@ -159,6 +159,24 @@ TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
     }
 }
 
+TEST(AccumulationAnnulusBearing, BottomOfTheLastSegmentReadsTheLastSegment) {
+    // The bottom boundary of segment 2 (the last) would read segment 3, below the grid: whatever
+    // storage holds there must not count, the last segment's cone resistance stands for it.
+    auto m = make_grid(2, 1.0, 2.0);
+    m->outside_diameter = 12.0;
+    m->inside_diameter = 11.0;
+    m->end_section_inside_diameter = 11.0;
+    m->end_section_length = 10.0;
+    set_clay(*m, 1, 1.0, 0.5);
+    set_clay(*m, 2, 1.0, 0.5);
+    m->seg.cpt_qc[2] = 100000.0;  // 100 ksf
+    m->seg.cpt_qc[3] = 900000.0;  // left over below the grid
+    m->method_index = kAccNgi;
+    accumulate_capacity(*m);
+    const double wall = kQuarterPi * (144.0 - 121.0) / 144.0;
+    EXPECT_NEAR(m->boundary_end_bearing_force(2, 2), 100.0 * wall, 1e-9);
+}
+
 TEST(AccumulationAnnulusBearing, ClosedEndedPipeHasNoWallForTheConeResistance) {
     // The reader copies the inside diameter into the end section's, so a closed-ended pipe would
     // otherwise take the full cone resistance on a wall it does not have; with no inside
