@@ -120,6 +120,18 @@ TEST(AccumulationUnitEndBearing, GeneralMethodHasNoSandEndBearing) {
 
 // --- end-bearing force of the cone-based methods on an open pipe -----------------------------
 
+// An open pipe 12 x 11 in. through two one-foot clay segments.
+std::unique_ptr<AnalysisModel> open_pipe_in_two_clay_segments() {
+    auto m = make_grid(2, 1.0, 2.0);
+    m->outside_diameter = 12.0;
+    m->inside_diameter = 11.0;
+    m->end_section_inside_diameter = 11.0;
+    m->end_section_length = 10.0;
+    set_clay(*m, 1, 1.0, 0.5);
+    set_clay(*m, 2, 1.0, 0.5);
+    return m;
+}
+
 TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
     // Open pipe 12 x 11 in.: wall area 0.7853975 x (144 - 121) / 144 ft2.
     const double wall = kQuarterPi * (144.0 - 121.0) / 144.0;
@@ -136,13 +148,7 @@ TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
         {"nothing", 0.0, 0, 0.0, 0.0},
     };
     for (const Row& r : rows) {
-        auto m = make_grid(2, 1.0, 2.0);
-        m->outside_diameter = 12.0;
-        m->inside_diameter = 11.0;
-        m->end_section_inside_diameter = 11.0;
-        m->end_section_length = 10.0;
-        set_clay(*m, 1, 1.0, 0.5);
-        set_clay(*m, 2, 1.0, 0.5);
+        auto m = open_pipe_in_two_clay_segments();
         m->seg.cpt_qc[2] = r.cpt_qc;
         m->seg.blow_count[2] = r.blow_count;
         m->cpt_table_count = r.table_count;
@@ -162,13 +168,7 @@ TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
 TEST(AccumulationAnnulusBearing, BottomOfTheLastSegmentReadsTheLastSegment) {
     // The bottom boundary of segment 2 (the last) would read segment 3, below the grid: whatever
     // storage holds there must not count, the last segment's cone resistance stands for it.
-    auto m = make_grid(2, 1.0, 2.0);
-    m->outside_diameter = 12.0;
-    m->inside_diameter = 11.0;
-    m->end_section_inside_diameter = 11.0;
-    m->end_section_length = 10.0;
-    set_clay(*m, 1, 1.0, 0.5);
-    set_clay(*m, 2, 1.0, 0.5);
+    auto m = open_pipe_in_two_clay_segments();
     m->seg.cpt_qc[2] = 100000.0;  // 100 ksf
     m->seg.cpt_qc[3] = 900000.0;  // left over below the grid
     m->method_index = kAccNgi;
@@ -181,14 +181,8 @@ TEST(AccumulationAnnulusBearing, ClosedEndedPipeHasNoWallForTheConeResistance) {
     // The reader copies the inside diameter into the end section's, so a closed-ended pipe would
     // otherwise take the full cone resistance on a wall it does not have; with no inside
     // diameter the force is 9 su over the tip area 0.7853975 x 144 / 144 ft2.
-    auto m = make_grid(2, 1.0, 2.0);
-    m->outside_diameter = 12.0;
-    m->inside_diameter = 11.0;
-    m->end_section_inside_diameter = 11.0;
-    m->end_section_length = 10.0;
+    auto m = open_pipe_in_two_clay_segments();
     m->end_condition = 1;
-    set_clay(*m, 1, 1.0, 0.5);
-    set_clay(*m, 2, 1.0, 0.5);
     m->seg.cpt_qc[2] = 200000.0;
     m->method_index = kAccNgi;
     accumulate_capacity(*m);
