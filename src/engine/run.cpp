@@ -209,7 +209,11 @@ int run_analysis(const RunContext& ctx) noexcept {
         Run run(ctx);
         return run.execute();
     } catch (const std::exception& e) {
-        if (ctx.console_out) *ctx.console_out << " COMPUTATION STOPPED - " << e.what() << '\n';
+        // Only resource exhaustion gets here (the engine throws nothing of its own).
+        if (ctx.console_out) {
+            ReportWriter console(*ctx.console_out);
+            console.write("/,/,10X,'COMPUTATION STOPPED - ',A", {std::string_view(e.what())});
+        }
         return kRunStopped;
     } catch (...) {
         return kRunStopped;
