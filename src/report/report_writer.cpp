@@ -69,17 +69,26 @@ void append_non_finite(std::string& out, double value, int width) {
 }
 
 // Fw.d: the exact value rounded to d decimals (decimal_digits.hpp), right-justified.
-void append_fixed(std::string& out, double value, int width, int decimals) {
+// `blanks` waiting blanks go in front of the field (written in the same step).
+void append_fixed(std::string& out, double value, int width, int decimals, std::size_t blanks = 0) {
     if (width <= 0) return;
+    if (blanks != 0 && !(std::isfinite(value) && decimals >= 0 && decimals <= kMaxDecimals)) {
+        out.append(blanks, ' ');
+        blanks = 0;
+    }
     if (decimals < 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
     const double magnitude = std::fabs(value);
     // At least width + 1 integer digits can never fit: skip converting a huge value.
     if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
+        out.append(blanks, ' ');
         return append_asterisks(out, width);
     }
     Digits digits;
-    if (!fixed_digits(magnitude, decimals, digits)) return append_asterisks(out, width);
+    if (!fixed_digits(magnitude, decimals, digits)) {
+        out.append(blanks, ' ');
+        return append_asterisks(out, width);
+    }
     const std::size_t fraction_length = to_size(decimals);
     const std::string_view all = digits.view();
     std::string_view integer_part = all.substr(0, all.size() - fraction_length);
@@ -91,9 +100,12 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
         integer_part = {};
         --length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
+    if (length > to_size(width)) {
+        out.append(blanks, ' ');
+        return append_asterisks(out, width);
+    }
     // The field is written in place: blanks, then sign, integer part, point and decimals.
-    const std::size_t start = out.size();
+    const std::size_t start = out.size() + blanks;
     out.resize(start + to_size(width), ' ');
     char* p = out.data() + start + (to_size(width) - length);
     if (sign_length != 0) *p++ = '-';
@@ -103,8 +115,13 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
 }
 
 // Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
-void append_exponent(std::string& out, double value, int width, int decimals) {
+void append_exponent(std::string& out, double value, int width, int decimals,
+                     std::size_t blanks = 0) {
     if (width <= 0) return;
+    if (blanks != 0 && !(std::isfinite(value) && decimals > 0 && decimals <= kMaxDecimals)) {
+        out.append(blanks, ' ');
+        blanks = 0;
+    }
     if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
     Digits mantissa;
@@ -116,7 +133,10 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
         exponent_digits(std::fabs(value), decimals, mantissa, exponent);
     }
     const int exponent_magnitude = std::abs(exponent);
-    if (exponent_magnitude > 999) return append_asterisks(out, width);
+    if (exponent_magnitude > 999) {
+        out.append(blanks, ' ');
+        return append_asterisks(out, width);
+    }
     const std::size_t sign_length = std::signbit(value) ? 1 : 0;
     const std::size_t exponent_length = 4;  // E+ee or +eee
     std::size_t length = sign_length + 2 + to_size(decimals) + exponent_length;
@@ -125,9 +145,12 @@ void append_exponent(std::string& out, double value, int width, int decimals) {
         leading_zero = false;
         --length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
+    if (length > to_size(width)) {
+        out.append(blanks, ' ');
+        return append_asterisks(out, width);
+    }
     // The field is written in place: blanks, sign, 0., mantissa digits, exponent.
-    const std::size_t start = out.size();
+    const std::size_t start = out.size() + blanks;
     out.resize(start + to_size(width), ' ');
     char* p = out.data() + start + (to_size(width) - length);
     if (sign_length != 0) *p++ = '-';
@@ -192,6 +215,13 @@ class LineSink {
         pending_blanks_ = 0;
         out_ += '\n';
     }
+    // For a field that writes the waiting blanks itself, in one step with its own text.
+    std::string& raw() { return out_; }
+    std::size_t take_blanks() {
+        const std::size_t blanks = pending_blanks_;
+        pending_blanks_ = 0;
+        return blanks;
+    }
 
   private:
     std::string& out_;
@@ -220,9 +250,11 @@ void write_value(LineSink& sink, const FieldSpec& spec, const FormatValue& value
             if (is_text) return append_asterisks(sink.field(), spec.width);
             const double real = is_integer ? static_cast<double>(value.integer) : value.real;
             if (spec.kind == FieldKind::Fixed) {
-                return append_fixed(sink.field(), real, spec.width, spec.decimals);
+                return append_fixed(sink.raw(), real, spec.width, spec.decimals,
+                                    spec.width > 0 ? sink.take_blanks() : 0);
             }
-            return append_exponent(sink.field(), real, spec.width, spec.decimals);
+            return append_exponent(sink.raw(), real, spec.width, spec.decimals,
+                                   spec.width > 0 ? sink.take_blanks() : 0);
         }
         default:
             return;
