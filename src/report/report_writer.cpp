@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <streambuf>
 #include <system_error>
 
 #include "report/decimal_digits.hpp"
@@ -626,6 +627,16 @@ std::string format_integer(std::int64_t value, int width, int min_digits) {
     return out;
 }
 
+// Straight to the stream's buffer (the lines need no formatting of the stream's own); a short
+// write marks the stream bad, as its write would.
+void ReportWriter::put(std::string_view text) {
+    std::streambuf* buffer = out_->rdbuf();
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (buffer == nullptr || buffer->sputn(text.data(), size) != size) {
+        out_->setstate(std::ios::badbit);
+    }
+}
+
 const detail::ParsedLayout& ReportWriter::parsed(std::string_view layout) {
     const auto slot = (reinterpret_cast<std::uintptr_t>(layout.data()) >> 3) % recent_.size();
     RecentLayout& recent = recent_[slot];
@@ -647,7 +658,7 @@ void ReportWriter::write(std::string_view layout, std::initializer_list<FormatVa
 void ReportWriter::write(std::string_view layout, std::span<const FormatValue> values) {
     line_buffer_.clear();
     detail::append_lines(line_buffer_, parsed(layout), values);
-    out_->write(line_buffer_.data(), static_cast<std::streamsize>(line_buffer_.size()));
+    put(line_buffer_);
 }
 
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {
@@ -662,11 +673,11 @@ void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> value
         line_buffer_.append(digits.data(), length);
     }
     line_buffer_ += '\n';
-    out_->write(line_buffer_.data(), static_cast<std::streamsize>(line_buffer_.size()));
+    put(line_buffer_);
 }
 
 void ReportWriter::write_empty() {
-    *out_ << '\n';
+    put("\n");
 }
 
 }  // namespace korva

@@ -122,6 +122,7 @@ class ReportWriter {
 
   private:
     const detail::ParsedLayout& parsed(std::string_view layout);
+    void put(std::string_view text);
 
     std::ostream* out_;
     // Layouts are parsed on their first use by this writer and kept, keyed by the layout text.
