@@ -62,19 +62,6 @@ double segment_value(const AnalysisModel& model, const Array1<double, kMaxSegmen
     return column[segment_at(model, j)];
 }
 
-SegmentPosition locate_segment(const AnalysisModel& model, double y) {
-    assert(model.segment_count >= 1);
-    double top = 0.0;
-    int j = 1;
-    while (true) {
-        const double bottom = top + model.segment_thickness[j];
-        if (y - bottom <= kTolerance6 || j == model.segment_count) break;
-        top = bottom;
-        ++j;
-    }
-    return {j, top};
-}
-
 // Step 2: unit end bearing (or cone resistance for an open pipe in the cone-based methods) times
 // the bearing area of the pile wall, at every segment boundary.
 void compute_end_bearing_force(AnalysisModel& model) {
@@ -366,11 +353,19 @@ double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
            (values(2, j) - values(1, j)) * (y - pos.top) / model_->segment_thickness[j];
 }
 
+double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {
+    if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
+    const BoundaryArray& f = model.segment_unit_friction;
+    const double t1 = model.segment_thickness[1];
+    if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
+    const int k = walk.locate(z).segment;
+    const double bottom = walk.bottom_of(k);  // T(k), the summed thicknesses of segments 1..k
+    const double t = model.segment_thickness[k];
+    return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
+}
+
 double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y) {
-    const SegmentPosition pos = locate_segment(model, y);
-    const int j = pos.segment;
-    return values(1, j) +
-           (values(2, j) - values(1, j)) * (y - pos.top) / model.segment_thickness[j];
+    return SegmentWalk(model).value_at(values, y);
 }
 
 void compute_unit_end_bearing(AnalysisModel& model) {

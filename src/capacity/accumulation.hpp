@@ -47,6 +47,12 @@ class SegmentWalk {
     mutable double last_depth_ = 0.0;
 };
 
+// Unit side friction at vertical depth z from the shared segment profile segment_unit_friction
+// (API RP-2A and the CPT-based methods): zero above the zero friction length, else linear in the
+// first segment whose bottom is at or below z (within 1.0E-6), extrapolated along the last
+// segment below the grid.
+double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z);
+
 // A boundary array read at the vertical depth y by walking the segments from the top: the first
 // segment whose bottom is at or below y (within 1.0E-6), linear between its two ends. A depth
 // below the last segment extrapolates along the last segment.

@@ -35,11 +35,6 @@ constexpr double kDegreesPerRadian = sp(57.2958f);
 constexpr double kKsfToKpaApi = sp(47.8f);
 constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
 
-// A per-segment value read for penetration i: segment i, the last segment below the grid.
-int segment_of_penetration(const AnalysisModel& model, int i) {
-    return std::min(i, model.segment_count);
-}
-
 // Unit side friction of segment j at its top and bottom.
 struct SegmentFriction {
     double top;
@@ -66,24 +61,10 @@ SegmentFriction sand_friction(const AnalysisModel& model, int j, bool english) {
     return {std::min(limit, f_top), std::min(limit, f_bottom)};
 }
 
-// Unit side friction at vertical depth z from the segment profile: zero above the zero friction
-// length, else linear inside the first segment whose bottom is at or below z (within 1.0E-6),
-// extrapolated along the last segment below the grid.
-double unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {
-    if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
-    const BoundaryArray& f = model.segment_unit_friction;
-    const double t1 = model.segment_thickness[1];
-    if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
-    const int k = walk.locate(z).segment;
-    const double bottom = walk.bottom_of(k);  // T(k), the summed thicknesses of segments 1..k
-    const double t = model.segment_thickness[k];
-    return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
-}
-
 // Per-penetration limit of penetration i: the max unit friction of segment i, where 9999 in a
 // sand segment becomes the API limit of its friction angle, written back into the segment.
 double friction_limit_of(AnalysisModel& model, int i, bool english) {
-    const int j = segment_of_penetration(model, i);
+    const int j = segment_at(model, i);
     double& limit = model.seg.max_unit_friction[j];
     if (limit == kFrictionLimitRequest && model.seg.soil_type[j] == 1.0) {
         limit = api_friction_limit_of_angle(model.seg.friction_angle[j], english);
@@ -134,7 +115,7 @@ void api_side_friction(AnalysisModel& model) {
     const SegmentWalk walk(model);
     for (int i = 1; i <= n_pen; ++i) {
         const double z = model.penetration_depth[i];
-        model.unit_side_friction[i] = unit_friction_at(model, walk, z);
+        model.unit_side_friction[i] = profile_unit_friction_at(model, walk, z);
         model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
         model.api_friction_limit[i] = friction_limit_of(model, i, english);
     }
@@ -163,8 +144,8 @@ void api_side_friction(AnalysisModel& model) {
     for (int m = 2; m <= n_pen; ++m) {
         const double increment = model.side_friction_increment[m];
         unfactored[m] = unfactored[m - 1] + increment;
-        factored[m] = factored[m - 1] +
-                      increment * model.seg.lrfd_friction_factor[segment_of_penetration(model, m)];
+        factored[m] =
+            factored[m - 1] + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
     }
     auto& settlement = model.settlement_side_friction[kApi];
     for (int m = 2; m <= n_pen; ++m) {

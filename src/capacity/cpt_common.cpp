@@ -56,29 +56,10 @@ bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
 }
 
-// A per-segment value read for penetration i: segment i, the last segment below the grid.
-int segment_of_penetration(const AnalysisModel& model, int i) {
-    return std::min(i, model.segment_count);
-}
-
 // Sand in the side-friction pass: soil type at most 1 (at most 1 + 1.0E-6 in SI).
 bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
     const double soil = model.seg.soil_type[j];
     return is_english(model) ? soil <= 1.0 : soil <= 1.0 + kTolerance6;
-}
-
-// Unit side friction at vertical depth z from the segment profile: zero above the zero friction
-// length, else linear inside the first segment whose bottom is at or below z (within 1.0E-6),
-// extrapolated along the last segment below the grid.
-double unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {
-    if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
-    const BoundaryArray& f = model.segment_unit_friction;
-    const double t1 = model.segment_thickness[1];
-    if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
-    const int k = walk.locate(z).segment;
-    const double bottom = walk.bottom_of(k);  // T(k), the summed thicknesses of segments 1..k
-    const double t = model.segment_thickness[k];
-    return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
 }
 
 }  // namespace
@@ -156,7 +137,7 @@ void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int meth
     model.penetration_depth[1] = 0.0;
     const SegmentWalk walk(model);
     for (int i = 1; i <= n_pen; ++i) {
-        f[i] = unit_friction_at(model, walk, model.penetration_depth[i]);
+        f[i] = profile_unit_friction_at(model, walk, model.penetration_depth[i]);
         model.limited_unit_side_friction[i] = f[i];
         model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
     }
@@ -176,8 +157,7 @@ void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int meth
     for (int m = 2; m <= n_pen; ++m) {
         const double increment = model.side_friction_increment[m];
         unfactored = unfactored + increment;
-        factored =
-            factored + increment * model.seg.lrfd_friction_factor[segment_of_penetration(model, m)];
+        factored = factored + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
         if (model.reduced_unit_values == 0) {
             settlement[m] = unfactored;
         } else if (model.reduced_unit_values == 1) {

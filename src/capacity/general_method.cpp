@@ -25,11 +25,6 @@ constexpr double kTolerance6 = sp(1.0e-6f);
 constexpr double kQuarterPi = sp(0.7853975f);
 constexpr double kPi = sp(3.14159f);
 
-// A per-segment value read for penetration i: segment i, the last segment below the grid.
-int segment_of_penetration(const AnalysisModel& model, int i) {
-    return std::min(i, model.segment_count);
-}
-
 }  // namespace
 
 bool general_method_applies(const AnalysisModel& model) {
@@ -78,13 +73,12 @@ void general_method_pass(AnalysisModel& model) {
         // The segment passed on the way down to depth z: the first whose bottom is at or below z
         // (within 1.0E-6), the last one for a depth below the grid.
         const int k = walk.locate(z).segment;
-        const double increment = seg.lrfd_friction_factor[segment_of_penetration(model, i)] * dl *
-                                 perimeter * seg.unit_skin_friction[k];
+        const double increment = seg.lrfd_friction_factor[segment_at(model, i)] * dl * perimeter *
+                                 seg.unit_skin_friction[k];
         model.general_cumulative_side_friction[i] =
             model.general_cumulative_side_friction[i - 1] + increment;
         model.general_end_bearing_force[i] = seg.unit_end_bearing[k] * area;
-        model.general_unit_side_friction[i] =
-            seg.unit_skin_friction[segment_of_penetration(model, i)];
+        model.general_unit_side_friction[i] = seg.unit_skin_friction[segment_at(model, i)];
         model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
     }
 }

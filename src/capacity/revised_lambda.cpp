@@ -48,10 +48,6 @@ constexpr double kLambdaHighA = sp(0.232f);
 constexpr double kLambdaHighB = sp(0.032f);
 constexpr double kLambdaFloor = sp(0.14f);
 
-int segment_of_penetration(const AnalysisModel& model, int k) {
-    return std::min(k, model.segment_count);
-}
-
 // Limiting unit end bearing (ksf or kPa) against the bearing factor Nq.
 double bearing_limit_of(double nq, bool english) {
     if (english) {
@@ -214,7 +210,7 @@ void lambda_side_friction(AnalysisModel& model) {
             u = (total - previous) / (perimeter * dl);
             if (u < kSmallestUnitFriction) u = unit[k - 1];
         }
-        u = std::min(u, seg.max_unit_friction[segment_of_penetration(model, k)]);
+        u = std::min(u, seg.max_unit_friction[segment_at(model, k)]);
 
         if (!tension) {
             // 7. Compression.
@@ -240,7 +236,7 @@ void lambda_side_friction(AnalysisModel& model) {
     for (int k = 2; k <= m; ++k) {
         const double unfactored = cumulative[k];
         factored = factored + (unfactored - unfactored_previous) *
-                                  seg.lrfd_friction_factor[segment_of_penetration(model, k)];
+                                  seg.lrfd_friction_factor[segment_at(model, k)];
         unfactored_previous = unfactored;
         cumulative[k] = factored;
     }

@@ -130,11 +130,6 @@ double adhesion_factor(bool english, double su, bool long_pile, double limited_s
     return 1.0 - 0.5 * (su - 24.0) / 48.0;
 }
 
-// Segment whose per-segment value stands for penetration k: segment k, the last one beyond it.
-int segment_of_penetration(const AnalysisModel& model, int k) {
-    return std::min(k, model.segment_count);
-}
-
 // Unit end bearing treats sand and silt alike, as the accumulation does.
 bool bears_as_sand(double soil_type) {
     return soil_type > 2.5 || soil_type - 1.0 <= kTolerance6;
@@ -308,7 +303,7 @@ void usace_side_friction(AnalysisModel& model) {
         const double z = model.penetration_depth[k];
         f[k] = z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
         model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
-        limit[k] = seg.max_unit_friction[segment_of_penetration(model, k)];
+        limit[k] = seg.max_unit_friction[segment_at(model, k)];
     }
 
     // D. Skin friction over the pile-length increments.
@@ -329,8 +324,7 @@ void usace_side_friction(AnalysisModel& model) {
         if (dq - dq_limit > kTolerance6) dq = dq_limit;
         model.side_friction_increment[k + 1] = dq;
         q = q + dq;
-        q_factored =
-            q_factored + dq * seg.lrfd_friction_factor[segment_of_penetration(model, k + 1)];
+        q_factored = q_factored + dq * seg.lrfd_friction_factor[segment_at(model, k + 1)];
         if (model.reduced_unit_values == 0) {
             model.settlement_side_friction[kUsace][k + 1] = q;
         } else if (model.reduced_unit_values == 1) {
