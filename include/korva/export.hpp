@@ -1,0 +1,70 @@
+// Results as files: CSV tables and one JSON document from a korva::Result.
+//
+//     korva::Result result = korva::run(job);
+//     std::string error;
+//     if (!korva::write_json_file(result, "pile.json", &error)) report(error);
+//
+// CSV: one table per kind of result, a header row naming each column and its unit (e.g.
+// "skin_friction_kip"), numbers in their shortest text that reads back to the same double.
+// JSON: the layout of docs/result-schema.md, version kJsonSchemaVersion.
+//
+// Self-contained: standard library and korva/result.hpp only. Nothing here throws.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "korva/result.hpp"
+
+#ifndef KORVA_API
+#if defined(_WIN32)
+#if defined(KORVA_BUILDING_LIBRARY)
+#define KORVA_API __declspec(dllexport)
+#else
+#define KORVA_API
+#endif
+#else
+#define KORVA_API __attribute__((visibility("default")))
+#endif
+#endif
+
+namespace korva {
+
+// Version of the JSON document's layout; raised whenever a member changes meaning or is removed.
+inline constexpr int kJsonSchemaVersion = 1;
+
+// One CSV table: its file name ("capacity.csv") and its text (header row first, "\n" line ends).
+struct CsvTable {
+    std::string name;
+    std::string text;
+};
+
+// The tables of a run, in this order: capacity.csv (every method and penetration),
+// load_settlement.csv, load_distribution.csv, tz_curves.csv, tip_curve.csv,
+// verification_curves.csv. Every table is there, with only its header when the run has no rows.
+KORVA_API std::vector<CsvTable> csv_tables(const Result& result);
+
+// The whole result as one JSON document (without the report and plot texts); `indent` < 0 writes
+// it on one line.
+KORVA_API std::string result_json(const Result& result, int indent = -1);
+
+// Writes csv_tables into `directory` (created when missing) / the JSON document into `file`.
+// False, with the file and the reason in `error`, when a file cannot be written completely.
+KORVA_API bool write_csv_files(const Result& result, const std::filesystem::path& directory,
+                               std::string* error = nullptr);
+KORVA_API bool write_json_file(const Result& result, const std::filesystem::path& file,
+                               std::string* error = nullptr);
+
+// One row of a batch's summary table.
+struct BatchSummaryRow {
+    std::string input;     // the run's argument as given
+    const Result* result;  // nullptr when the run could not start
+    std::string message;   // why the run did not complete; empty when it did
+};
+
+// summary.csv of a batch: input, status, message, unit_system, force_unit, then the ultimate
+// capacity at the deepest penetration of each method (empty where the method did not run).
+KORVA_API std::string batch_summary_csv(const std::vector<BatchSummaryRow>& rows);
+
+}  // namespace korva

@@ -1,0 +1,234 @@
+// CSV tables of a result: one table per kind, every penetration of every method that ran (not
+// only the printed rows), the load-settlement analysis and the verification curves.
+#include <array>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "export/csv_text.hpp"
+#include "export/text_file.hpp"
+#include "export/unit_names.hpp"
+#include "korva/export.hpp"
+
+namespace korva {
+namespace exporting {
+namespace {
+
+std::string with_unit(std::string_view name, const char* unit) {
+    std::string column(name);
+    column += '_';
+    column += unit;
+    return column;
+}
+
+// About 12 characters per number: sizes the text once instead of growing it.
+constexpr std::size_t kBytesPerNumber = 12;
+
+std::string capacity_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    std::size_t rows = 0;
+    for (const MethodCapacity& m : result.methods) rows += m.rows.size();
+    CsvText csv((rows + 1) * 12 * kBytesPerNumber);
+    csv.text("method_id").text("method").text("penetration").text("printed");
+    csv.text(with_unit("length_below_ground", u.length)).text(with_unit("tip_depth", u.length));
+    csv.text(with_unit("skin_friction", u.force));
+    csv.text(with_unit(result.input.tension ? "self_weight" : "end_bearing", u.force));
+    csv.text(with_unit("ultimate_capacity", u.force)).text("plugged");
+    csv.text(with_unit("plug_length", u.length)).text(with_unit("unit_side_friction", u.stress));
+    csv.end_row();
+    for (const MethodCapacity& m : result.methods) {
+        std::size_t next_printed = 0;  // printed_rows rise: walk them beside the rows
+        for (std::size_t k = 0; k < m.rows.size(); ++k) {
+            while (next_printed < result.printed_rows.size() &&
+                   static_cast<std::size_t>(result.printed_rows[next_printed]) < k) {
+                ++next_printed;
+            }
+            const bool printed = m.printed && next_printed < result.printed_rows.size() &&
+                                 static_cast<std::size_t>(result.printed_rows[next_printed]) == k;
+            const CapacityRow& r = m.rows[k];
+            csv.integer(m.id).text(m.name).integer(static_cast<long long>(k + 1));
+            csv.integer(printed ? 1 : 0);
+            csv.number(r.length_below_ground).number(r.tip_depth).number(r.skin_friction);
+            csv.number(r.end_bearing).number(r.ultimate).integer(r.plugged ? 1 : 0);
+            csv.number(r.plug_length).number(r.unit_side_friction);
+            csv.end_row();
+        }
+    }
+    return csv.take();
+}
+
+std::string load_settlement_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    CsvText csv;
+    csv.text("point").text(with_unit("head_load", u.force));
+    csv.text(with_unit("head_movement", u.movement)).text(with_unit("tip_load", u.force));
+    csv.text(with_unit("tip_movement", u.movement)).end_row();
+    int point = 0;
+    for (const SettlementPoint& p : result.load_settlement.curve) {
+        csv.integer(++point).number(p.head_load).number(p.head_movement);
+        csv.number(p.tip_load).number(p.tip_movement).end_row();
+    }
+    return csv.take();
+}
+
+std::string load_distribution_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    std::size_t rows = 0;
+    for (const LoadDistribution& d : result.load_settlement.distributions) {
+        rows += d.segments.size();
+    }
+    CsvText csv((rows + 1) * 6 * kBytesPerNumber);
+    csv.text("tip_movement_number").text(with_unit("tip_movement", u.movement));
+    csv.text("segment").text(with_unit("position_from_head", u.length));
+    csv.text(with_unit("load", u.force)).text(with_unit("movement", u.movement)).end_row();
+    int number = 0;
+    for (const LoadDistribution& d : result.load_settlement.distributions) {
+        ++number;
+        int segment = 0;
+        for (const DistributionPoint& p : d.segments) {
+            csv.integer(number).number(d.tip_movement).integer(++segment);
+            csv.number(p.position).number(p.load).number(p.movement).end_row();
+        }
+    }
+    return csv.take();
+}
+
+void curve_rows(CsvText& csv, std::string_view set, const std::vector<TzCurve>& curves) {
+    for (const TzCurve& c : curves) {
+        int point = 0;
+        for (const CurvePoint& p : c.points) {
+            if (!set.empty()) csv.text(set);
+            csv.integer(c.number).number(c.depth);
+            if (set.empty()) csv.integer(c.in_range ? 1 : 0);
+            csv.integer(++point).number(p.load).number(p.movement).end_row();
+        }
+        if (c.points.empty() && set.empty()) {  // a verification depth outside the soil
+            csv.integer(c.number).number(c.depth).integer(c.in_range ? 1 : 0);
+            csv.empty().empty().empty().end_row();
+        }
+    }
+}
+
+std::string tz_curves_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    const LoadSettlementResult& ls = result.load_settlement;
+    CsvText csv((ls.layer_curves.size() + ls.node_curves.size() + 1) * 10 * 6 * kBytesPerNumber);
+    csv.text("curve_set").text("curve").text(with_unit("depth", u.length)).text("point");
+    csv.text(with_unit("load_transfer", u.transfer)).text(with_unit("movement", u.movement));
+    csv.end_row();
+    curve_rows(csv, "layer", ls.layer_curves);
+    curve_rows(csv, "node", ls.node_curves);
+    return csv.take();
+}
+
+std::string tip_curve_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    CsvText csv;
+    csv.text("point").text(with_unit("tip_load", u.force));
+    csv.text(with_unit("tip_movement", u.movement)).end_row();
+    int point = 0;
+    for (const CurvePoint& p : result.load_settlement.tip_curve) {
+        csv.integer(++point).number(p.load).number(p.movement).end_row();
+    }
+    return csv.take();
+}
+
+std::string verification_curves_csv(const Result& result) {
+    const UnitNames u = unit_names(result);
+    CsvText csv;
+    csv.text("curve").text(with_unit("depth", u.length)).text("in_range").text("point");
+    csv.text(with_unit("load_transfer", u.transfer)).text(with_unit("movement", u.movement));
+    csv.end_row();
+    curve_rows(csv, {}, result.verification);
+    return csv.take();
+}
+
+}  // namespace
+
+bool write_text_file(const std::filesystem::path& file, const std::string& text,
+                     std::string* error) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.close();
+    if (!out) {
+        if (error) *error = file.string() + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace exporting
+
+std::vector<CsvTable> csv_tables(const Result& result) {
+    using namespace exporting;
+    std::vector<CsvTable> tables;
+    tables.reserve(6);
+    tables.push_back({"capacity.csv", capacity_csv(result)});
+    tables.push_back({"load_settlement.csv", load_settlement_csv(result)});
+    tables.push_back({"load_distribution.csv", load_distribution_csv(result)});
+    tables.push_back({"tz_curves.csv", tz_curves_csv(result)});
+    tables.push_back({"tip_curve.csv", tip_curve_csv(result)});
+    tables.push_back({"verification_curves.csv", verification_curves_csv(result)});
+    return tables;
+}
+
+bool write_csv_files(const Result& result, const std::filesystem::path& directory,
+                     std::string* error) {
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(directory, ec);
+        if (ec) {
+            if (error) *error = directory.string() + ": cannot create the directory";
+            return false;
+        }
+        for (const CsvTable& table : csv_tables(result)) {
+            if (!exporting::write_text_file(directory / table.name, table.text, error)) {
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = directory.string() + ": " + e.what();
+        return false;
+    }
+}
+
+std::string batch_summary_csv(const std::vector<BatchSummaryRow>& rows) {
+    // Column stems by method id (1 FHWA ... 9 UWA).
+    static constexpr std::array<const char*, 9> kMethodColumns = {
+        "fhwa", "usace", "revised_lambda", "api_rp2a", "general", "ngi", "icp_mtd", "fugro", "uwa"};
+    exporting::CsvText csv;
+    csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
+    for (const char* stem : kMethodColumns) {
+        csv.text(std::string(stem) + "_ultimate_capacity");
+    }
+    csv.end_row();
+    for (const BatchSummaryRow& row : rows) {
+        csv.text(row.input);
+        if (row.result == nullptr) {
+            csv.empty().text(row.message).empty().empty();
+            for (std::size_t i = 0; i < kMethodColumns.size(); ++i) csv.empty();
+            csv.end_row();
+            continue;
+        }
+        const Result& r = *row.result;
+        csv.integer(r.status).text(row.message);
+        if (r.input_read) {
+            csv.integer(r.units.system).text(exporting::unit_names(r).force);
+        } else {
+            csv.empty().empty();
+        }
+        for (int id = 1; id <= static_cast<int>(kMethodColumns.size()); ++id) {
+            const MethodCapacity* m = r.method(id);
+            if (m != nullptr && !m->rows.empty()) {
+                csv.number(m->rows.back().ultimate);
+            } else {
+                csv.empty();
+            }
+        }
+        csv.end_row();
+    }
+    return csv.take();
+}
+
+}  // namespace korva
