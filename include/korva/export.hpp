@@ -11,7 +11,9 @@
 // Self-contained: standard library and korva/result.hpp only. Nothing here throws.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,15 +58,23 @@ KORVA_API bool write_csv_files(const Result& result, const std::filesystem::path
 KORVA_API bool write_json_file(const Result& result, const std::filesystem::path& file,
                                std::string* error = nullptr);
 
-// One row of a batch's summary table.
-struct BatchSummaryRow {
-    std::string input;     // the run's argument as given
-    const Result* result;  // nullptr when the run could not start
-    std::string message;   // why the run did not complete; empty when it did
+// One row of a batch's summary: what is kept of a run once its files are written.
+struct RunSummary {
+    std::string input;       // the run's argument as given
+    int status = -1;         // the run's status; -1 when the run could not start
+    std::string message;     // why the run did not complete; empty when it did
+    int unit_system = 0;     // 1 English, 2 SI; 0 when the input was not read
+    std::string force_unit;  // "kip" / "kN"; empty when the input was not read
+    // Ultimate capacity at the deepest penetration by method id - 1; unset: the method did not run.
+    std::array<std::optional<double>, 9> ultimate;
 };
 
+// The summary row of a result (status, stop message, each method's deepest ultimate capacity).
+KORVA_API RunSummary run_summary(const std::string& input, const Result& result);
+
 // summary.csv of a batch: input, status, message, unit_system, force_unit, then the ultimate
-// capacity at the deepest penetration of each method (empty where the method did not run).
-KORVA_API std::string batch_summary_csv(const std::vector<BatchSummaryRow>& rows);
+// capacity at the deepest penetration of each method by id (fhwa_ultimate_capacity ...
+// uwa_ultimate_capacity; empty where the method did not run).
+KORVA_API std::string batch_summary_csv(const std::vector<RunSummary>& rows);
 
 }  // namespace korva

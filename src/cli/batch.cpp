@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "cli/summary.hpp"
 #include "korva_config.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kBatchUsage = "usage: korva batch DIR_OR_FILES... [-j N]\n";
+constexpr const char* kBatchUsage = "usage: korva batch DIR_OR_FILES... [-j N] [--csv DIR]\n";
 constexpr std::size_t kControlPathLength = 255;  // a path field of the control file
 constexpr unsigned kMaxWorkers = 1024;
 
@@ -125,23 +126,15 @@ BatchJob input_file_job(const std::string& name, const fs::path& input) {
     return job;
 }
 
-// Lines of a text file without their line ends.
-std::vector<std::string> file_lines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return lines_of(in);
-}
-
-// Leading blanks removed and every run of blanks made one.
-std::string squeezed(std::string_view line) {
-    std::string result;
-    bool blank = true;
-    for (char c : line) {
-        const bool is_blank = c == ' ' || c == '\t';
-        if (is_blank && blank) continue;
-        result.push_back(is_blank ? ' ' : c);
-        blank = is_blank;
-    }
-    return without_trailing_blanks(result);
+// summary.csv, checked: a file that cannot be created or written completely is an error.
+bool write_csv_text(const fs::path& file, const std::string& text, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.close();
+    if (!out) *error = file.string() + ": cannot write the file";
+    return static_cast<bool>(out);
 }
 
 std::string seconds_text(double seconds) {
@@ -181,6 +174,12 @@ BatchArguments parse_batch_arguments(const std::vector<std::string>& args) {
                 return parsed;
             }
             parsed.workers = *workers;
+        } else if (arg == "--csv") {
+            if (i + 1 == args.size()) {
+                parsed.error = "--csv needs a directory";
+                return parsed;
+            }
+            parsed.csv_directory = args[++i];
         } else {
             parsed.error = "unknown option '" + arg + "'";
             return parsed;
@@ -232,47 +231,55 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
     return jobs;
 }
 
-std::string failure_message(const std::string& console, const fs::path& report, int status) {
-    constexpr std::string_view kStopped = "COMPUTATION STOPPED - ";
-    std::istringstream console_lines(console);
-    for (const std::string& line : lines_of(console_lines)) {
-        if (const std::size_t at = line.find(kStopped); at != std::string::npos) {
-            return line.substr(at);
-        }
+void assign_csv_directories(std::vector<BatchJob>& jobs, const fs::path& csv_root) {
+    std::unordered_map<std::string, int> uses;
+    for (BatchJob& job : jobs) {
+        fs::path argument(job.name);
+        if (argument.filename() == "names.dat") argument = argument.parent_path();
+        std::string stem = argument.lexically_normal().filename().string();
+        if (stem.empty() || stem == ".") stem = job.working_directory.filename().string();
+        if (stem.empty() || stem == "." || stem == "..") stem = "run";
+        if (!fs::is_directory(argument)) stem = fs::path(stem).stem().string();
+        const int use = ++uses[stem];
+        job.csv_directory = csv_root / (use == 1 ? stem : stem + "-" + std::to_string(use));
     }
-    std::vector<std::string> lines =
-        report.empty() ? std::vector<std::string>{} : file_lines(report);
-    while (!lines.empty() && squeezed(lines.back()).empty()) lines.pop_back();
-    std::size_t first = lines.size();
-    while (first > 0 && !squeezed(lines[first - 1]).empty()) --first;
-    std::string message;
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        if (!message.empty()) message += ' ';
-        message += squeezed(lines[i]);
-    }
-    return message.empty() ? "stopped with status " + std::to_string(status) : message;
 }
 
 RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock) {
     RunOutcome outcome;
+    outcome.summary.input = job.name;
     if (!job.error.empty()) {
         outcome.message = job.error;
+        outcome.summary.message = job.error;
         return outcome;
     }
     const Clock::time_point start = Clock::now();
     std::istringstream no_answers;  // a batch run has no one to answer the file-name prompts
     std::ostringstream console;
+    Result result;
     RunContext ctx;
     ctx.working_directory = job.working_directory;
     ctx.console_in = &no_answers;
     ctx.console_out = &console;
     ctx.clock = clock;
     ctx.control_text = job.control_text;
+    ctx.result = &result;
     outcome.status = run_analysis(ctx);
-    outcome.seconds = seconds_since(start);
     if (outcome.status != kRunCompleted) {
-        outcome.message = failure_message(console.str(), job.report, outcome.status);
+        outcome.message = result.stop_message.empty()
+                              ? "stopped with status " + std::to_string(outcome.status)
+                              : result.stop_message;
+    } else if (!job.csv_directory.empty()) {
+        std::string error;
+        if (!write_csv_files(result, job.csv_directory, &error)) {
+            outcome.status = kRunStopped;  // a table that cannot be written fails the run
+            outcome.message = error;
+        }
     }
+    outcome.summary = run_summary(job.name, result);
+    outcome.summary.status = outcome.status;
+    outcome.summary.message = outcome.message;
+    outcome.seconds = seconds_since(start);
     return outcome;
 }
 
@@ -299,6 +306,8 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
             } catch (const std::exception& e) {
                 outcome.status = -1;
                 outcome.message = e.what();
+                outcome.summary.status = -1;
+                outcome.summary.message = e.what();
             }
             const std::lock_guard lock(progress_mutex);
             ++progress.done;
@@ -342,13 +351,13 @@ std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& 
     text << "korva batch: " << result.outcomes.size() << " runs, " << result.failures << " failed, "
          << seconds_text(result.seconds) << " on " << result.workers
          << (result.workers == 1 ? " worker\n" : " workers\n");
+    std::vector<RunSummary> rows;
+    rows.reserve(result.outcomes.size());
     for (std::size_t i = 0; i < result.outcomes.size() && i < jobs.size(); ++i) {
-        const RunOutcome& outcome = result.outcomes[i];
-        if (outcome.status == kRunCompleted) continue;
-        text << "  failed: " << jobs[i].name;
-        if (outcome.status >= 0) text << " (status " << outcome.status << ")";
-        text << ": " << outcome.message << '\n';
+        rows.push_back(result.outcomes[i].summary);
+        rows.back().input = jobs[i].name;
     }
+    text << batch_table(rows);
     return text.str();
 }
 
@@ -365,7 +374,8 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
-    const std::vector<BatchJob> jobs = plan_jobs(parsed.inputs);
+    std::vector<BatchJob> jobs = plan_jobs(parsed.inputs);
+    if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
     if (show_progress) {
@@ -386,7 +396,19 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     const BatchResult result = run_batch(jobs, parsed.workers, local_clock, on_progress);
     if (show_progress) err << '\r' << std::string(shown, ' ') << '\r' << std::flush;
     out << batch_summary(jobs, result) << std::flush;
-    return result.failures == 0 ? 0 : 1;
+    bool written = true;
+    if (!parsed.csv_directory.empty()) {
+        std::vector<RunSummary> rows;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            rows.push_back(result.outcomes[i].summary);
+            rows.back().input = jobs[i].name;
+        }
+        const fs::path file = fs::path(parsed.csv_directory) / "summary.csv";
+        std::string error;
+        written = write_csv_text(file, batch_summary_csv(rows), &error);
+        if (!written) err << "korva batch: " << error << '\n';
+    }
+    return result.failures == 0 && written ? 0 : 1;
 }
 
 }  // namespace korva::cli

@@ -193,35 +193,47 @@ bool write_csv_files(const Result& result, const std::filesystem::path& director
     }
 }
 
-std::string batch_summary_csv(const std::vector<BatchSummaryRow>& rows) {
+RunSummary run_summary(const std::string& input, const Result& result) {
+    RunSummary row;
+    row.input = input;
+    row.status = result.status;
+    row.message = result.completed() ? std::string() : result.stop_message;
+    if (result.input_read) {
+        row.unit_system = result.units.system;
+        row.force_unit = exporting::unit_names(result).force;
+    }
+    for (const MethodCapacity& m : result.methods) {
+        if (m.id >= 1 && m.id <= 9 && !m.rows.empty()) {
+            row.ultimate[static_cast<std::size_t>(m.id - 1)] = m.rows.back().ultimate;
+        }
+    }
+    return row;
+}
+
+std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
     // Column stems by method id (1 FHWA ... 9 UWA).
     static constexpr std::array<const char*, 9> kMethodColumns = {
         "fhwa", "usace", "revised_lambda", "api_rp2a", "general", "ngi", "icp_mtd", "fugro", "uwa"};
     exporting::CsvText csv;
     csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
-    for (const char* stem : kMethodColumns) {
-        csv.text(std::string(stem) + "_ultimate_capacity");
-    }
+    for (const char* stem : kMethodColumns) csv.text(std::string(stem) + "_ultimate_capacity");
     csv.end_row();
-    for (const BatchSummaryRow& row : rows) {
+    for (const RunSummary& row : rows) {
         csv.text(row.input);
-        if (row.result == nullptr) {
-            csv.empty().text(row.message).empty().empty();
-            for (std::size_t i = 0; i < kMethodColumns.size(); ++i) csv.empty();
-            csv.end_row();
-            continue;
+        if (row.status >= 0) {
+            csv.integer(row.status);
+        } else {
+            csv.empty();
         }
-        const Result& r = *row.result;
-        csv.integer(r.status).text(row.message);
-        if (r.input_read) {
-            csv.integer(r.units.system).text(exporting::unit_names(r).force);
+        csv.text(row.message);
+        if (row.unit_system != 0) {
+            csv.integer(row.unit_system).text(row.force_unit);
         } else {
             csv.empty().empty();
         }
-        for (int id = 1; id <= static_cast<int>(kMethodColumns.size()); ++id) {
-            const MethodCapacity* m = r.method(id);
-            if (m != nullptr && !m->rows.empty()) {
-                csv.number(m->rows.back().ultimate);
+        for (const std::optional<double>& ultimate : row.ultimate) {
+            if (ultimate) {
+                csv.number(*ultimate);
             } else {
                 csv.empty();
             }

@@ -1,0 +1,154 @@
+#include "cli/summary.hpp"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace korva::cli {
+namespace {
+
+constexpr double kHintIncrementM = 0.25;
+constexpr double kHintIncrementFt = 0.8;
+
+// Short method names by id, for the batch table's columns.
+constexpr std::array<const char*, 9> kMethodNames = {
+    "FHWA", "USACE", "Lambda", "API", "General", "NGI", "ICP/MTD", "Fugro", "UWA"};
+
+bool english(const Result& r) {
+    return r.units.system == 1;
+}
+
+std::string shown_path(const std::string& path, const fs::path& directory) {
+    if (path.empty()) return path;
+    const fs::path p(path);
+    std::error_code ec;
+    const fs::path whole = p.is_absolute() ? p : fs::absolute(directory / p, ec);
+    return whole.lexically_normal().string();
+}
+
+std::string formatted(const char* layout, auto... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, layout, values...);
+    return line;
+}
+
+void capacity_rows(std::ostringstream& out, const Result& r) {
+    bool any = false;
+    for (const MethodCapacity& m : r.methods) any = any || (m.printed && !m.rows.empty());
+    if (!any) {
+        out << "  no capacity table printed (no selected method ran)\n";
+        return;
+    }
+    out << "  capacity at the deepest penetration (" << (english(r) ? "ft, kip" : "m, kN")
+        << "):\n";
+    for (const MethodCapacity& m : r.methods) {
+        if (!m.printed || m.rows.empty()) continue;
+        const CapacityRow& row = m.rows.back();
+        out << formatted("    %-15s length %8.2f  skin friction %9.1f  %s %9.1f%c ultimate %9.1f\n",
+                         (m.name + ":").c_str(), row.length_below_ground, row.skin_friction,
+                         m.self_weight ? "self weight" : "end bearing", row.end_bearing,
+                         row.plugged ? '*' : ' ', row.ultimate);
+    }
+    for (const MethodCapacity& m : r.methods) {
+        if (m.printed && !m.rows.empty() && m.rows.back().plugged) {
+            out << "    * the tip resistance is set by the friction of the soil plug\n";
+            break;
+        }
+    }
+}
+
+void load_settlement_line(std::ostringstream& out, const Result& r) {
+    const LoadSettlementResult& ls = r.load_settlement;
+    if (!ls.ran) return;
+    const std::string method = ls.transfer_method >= 1 && ls.transfer_method <= 9
+                                   ? kMethodNames[static_cast<std::size_t>(ls.transfer_method - 1)]
+                                   : "method " + std::to_string(ls.transfer_method);
+    if (!ls.transfer_method_ran) {
+        out << "  load-settlement: the transfer method (" << method
+            << ") did not run, so its curves carry no load (all zeros)\n";
+        return;
+    }
+    if (ls.curve.empty()) return;
+    const SettlementPoint* largest = &ls.curve.front();
+    for (const SettlementPoint& p : ls.curve) {
+        if (p.tip_movement > largest->tip_movement) largest = &p;
+    }
+    const char* force = english(r) ? "kip" : "kN";
+    const char* movement = english(r) ? "in" : "m";
+    out << formatted(
+        "  load-settlement (%s): head load %.1f %s at the largest tip movement %g %s (head "
+        "movement %.4g %s)\n",
+        method.c_str(), largest->head_load, force, largest->tip_movement, movement,
+        largest->head_movement, movement);
+}
+
+}  // namespace
+
+std::string run_summary_text(const Result& r, const fs::path& directory) {
+    std::ostringstream out;
+    out << "\nkorva: run " << (r.completed() ? "completed" : "stopped") << " (status " << r.status
+        << ")\n";
+    if (!r.files.report.empty()) {
+        out << "  report:         " << shown_path(r.files.report, directory) << '\n'
+            << "  plot data file: " << shown_path(r.files.plot, directory) << '\n';
+    }
+    if (!r.files.cpt.empty()) {
+        out << "  CPT data file:  " << shown_path(r.files.cpt, directory);
+        if (r.input_read) out << " (" << r.input.cpt.size() << " points)";
+        out << '\n';
+    }
+    if (!r.completed()) {
+        if (!r.stop_message.empty()) out << "  " << r.stop_message << '\n';
+        return out.str();
+    }
+    capacity_rows(out, r);
+    load_settlement_line(out, r);
+    return out.str();
+}
+
+std::optional<std::string> length_increment_hint(const Result& r) {
+    bool cone_based = false;
+    for (const MethodCapacity& m : r.methods) cone_based = cone_based || m.cone_based;
+    const double limit = english(r) ? kHintIncrementFt : kHintIncrementM;
+    if (!cone_based || !r.input_read || r.input.length_increment <= limit) return std::nullopt;
+    return formatted(
+        "korva: note: the CPT-based methods lose capacity as the length increment grows (%g %s "
+        "here; 0.1 m recommended), see docs/methods.md",
+        r.input.length_increment, english(r) ? "ft" : "m");
+}
+
+std::string batch_table(const std::vector<RunSummary>& rows) {
+    std::array<bool, 9> used{};
+    std::size_t width = 5;  // "input"
+    for (const RunSummary& row : rows) {
+        width = std::max(width, row.input.size());
+        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] || row.ultimate[i];
+    }
+    std::ostringstream out;
+    out << formatted("  %-*s  %-6s", static_cast<int>(width), "input", "status");
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (used[i]) out << formatted(" %10s", kMethodNames[i]);
+    }
+    out << '\n';
+    for (const RunSummary& row : rows) {
+        const std::string status = row.status < 0 ? "-" : std::to_string(row.status);
+        out << formatted("  %-*s  %-6s", static_cast<int>(width), row.input.c_str(),
+                         status.c_str());
+        if (row.status != 0) {
+            out << ' ' << row.message << '\n';
+            continue;
+        }
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            if (!used[i]) continue;
+            out << (row.ultimate[i] ? formatted(" %10.1f", *row.ultimate[i])
+                                    : formatted(" %10s", "-"));
+        }
+        if (!row.force_unit.empty()) out << "  " << row.force_unit;
+        out << '\n';
+    }
+    return out.str();
+}
+
+}  // namespace korva::cli

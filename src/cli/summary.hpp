@@ -1,0 +1,30 @@
+// What the front end prints about a run, taken from its structured result alone (never from the
+// report or the plot data file it wrote).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korva/export.hpp"
+#include "korva/result.hpp"
+
+namespace korva::cli {
+
+// The lines after a run: its status, where the report and the plot data file went (relative
+// paths taken against `directory`), the CPT data file and its point count, the deepest
+// penetration of every printed capacity table ("self weight" under tension, "*" when the plug's
+// friction governs the tip), the head load at the largest tip movement, or the stop message.
+std::string run_summary_text(const Result& result, const std::filesystem::path& directory);
+
+// The CPT-based methods take a penetration's value from the top of the increment above it, so
+// their totals fall as the length increment grows (3 to 10 % at 0.5-1 m). One line pointing to
+// docs/methods.md when one of them ran with an increment above 0.25 m (0.8 ft).
+std::optional<std::string> length_increment_hint(const Result& result);
+
+// The closing table of a batch: one row per run with its status and each method's ultimate
+// capacity at the deepest penetration, or the message of a run that did not complete.
+std::string batch_table(const std::vector<RunSummary>& rows);
+
+}  // namespace korva::cli
