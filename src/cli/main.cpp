@@ -81,7 +81,7 @@ int run_and_report(const RunArguments& run) {
     if (const std::optional<std::string> hint = korva::cli::length_increment_hint(result)) {
         std::cout << *hint << '\n';
     }
-    std::cout << korva::cli::run_summary_text(result, run.directory);
+    std::cout << korva::cli::run_summary_text(result);
     int status = result.status;
     std::string error;
     if (run.csv_directory && result.completed()) {

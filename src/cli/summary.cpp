@@ -12,20 +12,20 @@ namespace {
 constexpr double kHintIncrementM = 0.25;
 constexpr double kHintIncrementFt = 0.8;
 
-// Short method names by id, for the batch table's columns.
+// Short method names by id (as the result names the methods that ran).
 constexpr std::array<const char*, 9> kMethodNames = {
-    "FHWA", "USACE", "Lambda", "API", "General", "NGI", "ICP/MTD", "Fugro", "UWA"};
+    "FHWA", "USACE", "Revised Lambda", "API RP-2A", "General", "NGI", "ICP/MTD", "Fugro", "UWA"};
 
 bool english(const Result& r) {
     return r.units.system == 1;
 }
 
-std::string shown_path(const std::string& path, const fs::path& directory) {
-    if (path.empty()) return path;
-    const fs::path p(path);
+// The result names the files as the run resolved them (relative ones against the process's
+// working directory): shown whole.
+std::string shown_path(const std::string& path) {
     std::error_code ec;
-    const fs::path whole = p.is_absolute() ? p : fs::absolute(directory / p, ec);
-    return whole.lexically_normal().string();
+    const fs::path whole = fs::absolute(fs::path(path), ec);
+    return (ec ? fs::path(path) : whole).lexically_normal().string();
 }
 
 std::string formatted(const char* layout, auto... values) {
@@ -86,16 +86,16 @@ void load_settlement_line(std::ostringstream& out, const Result& r) {
 
 }  // namespace
 
-std::string run_summary_text(const Result& r, const fs::path& directory) {
+std::string run_summary_text(const Result& r) {
     std::ostringstream out;
     out << "\nkorva: run " << (r.completed() ? "completed" : "stopped") << " (status " << r.status
         << ")\n";
     if (!r.files.report.empty()) {
-        out << "  report:         " << shown_path(r.files.report, directory) << '\n'
-            << "  plot data file: " << shown_path(r.files.plot, directory) << '\n';
+        out << "  report:         " << shown_path(r.files.report) << '\n'
+            << "  plot data file: " << shown_path(r.files.plot) << '\n';
     }
     if (!r.files.cpt.empty()) {
-        out << "  CPT data file:  " << shown_path(r.files.cpt, directory);
+        out << "  CPT data file:  " << shown_path(r.files.cpt);
         if (r.input_read) out << " (" << r.input.cpt.size() << " points)";
         out << '\n';
     }
@@ -129,7 +129,7 @@ std::string batch_table(const std::vector<RunSummary>& rows) {
     std::ostringstream out;
     out << formatted("  %-*s  %-6s", static_cast<int>(width), "input", "status");
     for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i]) out << formatted(" %10s", kMethodNames[i]);
+        if (used[i]) out << formatted(" %14s", kMethodNames[i]);
     }
     out << '\n';
     for (const RunSummary& row : rows) {
@@ -142,8 +142,8 @@ std::string batch_table(const std::vector<RunSummary>& rows) {
         }
         for (std::size_t i = 0; i < used.size(); ++i) {
             if (!used[i]) continue;
-            out << (row.ultimate[i] ? formatted(" %10.1f", *row.ultimate[i])
-                                    : formatted(" %10s", "-"));
+            out << (row.ultimate[i] ? formatted(" %14.1f", *row.ultimate[i])
+                                    : formatted(" %14s", "-"));
         }
         if (!row.force_unit.empty()) out << "  " << row.force_unit;
         out << '\n';
