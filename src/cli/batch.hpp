@@ -53,7 +53,7 @@ struct RunOutcome {
     int status = -1;      // RunStatus of the run; -1 when the job could not start
     std::string message;  // why the run did not complete; empty when it did
     double seconds = 0.0;
-    RunSummary summary;   // what the batch's closing table and summary.csv show of the run
+    RunSummary summary;  // what the batch's closing table and summary.csv show of the run
 };
 
 // Gives every job a directory of its own under `csv_root` for its CSV tables, named after the

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
         return demo(args[1], args[2]);
     }
     const std::size_t first = (!args.empty() && args[0] == "run") ? 1 : 0;
-    const RunArguments run = parse_run_arguments({args.begin() + static_cast<long>(first), args.end()});
+    const RunArguments run =
+        parse_run_arguments({args.begin() + static_cast<long>(first), args.end()});
     if (!run.ok) {
         std::cerr << kUsage;
         return 3;

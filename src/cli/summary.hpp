@@ -12,9 +12,10 @@
 
 namespace korva::cli {
 
-// The lines after a run: its status, where the report and the plot data file went, the CPT data file and its point count, the deepest
-// penetration of every printed capacity table ("self weight" under tension, "*" when the plug's
-// friction governs the tip), the head load at the largest tip movement, or the stop message.
+// The lines after a run: its status, where the report and the plot data file went, the CPT data
+// file and its point count, the deepest penetration of every printed capacity table ("self weight"
+// under tension, "*" when the plug's friction governs the tip), the head load at the largest tip
+// movement, or the stop message.
 std::string run_summary_text(const Result& result);
 
 // The CPT-based methods take a penetration's value from the top of the increment above it, so

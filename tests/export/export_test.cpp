@@ -120,7 +120,8 @@ TEST_P(ExportRoundTrip, CapacityCsvRowsAreTheReportsPrintedRowsAndReadBackExactl
             continue;
         }
         ASSERT_EQ(printed.size(), result.printed_rows.size());
-        while (report_line < report.size() && report[report_line].find(m.title) == std::string::npos) {
+        while (report_line < report.size() &&
+               report[report_line].find(m.title) == std::string::npos) {
             ++report_line;
         }
         ASSERT_LT(report_line, report.size()) << "table title not in the report";
@@ -150,7 +151,8 @@ TEST_P(ExportRoundTrip, LoadSettlementCsvRowsAreTheReportsRows) {
     const std::vector<std::string> report = lines_of(*result.report_text);
     const auto rows = csv_rows(table(csv_tables(result), "load_settlement.csv").text);
     std::size_t line = 0;
-    while (line < report.size() && report[line].find("LOAD VERSUS SETTLEMENT CURVE") == std::string::npos) {
+    while (line < report.size() &&
+           report[line].find("LOAD VERSUS SETTLEMENT CURVE") == std::string::npos) {
         ++line;
     }
     ASSERT_LT(line, report.size());
@@ -163,7 +165,10 @@ TEST_P(ExportRoundTrip, LoadSettlementCsvRowsAreTheReportsRows) {
             // E16.4 keeps four significant digits: the CSV value lies within half of the last one.
             const double shown = std::strtod(printed[c].c_str(), nullptr);
             const double exact = std::strtod(rows[i][c + 1].c_str(), nullptr);
-            const double half_digit = shown == 0.0 ? 0.5e-4 : 0.5e-4 * std::pow(10.0, std::floor(std::log10(std::fabs(shown))) + 1);
+            const double half_digit =
+                shown == 0.0
+                    ? 0.5e-4
+                    : 0.5e-4 * std::pow(10.0, std::floor(std::log10(std::fabs(shown))) + 1);
             EXPECT_LE(std::fabs(exact - shown), half_digit * (1 + 1e-9)) << printed[c];
         }
     }
