@@ -4,6 +4,9 @@
 // maximal case (80 soil points, 500 segments, 500 penetrations, every method and option).
 // Each case runs in a scratch copy of its directory, so the sources stay untouched.
 //
+// The CSV and JSON writers are timed on the result of each case (csv/<case>, json/<case>), files
+// included.
+//
 // Counters: the time per run (the benchmark's own time, wall clock) and runs_per_s; after all
 // benchmarks the peak resident set size of the process is printed.
 #include <benchmark/benchmark.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,6 +27,7 @@
 
 #include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
+#include "korva/export.hpp"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +110,41 @@ void whole_run(benchmark::State& state, const fs::path& dir) {
     state.SetLabel("status " + std::to_string(status));
 }
 
+// The result of one run of the case, for the writers' benchmarks.
+korva::Result result_of(const fs::path& dir) {
+    korva::Result result;
+    std::istringstream no_answers;
+    std::ostringstream console;
+    korva::RunContext ctx;
+    ctx.working_directory = dir;
+    ctx.console_in = &no_answers;
+    ctx.console_out = &console;
+    ctx.clock = korva::local_clock;
+    ctx.result = &result;
+    korva::run_analysis(ctx);
+    return result;
+}
+
+// The CSV tables of a run written into `out` (six files), as `korva run --csv` writes them.
+void csv_writer(benchmark::State& state, const korva::Result& result, const fs::path& out) {
+    bool written = false;
+    for (auto _ : state) {
+        written = korva::write_csv_files(result, out);
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetLabel(written ? "written" : "NOT WRITTEN");
+}
+
+// The JSON document of a run written to `out`, as `korva run --json` writes it.
+void json_writer(benchmark::State& state, const korva::Result& result, const fs::path& out) {
+    bool written = false;
+    for (auto _ : state) {
+        written = korva::write_json_file(result, out);
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetLabel(written ? "written" : "NOT WRITTEN");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +156,25 @@ int main(int argc, char** argv) {
         const fs::path dir = scratch.copy_of(c);
         benchmark::RegisterBenchmark(("run/" + c.name).c_str(),
                                      [dir](benchmark::State& state) { whole_run(state, dir); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    // The writers of the result as data, against the run that made it (the maximal case above
+    // all: they must stay a small part of its run).
+    std::vector<std::unique_ptr<korva::Result>> results;
+    for (const Case& c : bundled_cases()) {
+        const fs::path dir = scratch.copy_of(c);
+        const korva::Result* result =
+            results.emplace_back(std::make_unique<korva::Result>(result_of(dir))).get();
+        benchmark::RegisterBenchmark(
+            ("csv/" + c.name).c_str(),
+            [result, dir](benchmark::State& state) { csv_writer(state, *result, dir / "csv"); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("json/" + c.name).c_str(),
+                                     [result, dir](benchmark::State& state) {
+                                         json_writer(state, *result, dir / "result.json");
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

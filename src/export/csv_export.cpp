@@ -84,9 +84,11 @@ std::string load_distribution_csv(const Result& result) {
     int number = 0;
     for (const LoadDistribution& d : result.load_settlement.distributions) {
         ++number;
+        char movement[32];
+        const std::string_view tip(movement, shortest_digits(movement, d.tip_movement));
         int segment = 0;
         for (const DistributionPoint& p : d.segments) {
-            csv.integer(number).number(d.tip_movement).integer(++segment);
+            csv.integer(number).formatted(tip).integer(++segment);
             csv.number(p.position).number(p.load).number(p.movement).end_row();
         }
     }
@@ -95,10 +97,12 @@ std::string load_distribution_csv(const Result& result) {
 
 void curve_rows(CsvText& csv, std::string_view set, const std::vector<TzCurve>& curves) {
     for (const TzCurve& c : curves) {
+        char digits[32];
+        const std::string_view depth(digits, shortest_digits(digits, c.depth));
         int point = 0;
         for (const CurvePoint& p : c.points) {
             if (!set.empty()) csv.text(set);
-            csv.integer(c.number).number(c.depth);
+            csv.integer(c.number).formatted(depth);
             if (set.empty()) csv.integer(c.in_range ? 1 : 0);
             csv.integer(++point).number(p.load).number(p.movement).end_row();
         }

@@ -9,6 +9,20 @@
 
 namespace korva::exporting {
 
+// The shortest text that reads back to `value` (std::to_chars), into `digits` (32 characters);
+// returns its end. Whole numbers of up to five digits, common in the tables (lengths at whole
+// increments, zeros), take the integer conversion, which gives the same text far faster; larger
+// ones may be shorter in exponent form ("1e+05"), so they take the general path.
+inline char* shortest_digits(char* digits, double value) {
+    if (value > -1.0e5 && value < 1.0e5 && value != 0.0) {
+        const auto whole = static_cast<long>(value);
+        if (static_cast<double>(whole) == value) {
+            return std::to_chars(digits, digits + 32, whole).ptr;
+        }
+    }
+    return std::to_chars(digits, digits + 32, value).ptr;
+}
+
 class CsvText {
   public:
     explicit CsvText(std::size_t expected_size = 0) { text_.reserve(expected_size); }
@@ -16,8 +30,13 @@ class CsvText {
     CsvText& number(double value) {
         separate();
         char digits[32];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        text_.append(digits, end.ptr);
+        text_.append(digits, shortest_digits(digits, value));
+        return *this;
+    }
+    // A field already formatted (a value repeated on many rows, formatted once).
+    CsvText& formatted(std::string_view field) {
+        separate();
+        text_.append(field);
         return *this;
     }
     CsvText& integer(long long value) {
