@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export/csv_text.hpp"
 #include "korva/korva.hpp"
 #include "support/work_dir.hpp"
 
@@ -244,6 +245,18 @@ TEST(ExportCsv, VerificationDepthOutsideTheSoilIsOneRowWithoutPoints) {
     for (const TzCurve& c : result.verification) expected_outside += c.in_range ? 0 : 1;
     EXPECT_GT(expected_outside, 0u);
     EXPECT_EQ(outside, expected_outside);
+}
+
+TEST(ExportCsv, WholeNumbersTakeTheFastPathWithTheSameTextAsToChars) {
+    // Around the limits of the integer path: 1e5 reads shorter as "1e+05", -0 keeps its sign.
+    for (double value : {0.0, -0.0, 1.0, -1.0, 55.0, 99999.0, -99999.0, 100000.0, -100000.0,
+                         1.0e15, 0.5, 99999.5, 1.0e-7, 12345.678}) {
+        char fast[32];
+        char general[32];
+        const std::string_view expected(general, std::to_chars(general, general + 32, value).ptr);
+        EXPECT_EQ(std::string_view(fast, exporting::shortest_digits(fast, value)), expected)
+            << value;
+    }
 }
 
 TEST(ExportCsv, BatchSummaryQuotesTextsAndLeavesMissingValuesEmpty) {
