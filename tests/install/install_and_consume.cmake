@@ -21,9 +21,10 @@ if(NOT pc_count EQUAL 1)
 endif()
 get_filename_component(pc_dir ${pc_files} DIRECTORY)
 set(ENV{PKG_CONFIG_PATH} ${pc_dir})
-foreach(header korva.h korva.hpp result.hpp export.hpp)
-    if(NOT EXISTS ${prefix}/include/korva/${header})
-        message(FATAL_ERROR "korva/${header} not installed")
+foreach(file include/korva/korva.h include/korva/korva.hpp include/korva/result.hpp
+               include/korva/export.hpp share/doc/korva/result-schema.md)
+    if(NOT EXISTS ${prefix}/${file})
+        message(FATAL_ERROR "${file} not installed")
     endif()
 endforeach()
 
