@@ -13,8 +13,8 @@
 //   from segment to segment; a clay segment whose case is still undecided keeps the alpha of the
 //   last chart evaluation; the accumulator counts the thickness of every clay interval whose
 //   bottom a segment reaches, once per interval;
-// - the length ratio of the bearing coefficient alpha_t is the embedded length over the outside
-//   diameter as stored (ft over in., m over mm), so ordinary piles read the first column.
+// - the length ratio of the bearing coefficient alpha_t is the final embedded length over the
+//   outside diameter, both in ft (m), for every penetration, not each penetration's own depth.
 #include "capacity/fhwa.hpp"
 
 #include <algorithm>
