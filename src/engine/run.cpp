@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/analysis_model.hpp"
+#include "engine/capacity_run.hpp"
+#include "engine/capture.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
 #include "input/checks.hpp"
@@ -20,7 +22,6 @@
 #include "input/input_file.hpp"
 #include "input/text_field.hpp"
 #include "korva_config.h"
-#include "report/capacity_tables.hpp"
 #include "report/header.hpp"
 #include "report/input_echo.hpp"
 #include "report/report_writer.hpp"
@@ -69,11 +70,16 @@ class Run {
     // Input that cannot be read stops the run (status 1) with an empty plot data file; the
     // report, once open, ends with the message.
     int stop(const std::string& message) {
-        RunOutput out{report_, plot_, console_};
+        RunOutput out{report_, plot_, console_, result_};
         return stop_run(out, message);
     }
     bool open_output(std::ofstream& file, std::vector<char>& buffer, std::string_view field,
-                     ReportWriter& writer) {
+                     ReportWriter& writer, std::ostringstream& memory) {
+        if (ctx_.outputs == OutputMode::memory) {
+            writer = ReportWriter(memory);
+            return true;
+        }
+        if (ctx_.outputs == OutputMode::none) return true;  // the writer keeps the null stream
         // A large buffer: a report is written in a few large writes rather than many small ones.
         buffer.resize(kOutputBufferSize);
         file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -85,6 +91,7 @@ class Run {
     // An output must not replace a file the run reads or another output: the message names the
     // output and the file it would replace, or is empty.
     std::string replaced_file(std::string_view output_field, std::string_view output_what) const {
+        if (ctx_.outputs != OutputMode::files) return {};
         const AnalysisModel& m = *model_;
         const std::filesystem::path output = resolve(ctx_.working_directory, output_field);
         struct Named {
@@ -112,6 +119,16 @@ class Run {
     }
     int read_inputs();
 
+  public:
+    Result result_;
+    // The texts of in-memory outputs go into the result.
+    void finish_outputs() {
+        if (ctx_.outputs != OutputMode::memory) return;
+        result_.report_text = report_memory_.str();
+        result_.plot_text = plot_memory_.str();
+    }
+
+  private:
     const RunContext& ctx_;
     NullBuffer null_buffer_;
     std::ostream null_stream_;
@@ -123,6 +140,8 @@ class Run {
     std::vector<char> plot_buffer_;
     std::ofstream report_file_;
     std::ofstream plot_file_;
+    std::ostringstream report_memory_;
+    std::ostringstream plot_memory_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
 };
 
@@ -146,10 +165,12 @@ int Run::execute() {
         }
     }
     write_banner(console_, m.control);
+    capture_files(m.control, ctx_.working_directory, result_.files);
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(report_file_, report_buffer_, m.control.report_path, report_)) {
+    if (!open_output(report_file_, report_buffer_, m.control.report_path, report_,
+                     report_memory_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
                     ": cannot create the output report");
     }
@@ -158,39 +179,49 @@ int Run::execute() {
 
     if (int status = read_inputs(); status != kRunCompleted) return status;
 
-    RunOutput out{report_, plot_, console_};
-    if (!check_input(m, report_, console_)) return kRunStopped;
+    RunOutput out{report_, plot_, console_, result_};
+    if (!run_input_checks(m, out)) return kRunStopped;
     complete_model(m);
+    capture_input(m, result_);
     write_input_echo(m, report_);
-    return write_capacity_results(m, out);
+    return run_capacity_section(m, out);
 }
 
 int Run::read_inputs() {
     AnalysisModel& m = *model_;
     const std::string input_name(trim_trailing(m.control.input_path));
-    std::ifstream input;
-    if (!open_input(input, resolve(ctx_.working_directory, m.control.input_path))) {
+    std::ifstream input_file;
+    std::istringstream input_text;
+    if (ctx_.input_text) {
+        input_text.str(*ctx_.input_text);
+    } else if (!open_input(input_file, resolve(ctx_.working_directory, m.control.input_path))) {
         return stop(input_name + ": cannot open the input data file");
     }
+    std::istream& input = ctx_.input_text ? static_cast<std::istream&>(input_text) : input_file;
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(plot_file_, plot_buffer_, m.control.plot_path, plot_)) {
+    if (!open_output(plot_file_, plot_buffer_, m.control.plot_path, plot_, plot_memory_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
                     ": cannot create the plot data file");
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
-    std::ifstream cpt;
-    if (!cpt_name.empty()) {
-        if (!open_input(cpt, resolve(ctx_.working_directory, m.control.cpt_path))) {
+    std::ifstream cpt_file;
+    std::istringstream cpt_text;
+    if (ctx_.cpt_text) {
+        cpt_text.str(*ctx_.cpt_text);
+    } else if (!cpt_name.empty()) {
+        if (!open_input(cpt_file, resolve(ctx_.working_directory, m.control.cpt_path))) {
             return stop(cpt_name + ": cannot open the CPT data file");
         }
     }
+    std::istream& cpt = ctx_.cpt_text ? static_cast<std::istream&>(cpt_text) : cpt_file;
     if (auto error = read_input_file(input, input_name, m)) return stop(error->message);
-    input.close();
+    input_file.close();
     choose_unit_labels(m);
+    capture_units(m, result_.units);
     // Without a CPT data file the run has no cone data, as with a file whose count is 0.
-    if (!cpt_name.empty()) {
+    if (ctx_.cpt_text || !cpt_name.empty()) {
         if (auto error = read_cpt_file(cpt, cpt_name, m)) return stop(error->message);
     }
     return kRunCompleted;
@@ -207,9 +238,22 @@ int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) 
 int run_analysis(const RunContext& ctx) noexcept {
     try {
         Run run(ctx);
-        return run.execute();
+        const int status = run.execute();
+        if (ctx.result) {
+            run.result_.status = status;
+            run.finish_outputs();
+            *ctx.result = std::move(run.result_);
+        }
+        return status;
     } catch (const std::exception& e) {
         // Only resource exhaustion gets here (the engine throws nothing of its own).
+        try {
+            if (ctx.result) {
+                *ctx.result = Result{};
+                ctx.result->stop_message = e.what();
+            }
+        } catch (...) {
+        }
         if (ctx.console_out) {
             ReportWriter console(*ctx.console_out);
             console.write("/,/,10X,'COMPUTATION STOPPED - ',A", {std::string_view(e.what())});
