@@ -17,24 +17,12 @@
 
 #include "capacity/end_bearing_rules.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
 
 namespace {
-
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kHalfPi = sp(1.5707950f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles
-constexpr double kAtmosphericPressureKsf = sp(2.1168f);
-constexpr double kAtmosphericPressureKpa = 100.0;
-constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (pa N)
-constexpr double kKsfToKpaApi = sp(47.8f);
 
 bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
@@ -42,17 +30,7 @@ bool is_english(const AnalysisModel& model) {
 
 // Methods whose routine hands its own unit friction to the plug computation.
 bool uses_method_unit_friction(int method_index) {
-    switch (method_index) {
-        case kAccFhwa:
-        case kAccUsace:
-        case kAccNgi:
-        case kAccIcp:
-        case kAccFugro:
-        case kAccUwa:
-            return true;
-        default:
-            return false;
-    }
+    return method_by_index(method_index).own_plug_friction;
 }
 
 // A segment column read at segment j; the bottom boundary of the last segment reads segment
@@ -73,7 +51,8 @@ void compute_end_bearing_force(AnalysisModel& model) {
     const double od = model.outside_diameter;
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
-        if (model.method_index >= 5 && annulus_inside_diameter > kTolerance4) {
+        if (method_by_index(model.method_index).wall_bears_cone_resistance &&
+            annulus_inside_diameter > kTolerance4) {
             const int j = b / 2 + 1;
             const double depth = static_cast<double>(b / 2) * model.segment_length;
             const double qc = segment_value(model, model.seg.cpt_qc, j);
@@ -93,8 +72,8 @@ void compute_end_bearing_force(AnalysisModel& model) {
             force = q * model.tip_area;
         } else {
             const double area_divisor = english ? 144.0 : 1.0e6;
-            force = q * kQuarterPi * (od * od - annulus_inside_diameter * annulus_inside_diameter) /
-                    area_divisor;
+            force = q * kQuarterPiNet *
+                    (od * od - annulus_inside_diameter * annulus_inside_diameter) / area_divisor;
         }
         model.boundary_end_bearing_force.linear(b) = force;
     }
@@ -189,8 +168,9 @@ void average_over_tip_zone(AnalysisModel& model) {
         tip_diameter = d - 2.0 * (model.stickup_length + model.embedded_length) *
                                std::tan(kRadiansPerDegree * model.taper_angle);
     }
-    const double area =
-        model.tip_area > kTolerance4 ? model.tip_area : kQuarterPi * (tip_diameter * tip_diameter);
+    const double area = model.tip_area > kTolerance4
+                            ? model.tip_area
+                            : kQuarterPiNet * (tip_diameter * tip_diameter);
 
     BoundaryArray qt;
     std::array<double, kMaxSegments + 1> limit{};           // Lim_i, 1-based
@@ -298,9 +278,9 @@ SelfWeight self_weight_of(AnalysisModel& model) {
     if (model.section_area_input > kTolerance6) {
         w.net_area = english ? model.section_area_input / 144.0 : model.section_area_input;
     } else {
-        w.net_area = kQuarterPi * (od * od - id * id) / area_divisor;
+        w.net_area = kQuarterPiNet * (od * od - id * id) / area_divisor;
     }
-    w.full_area = kQuarterPi * (od * od) / area_divisor;
+    w.full_area = kQuarterPiNet * (od * od) / area_divisor;
     const int type = model.pile_type;
     w.full_section_buoyancy =
         model.section_area_input > kTolerance5 &&

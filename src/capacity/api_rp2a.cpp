@@ -2,6 +2,14 @@
 // K tan(phi - 5) sigma'v with the limiting unit skin friction of the API table for sands, and
 // Nq sigma'v with a limiting unit end bearing for sands.
 //
+// Source: API RP-2A-WSD, 21st edition (2000) with the errata and supplements current in 2010.
+// Formulas and code names:
+//   clay  f = alpha su, alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, psi = su / sigma'v
+//         (clay_friction);
+//   sand  f = K sigma'v tan(phi - 5) <= f_lim (sand_friction, api_friction_limit_of_angle);
+//   toe   q = Nq sigma'v <= q_lim (api_unit_end_bearing).
+// Departures: docs/methods.md and the behaviours below.
+//
 // Units follow the run: English ft, in. (diameter), ksf, kips; SI m, mm, kPa, kN; the API tables
 // are in ksf and scaled by 47.8 in SI runs. Behaviours that look like mistakes but are intended:
 // - alpha uses only the bottom effective stress of a clay segment, for both of its ends;
@@ -22,17 +30,13 @@
 #include "capacity/accumulation.hpp"
 #include "capacity/revised_lambda.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kKsfToKpaApi = sp(47.8f);
 constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
 
 // Unit side friction of segment j at its top and bottom.
@@ -132,8 +136,8 @@ void api_side_friction(AnalysisModel& model) {
     for (int i = 1; i <= n_pen - 1; ++i) {
         if (tension) f[i + 1] = f[i + 1] * model.tension_factor;
         model.limited_unit_side_friction[i + 1] = std::min(f[i + 1], limit[i + 1]);
-        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPi * diameter;
-        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPi * diameter;
+        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
+        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
         model.side_friction_increment[i + 1] = b - a > kTolerance6 ? a : b;
     }
 

@@ -2,6 +2,20 @@
 // silts, and the bearing factors alpha_t N'q with the limiting tip resistance for the end bearing
 // of sands.
 //
+// Source: FHWA manual "Design and Construction of Driven Pile Foundations" (Hannigan et al.,
+// FHWA-HI-97-013, 1998 edition): Nordlund's method for sands, the alpha method in Tomlinson's
+// three-case form for clays.
+// Formulas and code names:
+//   sand  f_s = K_delta C_F sigma'v sin(delta + omega) / cos(omega)
+//         K_delta: fhwa_k_delta (charts by phi, taper omega and displaced volume V,
+//         displaced_volume), C_F: fhwa_correction_factor, delta / phi: fhwa_delta_over_phi;
+//   clay  f_s = alpha su, alpha: fhwa_adhesion_factor (case 1-3 from method_parameter);
+//   toe   q_t = alpha_t N'q sigma'v <= q_L (fhwa_alpha_t, fhwa_bearing_factor_nq,
+//         fhwa_limiting_tip_resistance), in fhwa_sand_end_bearing.
+// Departures (docs/methods.md): K_delta linear in V between the chart curves; alpha_t read at the
+// final embedded length; sigma'v capped at the toe at 3.133 ksf (150 kPa); the clay case chosen
+// from the layer above; one perimeter pi OD for the whole pile.
+//
 // Units follow the run (English ft, in., ksf, kips; SI m, mm, kPa, kN); the design charts are read
 // in English units: su in ksf, displaced volume in ft3/ft, angles in degrees. Behaviours that look
 // like mistakes but are intended:
@@ -13,8 +27,8 @@
 //   from segment to segment; a clay segment whose case is still undecided keeps the alpha of the
 //   last chart evaluation; the accumulator counts the thickness of every clay interval whose
 //   bottom a segment reaches, once per interval;
-// - the length ratio of the bearing coefficient alpha_t is the embedded length over the outside
-//   diameter as stored (ft over in., m over mm), so ordinary piles read the first column.
+// - the length ratio of the bearing coefficient alpha_t is the final embedded length over the
+//   outside diameter, both in ft (m), for every penetration, not each penetration's own depth.
 #include "capacity/fhwa.hpp"
 
 #include <algorithm>
@@ -25,20 +39,12 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kQuarterPiNet = sp(0.7853975f);
-constexpr double kQuarterPiFullSi = sp(0.7854f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles
-constexpr double kKsfToKpa = sp(47.88f);
 constexpr double kSquareMetresPerSquareFoot = sp(0.0929f);
 constexpr double kStressCapKsf = sp(3.1328320103f);
 constexpr double kStressCapKpa = 150.0;
@@ -255,7 +261,7 @@ double displaced_volume(const AnalysisModel& model, int i, double diameter) {
     const double id = model.inside_diameter;
     const double area_divisor = english ? 144.0 : 1.0e6;
     const double net = kQuarterPiNet * (od * od - id * id) / area_divisor;
-    const double full = (english ? kQuarterPiNet : kQuarterPiFullSi) * (od * od) / area_divisor;
+    const double full = (english ? kQuarterPiNet : kQuarterPiSection) * (od * od) / area_divisor;
     const double omega = model.taper_angle;
 
     double area = net;
@@ -492,10 +498,10 @@ void fhwa_side_friction(AnalysisModel& model) {
     for (int k = 1; k <= m - 1; ++k) {
         double f_next = f[k + 1];
         if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double perimeter = kPi * d;
+        double perimeter = kPiCapacity * d;
         if (omega > 0.0) {
             const double z_next = static_cast<double>(k) * model.segment_length;
-            perimeter = kPi * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
+            perimeter = kPiCapacity * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
         }
         double dq = (f[k] + f_next) * half_increment * perimeter;
         const double dq_limit = (limit[k] + limit[k + 1]) * half_increment * perimeter;

@@ -1,5 +1,9 @@
 // General method: the user's unit skin friction and unit end bearing of every segment.
 //
+// Source: none; the unit skin friction and unit end bearing of every soil point are the user's.
+// Formulas and code names: Q_s(k) = sum over the segments passed of f_user pi D dl
+// (general_cumulative_side_friction), Q_b = q_user A_tip (general_tip_area).
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
 // - the zero friction length, the tension factor and the friction and bearing limits do not apply
@@ -15,17 +19,11 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
-namespace {
-
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kPi = sp(3.14159f);
-
-}  // namespace
+namespace {}  // namespace
 
 bool general_method_applies(const AnalysisModel& model) {
     for (int i = 1; i <= model.segment_count; ++i) {
@@ -42,11 +40,11 @@ double general_tip_area(const AnalysisModel& model) {
     const double od = model.outside_diameter;
     if (model.plug_option == 2) {
         const double di = model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
-        return english ? kQuarterPi * (od * od - di * di) / 144.0
-                       : kQuarterPi * (od * od - di * di) / 1000000.0;
+        return english ? kQuarterPiNet * (od * od - di * di) / 144.0
+                       : kQuarterPiNet * (od * od - di * di) / 1000000.0;
     }
     const double diameter = english ? od / 12.0 : od / 1000.0;
-    return kQuarterPi * diameter * diameter;
+    return kQuarterPiNet * diameter * diameter;
 }
 
 void general_method_pass(AnalysisModel& model) {
@@ -58,7 +56,7 @@ void general_method_pass(AnalysisModel& model) {
     assert(n_pen <= kMaxPenetrations);
     const double diameter =
         english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
-    const double perimeter = kPi * diameter;
+    const double perimeter = kPiCapacity * diameter;
     const double area = general_tip_area(model);
     const SegmentSoil& seg = model.seg;
 

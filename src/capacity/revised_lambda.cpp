@@ -3,6 +3,15 @@
 // with the logarithm of the compressibility ratio Pi = pi D z^2 X_avg / (A E) (scaled to the units
 // of the run). The unit side friction of a penetration is the growth of Q over the increment.
 //
+// Source: Kraft, Focht and Amerasinghe (1981), "Friction capacity of piles driven into clay",
+// ASCE Journal of the Geotechnical Engineering Division 107(GT11), after Vijayvergiya and
+// Focht's lambda method.
+// Formulas and code names: Q(z) = lambda (sigma'v,avg + 2 X_avg) P z with X (strength) and the
+// stress-thickness A (stress_thickness) per segment, P (perimeter), and lambda = a - b ln(Pi)
+// with the coefficients kLambdaLow* or kLambdaHigh* by the strength-to-stress ratio; the unit
+// side friction is the growth of Q over one length increment. Departures: docs/methods.md and the
+// behaviours below.
+//
 // Units follow the run: English ft, in. (diameters), ksf, in2 (pile area), psi (modulus); SI m,
 // mm, kPa, mm2, kPa. Behaviours that look like mistakes but are intended:
 // - sand takes the friction angle itself, not a wall friction angle, in K sigma'v tan(phi);
@@ -22,17 +31,13 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kSmallestUnitFriction = sp(1.0e-7f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kSmallestUnitFriction = kTolerance7;
 
 // Compressibility ratio constants: pi scaled to the modulus and area units, and the divisor.
 constexpr double kRatioScaleEnglish = sp(3141.59f);
@@ -93,7 +98,7 @@ void lambda_side_friction(AnalysisModel& model) {
     const int m =
         std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
                  kMaxPenetrations);
-    const double perimeter = kPi * model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
     const double dl = model.length_increment;
 
     // B. Strength X_i and stress-thickness A_i of every segment.
@@ -135,7 +140,7 @@ void lambda_side_friction(AnalysisModel& model) {
     } else {
         const double od = model.outside_diameter;
         const double id = model.end_section_inside_diameter;
-        area = kQuarterPi * (od * od - id * id);
+        area = kQuarterPiNet * (od * od - id * id);
     }
     const double ratio_scale = english ? kRatioScaleEnglish : kRatioScaleSi;
     const double ratio_divisor = english ? kRatioDivisorEnglish : kRatioDivisorSi;

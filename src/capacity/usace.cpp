@@ -1,6 +1,16 @@
 // USACE static method: K sigma'v,lim tan(delta) in sand, alpha su in clay, both added in silt; an
 // Nq chart on the effective stress, capped below the critical depth, for the end bearing of sand.
 //
+// Source: US Army Corps of Engineers EM 1110-2-2906 "Design of Pile Foundations" (1991).
+// Formulas and code names:
+//   sand  f_s = K sigma'v,lim tan(delta), delta: wall_friction_angle (by pile type), sigma'v,lim:
+//         the limited stress of the soil profile (critical depth option);
+//   clay  f_s = alpha su, alpha: adhesion_factor (su, or su / sigma'v with the long-pile option,
+//         times length_factor);
+//   toe   q = Nq sigma'v <= the stress caps below the critical depth (usace_bearing_factor,
+//         advance_caps), in usace_sand_end_bearing.
+// Departures (docs/methods.md): with API RP-2A also selected K is the default, not the column.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours
 // that look like mistakes but are intended:
 // - the skin friction increment is integrated over the pile-length increment, not over the
@@ -24,15 +34,12 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
 constexpr double kMinimumBearingLimit = sp(0.001f);  // a smaller maximum unit bearing is no limit
 
 // Default earth pressure coefficient when the API RP-2A method is selected too.
@@ -243,7 +250,7 @@ void usace_side_friction(AnalysisModel& model) {
         std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
                  kMaxPenetrations);
     const double d = diameter_of(model);
-    const double perimeter = kPi * d;
+    const double perimeter = kPiCapacity * d;
     // Embedded length over diameter, both in the length unit.
     const double length_ratio = model.embedded_length / d;
     const bool long_pile = model.usace_long_pile == 1;

@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
-namespace {
-
-constexpr double kPi = sp(3.1415927f);
-constexpr double kQuarterPi = sp(0.7854f);
-
-}  // namespace
+namespace {}  // namespace
 
 double required_soil_depth(const AnalysisModel& m) {
-    const double beta = m.batter_angle * kPi / 180.0;
+    const double beta = m.batter_angle * kPiBatter / 180.0;
     const double embedded = std::cos(beta) * (m.pile_length - m.stickup_length);
     if (m.unit_system == 1) return embedded + 2.0 * m.outside_diameter / 12.0;
     if (m.unit_system == 2) return embedded + 2.0 * m.outside_diameter / 1000.0;
@@ -38,14 +34,15 @@ void complete_model(AnalysisModel& m) {
         if (noncircular) {
             m.section_area_input = m.tip_area_as_read;
         } else {
-            double area = hollow ? kQuarterPi * (od * od - id * id) : kQuarterPi * od * od;
+            double area =
+                hollow ? kQuarterPiSection * (od * od - id * id) : kQuarterPiSection * od * od;
             if (m.unit_system != 1) area = area / 1000.0 / 1000.0;
             m.section_area_input = area;
         }
     }
     m.embedded_length = m.pile_length - m.stickup_length;
     m.batter_angle_degrees = m.batter_angle;
-    m.batter_angle = m.batter_angle * kPi / 180.0;
+    m.batter_angle = m.batter_angle * kPiBatter / 180.0;
 }
 
 SegmentCount check_segment_count(int segment_count) {
