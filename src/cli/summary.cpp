@@ -114,7 +114,7 @@ std::optional<std::string> length_increment_hint(const Result& r) {
     const double limit = english(r) ? kHintIncrementFt : kHintIncrementM;
     if (!cone_based || !r.input_read || r.input.length_increment <= limit) return std::nullopt;
     return formatted(
-        "korva: note: the CPT-based methods lose capacity as the length increment grows (%g %s "
+        "korva: note: the totals of the CPT-based methods depend on the length increment (%g %s "
         "here; 0.1 m recommended), see docs/methods.md",
         r.input.length_increment, english(r) ? "ft" : "m");
 }

@@ -18,9 +18,10 @@ namespace korva::cli {
 // movement, or the stop message.
 std::string run_summary_text(const Result& result);
 
-// The CPT-based methods take a penetration's value from the top of the increment above it, so
-// their totals fall as the length increment grows (3 to 10 % at 0.5-1 m). One line pointing to
-// docs/methods.md when one of them ran with an increment above 0.25 m (0.8 ft).
+// The CPT-based methods take a penetration's value from the top of the increment above it and qc
+// at mid-increment, so their totals move with the length increment (a few per cent to 20 % at
+// 0.5-1 m, either way in layered soil). One line pointing to docs/methods.md when one of them
+// ran with an increment above 0.25 m (0.8 ft).
 std::optional<std::string> length_increment_hint(const Result& result);
 
 // The closing table of a batch: one row per run with its status and each method's ultimate

@@ -144,7 +144,7 @@ TEST(FrontEndRun, SummaryWordsFollowTheLoadingThePlugAndTheTransferMethod) {
 TEST(FrontEndRun, LengthIncrementNoteFollowsTheEngineLinesWhenACptMethodRunsCoarse) {
     // r2 runs ICP/MTD and NGI in SI with 0.5 m increments: the note; at 0.25 m it is not given.
     const std::string note =
-        "korva: note: the CPT-based methods lose capacity as the length increment grows (0.5 m "
+        "korva: note: the totals of the CPT-based methods depend on the length increment (0.5 m "
         "here; 0.1 m recommended), see docs/methods.md\n";
     WorkDir work("cli-note");
     const fs::path coarse = copy_of(work, kReference / "r2-concrete-tension-si", "coarse");
