@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "model/methods.hpp"
+
 namespace fs = std::filesystem;
 
 namespace korva::cli {
@@ -12,9 +14,10 @@ namespace {
 constexpr double kHintIncrementM = 0.25;
 constexpr double kHintIncrementFt = 0.8;
 
-// Short method names by id (as the result names the methods that ran).
-constexpr std::array<const char*, 9> kMethodNames = {
-    "FHWA", "USACE", "Revised Lambda", "API RP-2A", "General", "NGI", "ICP/MTD", "Fugro", "UWA"};
+// A method's short name by id.
+std::string method_name(std::size_t id) {
+    return std::string(method_by_id(static_cast<int>(id)).name);
+}
 
 bool english(const Result& r) {
     return r.units.system == 1;
@@ -62,8 +65,8 @@ void capacity_rows(std::ostringstream& out, const Result& r) {
 void load_settlement_line(std::ostringstream& out, const Result& r) {
     const LoadSettlementResult& ls = r.load_settlement;
     if (!ls.ran) return;
-    const std::string method = ls.transfer_method >= 1 && ls.transfer_method <= 9
-                                   ? kMethodNames[static_cast<std::size_t>(ls.transfer_method - 1)]
+    const std::string method = ls.transfer_method >= 1 && ls.transfer_method <= kMethodCountInTable
+                                   ? method_name(static_cast<std::size_t>(ls.transfer_method))
                                    : "method " + std::to_string(ls.transfer_method);
     if (!ls.transfer_method_ran) {
         out << "  load-settlement: the transfer method (" << method
@@ -129,7 +132,7 @@ std::string batch_table(const std::vector<RunSummary>& rows) {
     std::ostringstream out;
     out << formatted("  %-*s  %-6s", static_cast<int>(width), "input", "status");
     for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i]) out << formatted(" %14s", kMethodNames[i]);
+        if (used[i]) out << formatted(" %14s", method_name(i + 1).c_str());
     }
     out << '\n';
     for (const RunSummary& row : rows) {

@@ -1,6 +1,7 @@
 // CSV tables of a result: one table per kind, every penetration of every method that ran (not
 // only the printed rows), the load-settlement analysis and the verification curves.
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "export/text_file.hpp"
 #include "export/unit_names.hpp"
 #include "korva/export.hpp"
+#include "model/methods.hpp"
 
 namespace korva {
 namespace exporting {
@@ -20,6 +22,24 @@ std::string with_unit(std::string_view name, const char* unit) {
     column += unit;
     return column;
 }
+
+}  // namespace
+
+// A method's short name as a column stem: lower case, a run of other characters one '_'
+// ("API RP-2A" -> "api_rp_2a", "ICP/MTD" -> "icp_mtd").
+std::string column_stem(std::string_view name) {
+    std::string stem;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            stem.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        } else if (!stem.empty() && stem.back() != '_') {
+            stem.push_back('_');
+        }
+    }
+    return stem;
+}
+
+namespace {
 
 // About 12 characters per number: sizes the text once instead of growing it.
 constexpr std::size_t kBytesPerNumber = 12;
@@ -215,12 +235,11 @@ RunSummary run_summary(const std::string& input, const Result& result) {
 }
 
 std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
-    // Column stems by method id (1 FHWA ... 9 UWA).
-    static constexpr std::array<const char*, 9> kMethodColumns = {
-        "fhwa", "usace", "revised_lambda", "api_rp2a", "general", "ngi", "icp_mtd", "fugro", "uwa"};
     exporting::CsvText csv;
     csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
-    for (const char* stem : kMethodColumns) csv.text(std::string(stem) + "_ultimate_capacity");
+    for (int id = 1; id <= kMethodCountInTable; ++id) {
+        csv.text(exporting::column_stem(method_by_id(id).name) + "_ultimate_capacity");
+    }
     csv.end_row();
     for (const RunSummary& row : rows) {
         csv.text(row.input);

@@ -267,7 +267,7 @@ TEST(ExportCsv, BatchSummaryQuotesTextsAndLeavesMissingValuesEmpty) {
     const RunSummary missing{"nothere", -1, "no such file or directory", 0, "", {}};
     EXPECT_EQ(batch_summary_csv({english, stopped, missing}),
               "input,status,message,unit_system,force_unit,fhwa_ultimate_capacity,"
-              "usace_ultimate_capacity,revised_lambda_ultimate_capacity,api_rp2a_ultimate_capacity,"
+              "usace_ultimate_capacity,revised_lambda_ultimate_capacity,api_rp_2a_ultimate_capacity,"
               "general_ultimate_capacity,ngi_ultimate_capacity,icp_mtd_ultimate_capacity,"
               "fugro_ultimate_capacity,uwa_ultimate_capacity\n"
               "\"pier 1, north.inp\",0,,1,kip,353.25,,,0.1,,,,,\n"
