@@ -1,17 +1,20 @@
 // The run sequence: control file, banner and header, input data file and CPT data file, input
 // checks, model completion and echo, then the computation result section. Three ways out — the
 // two input stops and the normal end — and every one of them closes the report and the plot file.
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <vector>
 
 #include "engine/analysis_model.hpp"
+#include "engine/output_file.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
 #include "input/checks.hpp"
@@ -40,12 +43,14 @@ std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view
 }
 
 // A directory opens as a stream on some systems and only fails at its first read; it is refused
-// before, as a file that cannot be opened.
-bool open_input(std::ifstream& file, const std::filesystem::path& path) {
+// before, as a file that cannot be opened. The reason of a failure, or nothing.
+std::optional<std::string> open_input(std::ifstream& file, const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+    if (std::filesystem::is_directory(path, ec)) return system_reason(EISDIR);
+    errno = 0;
     file.open(path, std::ios::binary);
-    return file.is_open();
+    if (file.is_open()) return std::nullopt;
+    return system_reason(errno);
 }
 
 // True when `output` names a file that exists as `input` (through another spelling or a link).
@@ -63,24 +68,25 @@ class Run {
           report_(null_stream_),
           plot_(null_stream_) {}
 
-    int execute();
+    // The steps, then the close of the report and the plot data file, whose failure (a disk
+    // full, a write error) fails the run however it ended.
+    int execute() { return finish(steps()); }
 
   private:
+    int steps();
+    int finish(int status);
     // Input that cannot be read stops the run (status 1) with an empty plot data file; the
     // report, once open, ends with the message.
     int stop(const std::string& message) {
         RunOutput out{report_, plot_, console_};
         return stop_run(out, message);
     }
-    bool open_output(std::ofstream& file, std::vector<char>& buffer, std::string_view field,
-                     ReportWriter& writer) {
-        // A large buffer: a report is written in a few large writes rather than many small ones.
-        buffer.resize(kOutputBufferSize);
-        file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        file.open(resolve(ctx_.working_directory, field), std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        writer = ReportWriter(file);
-        return true;
+    // The reason an output cannot be opened, or nothing.
+    std::optional<std::string> open_output(OutputFile& file, std::string_view field,
+                                           ReportWriter& writer) {
+        if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
+        writer = ReportWriter(file.stream());
+        return std::nullopt;
     }
     // An output must not replace a file the run reads or another output: the message names the
     // output and the file it would replace, or is empty.
@@ -111,6 +117,11 @@ class Run {
         return {};
     }
     int read_inputs();
+    // Lines after the last record are not read; the console names the first one.
+    void warn_unread(std::optional<std::string>& note) {
+        if (note) console_.write("/,1X,'WARNING - ',A", {*note});
+        note.reset();
+    }
 
     const RunContext& ctx_;
     NullBuffer null_buffer_;
@@ -118,15 +129,29 @@ class Run {
     ReportWriter console_;
     ReportWriter report_;
     ReportWriter plot_;
-    static constexpr std::size_t kOutputBufferSize = 1 << 16;
-    std::vector<char> report_buffer_;  // declared before the streams, so it outlives them
-    std::vector<char> plot_buffer_;
-    std::ofstream report_file_;
-    std::ofstream plot_file_;
+    OutputFile report_file_;
+    OutputFile plot_file_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
 };
 
-int Run::execute() {
+int Run::finish(int status) {
+    constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
+    std::vector<std::string> failures;
+    if (auto reason = plot_file_.close()) {
+        failures.push_back(std::string(trim_trailing(model_->control.plot_path)) +
+                           ": the plot data file could not be written to the end: " + *reason);
+        report_.write(kStopLayout, {failures.back()});
+    }
+    report_ = ReportWriter(null_stream_);
+    if (auto reason = report_file_.close()) {
+        failures.push_back(std::string(trim_trailing(model_->control.report_path)) +
+                           ": the output report could not be written to the end: " + *reason);
+    }
+    for (const std::string& failure : failures) console_.write(kStopLayout, {failure});
+    return failures.empty() ? status : kRunStopped;
+}
+
+int Run::steps() {
     AnalysisModel& m = *model_;
     {
         std::ifstream names_file;
@@ -134,8 +159,9 @@ int Run::execute() {
         if (ctx_.control_text) {
             names_text.str(*ctx_.control_text);
         } else {
-            names_file.open(ctx_.working_directory / "names.dat", std::ios::binary);
-            if (!names_file) return stop("names.dat: cannot open the control file");
+            if (auto reason = open_input(names_file, ctx_.working_directory / "names.dat")) {
+                return stop("names.dat: cannot open the control file: " + *reason);
+            }
         }
         std::istream& names =
             ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
@@ -149,9 +175,9 @@ int Run::execute() {
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(report_file_, report_buffer_, m.control.report_path, report_)) {
+    if (auto reason = open_output(report_file_, m.control.report_path, report_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
-                    ": cannot create the output report");
+                    ": cannot create the output report: " + *reason);
     }
     write_banner(report_, m.control);
     write_report_header(report_, m.control, ctx_.clock ? ctx_.clock() : LocalDateTime{});
@@ -169,29 +195,32 @@ int Run::read_inputs() {
     AnalysisModel& m = *model_;
     const std::string input_name(trim_trailing(m.control.input_path));
     std::ifstream input;
-    if (!open_input(input, resolve(ctx_.working_directory, m.control.input_path))) {
-        return stop(input_name + ": cannot open the input data file");
+    if (auto reason = open_input(input, resolve(ctx_.working_directory, m.control.input_path))) {
+        return stop(input_name + ": cannot open the input data file: " + *reason);
     }
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(plot_file_, plot_buffer_, m.control.plot_path, plot_)) {
+    if (auto reason = open_output(plot_file_, m.control.plot_path, plot_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
-                    ": cannot create the plot data file");
+                    ": cannot create the plot data file: " + *reason);
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
     std::ifstream cpt;
     if (!cpt_name.empty()) {
-        if (!open_input(cpt, resolve(ctx_.working_directory, m.control.cpt_path))) {
-            return stop(cpt_name + ": cannot open the CPT data file");
+        if (auto reason = open_input(cpt, resolve(ctx_.working_directory, m.control.cpt_path))) {
+            return stop(cpt_name + ": cannot open the CPT data file: " + *reason);
         }
     }
-    if (auto error = read_input_file(input, input_name, m)) return stop(error->message);
+    std::optional<std::string> unread;
+    if (auto error = read_input_file(input, input_name, m, &unread)) return stop(error->message);
     input.close();
+    warn_unread(unread);
     choose_unit_labels(m);
     // Without a CPT data file the run has no cone data, as with a file whose count is 0.
     if (!cpt_name.empty()) {
-        if (auto error = read_cpt_file(cpt, cpt_name, m)) return stop(error->message);
+        if (auto error = read_cpt_file(cpt, cpt_name, m, &unread)) return stop(error->message);
+        warn_unread(unread);
     }
     return kRunCompleted;
 }
