@@ -139,9 +139,8 @@ std::string taper_fault(const AnalysisModel& m, const LineNamer& line) {
     const double tip = head - 2.0 * (m.stickup_length + (m.pile_length - m.stickup_length)) *
                                   std::tan(kRadiansPerDegree * m.taper_angle);
     if (tip > 0.0) return {};
-    return line(m.input_lines.options, "the taper angle of " + shown(m.taper_angle) +
-                                           " degrees closes the pile above its tip, expected a "
-                                           "smaller angle");
+    return line(m.input_lines.options, "the taper angle is " + shown(m.taper_angle) +
+                                           " degrees, which closes the pile above its tip");
 }
 
 }  // namespace
