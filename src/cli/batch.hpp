@@ -34,6 +34,7 @@ struct BatchJob {
     std::filesystem::path report;             // empty when names.dat does not name one
     std::filesystem::path plot;
     std::string error;  // why the job cannot run; empty when it can
+    std::vector<std::filesystem::path> reads;  // names.dat, the input and the CPT data file
 };
 
 // Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
@@ -41,8 +42,9 @@ struct BatchJob {
 BatchJob plan_job(const std::string& argument);
 
 // Plans every argument; a job that would write the report or plot data file of an earlier job
-// (the same directory twice, an input file that its directory's names.dat also runs) gets an
-// error instead, so that no two runs write one file.
+// (the same directory twice, an input file that its directory's names.dat also runs), or a file
+// another job reads (its control, input or CPT data file), gets an error instead, so that no two
+// runs write one file and no run destroys another's input.
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments);
 
 struct RunOutcome {

@@ -134,6 +134,44 @@ TEST(BatchPlan, RefusesWhatCannotRunAndOutputsThatTwoRunsWouldWrite) {
     EXPECT_EQ(jobs[6].error, "");
 }
 
+// The files a job reads are no other job's outputs: a report on another job's control file or a
+// plot data file on another job's CPT data file is refused before any run starts.
+TEST(BatchPlan, RefusesOutputsThatAreAnotherJobsInputs) {
+    WorkDir work("batch-plan-inputs");
+    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
+    for (const char* dir : {"a", "b", "c"}) {
+        fs::create_directories(work.path() / dir);
+        copy_case(r1, work.path() / dir);
+    }
+    // r1's names.dat: case.inp, case.out, case.gr, case.cpt on lines 5 to 8.
+    const std::string names = read_file(r1 / "names.dat");
+    auto with_output = [&](const std::string& from, const std::string& to) {
+        std::string text = names;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    write_file(work.path() / "a" / "names.dat", with_output("case.out", "../b/names.dat"));
+    write_file(work.path() / "c" / "names.dat", with_output("case.gr", "../q.cpt"));
+    fs::copy_file(r1 / "case.inp", work.path() / "q.inp");
+    fs::copy_file(r1 / "case.cpt", work.path() / "q.cpt");
+    const std::string b = (work.path() / "b").string();
+    const std::string q = (work.path() / "q.inp").string();
+    const std::vector<BatchJob> jobs =
+        cli::plan_jobs({(work.path() / "a").string(), b, (work.path() / "c").string(), q});
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[0].error, "names.dat is read by " + b);
+    EXPECT_EQ(jobs[1].error, "");
+    EXPECT_EQ(jobs[2].error, "q.cpt is read by " + q);
+    EXPECT_EQ(jobs[3].error, "");
+    // Refused jobs write nothing: the inputs of the others are as they were.
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::batch_main({(work.path() / "a").string(), b, (work.path() / "c").string(), q},
+                              out, err, false),
+              1);
+    EXPECT_EQ(read_file(work.path() / "b" / "names.dat"), names);
+    EXPECT_EQ(read_file(work.path() / "q.cpt"), read_file(r1 / "case.cpt"));
+}
+
 TEST(BatchFailureMessage, TakesTheStopLineOrTheLastParagraphOfTheReport) {
     WorkDir work("batch-message");
     const fs::path report = work.path() / "run.out";
@@ -218,9 +256,9 @@ TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
 }
 
 TEST(BatchSummary, CountsRunsAndFailuresAndNamesEachFailure) {
-    const std::vector<BatchJob> jobs{{"ok/", {}, {}, {}, {}, ""},
-                                     {"r6/", {}, {}, {}, {}, ""},
-                                     {"nothere", {}, {}, {}, {}, "no such file or directory"}};
+    const std::vector<BatchJob> jobs{{"ok/", {}, {}, {}, {}, "", {}},
+                                     {"r6/", {}, {}, {}, {}, "", {}},
+                                     {"nothere", {}, {}, {}, {}, "no such file or directory", {}}};
     cli::BatchResult result;
     result.outcomes = {{0, "", 0.5},
                        {1, "COMPUTATION DOES NOT PROCEED", 0.25},
