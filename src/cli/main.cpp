@@ -1,5 +1,6 @@
 // The korva front end: runs the engine in a work directory that holds names.dat, the input data
 // file and the CPT data file, and tells where the report and the plot data file went.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,10 +131,50 @@ void print_summary(const fs::path& dir, int status) {
     }
 }
 
+// Why the example cannot be copied to `work` without harm, or "": the work folder must not lie
+// inside the example (the copy would copy itself without end), and no file of the example, nor
+// the report or plot data file its names.dat names, may already be there.
+std::string demo_clash(const fs::path& example, const fs::path& work) {
+    std::error_code ec;
+    // Compared element by element, without a trailing separator ("ex/" is "ex").
+    const auto folder = [&ec](const fs::path& path) {
+        fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
+        return full.has_filename() ? full : full.parent_path();
+    };
+    const fs::path from = folder(example);
+    const fs::path to = folder(work);
+    const auto [end, _] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    if (end == from.end()) return work.string() + " lies inside the example " + example.string();
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(example, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        files.push_back(fs::relative(it->path(), example, ec));
+    }
+    const std::vector<std::string> lines = control_lines(example);
+    for (std::size_t line : {5u, 6u}) {
+        if (lines.size() > line && !lines[line].empty()) files.emplace_back(lines[line]);
+    }
+    for (const fs::path& file : files) {
+        if (fs::exists(fs::symlink_status(work / file, ec)) && !fs::is_directory(work / file, ec)) {
+            return (work / file).string() + " exists; the demo does not overwrite files";
+        }
+    }
+    return {};
+}
+
 int demo(const fs::path& example, const fs::path& work) {
     std::error_code ec;
+    if (!fs::is_directory(example, ec)) {
+        std::cerr << "korva: " << example.string() << " is not an example directory\n";
+        return 3;
+    }
+    if (const std::string clash = demo_clash(example, work); !clash.empty()) {
+        std::cerr << "korva: cannot copy " << example.string() << " to " << work.string() << ": "
+                  << clash << '\n';
+        return 3;
+    }
     fs::create_directories(work, ec);
-    fs::copy(example, work, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+    if (!ec) fs::copy(example, work, fs::copy_options::recursive, ec);
     if (ec) {
         std::cerr << "korva: cannot copy " << example.string() << " to " << work.string() << ": "
                   << ec.message() << '\n';
