@@ -33,7 +33,7 @@ struct BatchJob {
     std::optional<std::string> control_text;  // an input file's control lines; unset: names.dat
     std::filesystem::path report;             // empty when names.dat does not name one
     std::filesystem::path plot;
-    std::string error;  // why the job cannot run; empty when it can
+    std::string error;                         // why the job cannot run; empty when it can
     std::vector<std::filesystem::path> reads;  // names.dat, the input and the CPT data file
 };
 

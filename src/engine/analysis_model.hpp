@@ -189,12 +189,12 @@ struct MethodResult {
 
 // The lines of the input data file on which records begin, for messages about their values.
 struct InputLines {
-    int pile = 0;         // record 5
-    int end_section = 0;  // record 6
-    int options = 0;      // record 7
-    int soil_depth = 0;   // record 9
-    int loading = 0;      // record 13
-    int section_table = 0;  // record 15
+    int pile = 0;                             // record 5
+    int end_section = 0;                      // record 6
+    int options = 0;                          // record 7
+    int soil_depth = 0;                       // record 9
+    int loading = 0;                          // record 13
+    int section_table = 0;                    // record 15
     Array1<int, kMaxSoilPoints> soil_points;  // record 10.i
     Array1<int, kMaxTableRows> section_rows;  // record 15a.j
 };

@@ -1,12 +1,12 @@
 #include "engine/output_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
 #include <share.h>
@@ -152,7 +152,8 @@ int OutputFile::sync() {
 }
 
 std::optional<std::string> OutputFile::close() {
-    if (fd_ < 0) return error_ != 0 ? std::optional<std::string>(system_reason(error_)) : std::nullopt;
+    if (fd_ < 0)
+        return error_ != 0 ? std::optional<std::string>(system_reason(error_)) : std::nullopt;
     flush_buffer();
     errno = 0;
     if (close_file(fd_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;

@@ -47,15 +47,14 @@ double computed_section_area(const AnalysisModel& m) {
 
 // The faults of the pile (records 5 to 7) that no computation can use, in the order they are
 // looked for: the type, the perimeter or outside diameter, the batter. "" when there is none.
-std::string pile_fault(const AnalysisModel& m, const InputLines& at,
-                       const LineNamer& line) {
+std::string pile_fault(const AnalysisModel& m, const InputLines& at, const LineNamer& line) {
     if (m.pile_type < 1 || m.pile_type > 7) {
         return line(at.options,
                     "the pile type is " + std::to_string(m.pile_type) + ", expected 1 to 7");
     }
     if (m.pile_perimeter < 0.0) {
-        return line(at.pile,
-                    "the pile perimeter is " + shown(m.pile_perimeter) + ", it must not be negative");
+        return line(at.pile, "the pile perimeter is " + shown(m.pile_perimeter) +
+                                 ", it must not be negative");
     }
     if (m.pile_perimeter <= kNoncircularPerimeter && !(m.outside_diameter_as_read > 0.0)) {
         return line(at.pile, "the outside diameter is " + shown(m.outside_diameter_as_read) +
@@ -72,8 +71,7 @@ std::string pile_fault(const AnalysisModel& m, const InputLines& at,
 // Soil point i: a type that is exactly 1, 2 or 3 (the rules compare it with both), a depth not
 // above the point before (equal depths are layer boundaries), a unit weight above 0 and a
 // friction angle from 0 (from the program) up to, not including, 90 degrees.
-std::string soil_point_fault(const AnalysisModel& m, int i,
-                             const LineNamer& line) {
+std::string soil_point_fault(const AnalysisModel& m, int i, const LineNamer& line) {
     const SoilLayer& p = m.layers[i];
     const int at = m.input_lines.soil_points[i];
     const std::string point = " of soil point " + std::to_string(i);

@@ -167,9 +167,8 @@ std::optional<InputError> RecordReader::read_record(std::string_view record_name
         for (;;) {
             if (!line_open_) {
                 if (!next_line()) {
-                    const std::string found = (n == 0 || too_long_ || in_.bad())
-                                                  ? found_at_end()
-                                                  : std::to_string(n);
+                    const std::string found =
+                        (n == 0 || too_long_ || in_.bad()) ? found_at_end() : std::to_string(n);
                     // A record not begun is missing at the line after the last one; a record
                     // cut short ends on the last line. A line too long is named itself.
                     const int line = (n == 0 || too_long_) ? line_number_ + 1 : line_number_;

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples" /
-                          "open-pipe-sand-clay";
+const fs::path kExample =
+    fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples" / "open-pipe-sand-clay";
 
 struct Command {
     int status = -1;
@@ -29,8 +29,8 @@ struct Command {
 
 // Runs `korva ARGS` in `dir` with its standard output and error captured in files there.
 Command korva(const fs::path& dir, const std::string& args) {
-    const std::string line = "cd '" + dir.string() + "' && '" + std::string(KORVA_CLI_PATH) +
-                             "' " + args + " > cli.stdout 2> cli.stderr";
+    const std::string line = "cd '" + dir.string() + "' && '" + std::string(KORVA_CLI_PATH) + "' " +
+                             args + " > cli.stdout 2> cli.stderr";
     Command result;
     const int raw = std::system(line.c_str());
 #if defined(_WIN32)
@@ -66,8 +66,7 @@ TEST(FrontEnd, ARunOrBatchWhoseReportCannotBeWrittenFails) {
 
     const Command batch = korva(work.path(), "batch job");
     EXPECT_EQ(batch.status, 1);
-    EXPECT_NE(batch.out.find("failed: job (status 1): " + message), std::string::npos)
-        << batch.out;
+    EXPECT_NE(batch.out.find("failed: job (status 1): " + message), std::string::npos) << batch.out;
 }
 
 TEST(FrontEnd, DemoNeverOverwritesAndNeverCopiesAnExampleIntoItself) {

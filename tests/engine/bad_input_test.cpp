@@ -444,7 +444,8 @@ std::vector<BadInput> catalogue() {
                   "folder: cannot open the CPT data file: Is a directory"),
         early_stop("report in a directory that does not exist",
                    with_names(names_with("pile.inp", "absent/pile.out", "pile.gr", "pile.cpt")),
-                   kBanner, "absent/pile.out: cannot create the output report: No such file or directory"),
+                   kBanner,
+                   "absent/pile.out: cannot create the output report: No such file or directory"),
         early_stop(
             "report path naming a directory",
             with_directory(names_with("pile.inp", "folder", "pile.gr", "pile.cpt"), "folder"),
@@ -598,8 +599,7 @@ TEST(BadInput, TabsAfterNamesAndUnreadLinesStillComplete) {
          with_names("1.0\t\nBad input\nCatalogue\n0\npile.inp\t\npile.out \t\npile.gr\t\t\n"
                     "pile.cpt\t\n"),
          ""},
-        {"two lines after the last record",
-         input_job([] {
+        {"two lines after the last record", input_job([] {
              Lines lines = valid_input();
              lines.insert(lines.end(), {"", " 7", " 8"});
              return lines;
