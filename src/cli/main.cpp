@@ -42,7 +42,9 @@ constexpr const char* kUsage =
     "       korva --help | --version\n";
 
 std::string trimmed(std::string line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+        line.pop_back();
+    }
     return line;
 }
 
