@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct Group {
     }
 };
 
+// A cone test of group SCPT: its location and its test number (empty without SCPG_TESN).
+struct TestKey {
+    std::string location;
+    std::string number;
+};
+
 class AgsReader {
   public:
     explicit AgsReader(std::string_view file_name) : file_name_(file_name) {}
@@ -48,15 +55,12 @@ class AgsReader {
     std::optional<InputError> needed_column(const Group& group, std::string_view heading,
                                             int& column) const;
     std::optional<InputError> choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                          const ReadOptions& options,
-                                          std::pair<std::string, std::string>& chosen,
+                                          const ReadOptions& options, TestKey& chosen,
                                           std::string& name) const;
-    std::optional<InputError> listed_in_scpg(const Group& scpg,
-                                             const std::pair<std::string, std::string>& key,
+    std::optional<InputError> listed_in_scpg(const Group& scpg, const TestKey& key,
                                              const std::string& name) const;
     std::optional<InputError> fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                        const std::pair<std::string, std::string>& key,
-                                        ConeTest& test) const;
+                                        const TestKey& key, ConeTest& test) const;
 
     std::string file_name_;
     std::deque<Group> groups_;  // a deque: open_ stays valid while groups are added
@@ -174,30 +178,29 @@ std::optional<InputError> AgsReader::needed_column(const Group& group, std::stri
     return std::nullopt;
 }
 
-std::string test_name(const std::pair<std::string, std::string>& key, bool with_number) {
-    return with_number ? key.first + "/" + key.second : key.first;
+std::string test_name(const TestKey& key, bool with_number) {
+    return with_number ? key.location + "/" + key.number : key.location;
 }
 
 std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                                 const ReadOptions& options,
-                                                 std::pair<std::string, std::string>& chosen,
+                                                 const ReadOptions& options, TestKey& chosen,
                                                  std::string& name) const {
-    // The tests in order of first appearance; SCPG lists them too, with tests without rows.
-    std::vector<std::pair<std::string, std::string>> keys;
+    // The tests that have rows in SCPT, in order of first appearance.
+    std::vector<TestKey> keys;
+    std::set<std::pair<std::string, std::string>> seen;
     std::map<std::string, int> per_location;
     for (const Row& row : scpt.data) {
-        std::pair<std::string, std::string> key{
-            row.fields[static_cast<std::size_t>(loca_col)],
-            tesn_col < 0 ? "" : row.fields[static_cast<std::size_t>(tesn_col)]};
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        TestKey key{row.fields[static_cast<std::size_t>(loca_col)],
+                    tesn_col < 0 ? "" : row.fields[static_cast<std::size_t>(tesn_col)]};
+        if (seen.insert({key.location, key.number}).second) {
             keys.push_back(key);
-            ++per_location[key.first];
+            ++per_location[key.location];
         }
     }
-    std::vector<std::pair<std::string, std::string>> matches;
+    std::vector<TestKey> matches;
     std::string names;
     for (const auto& key : keys) {
-        const std::string shown = test_name(key, per_location[key.first] > 1);
+        const std::string shown = test_name(key, per_location[key.location] > 1);
         names += (names.empty() ? "" : ", ") + shown;
         if (options.test_id.empty() || options.test_id == shown ||
             options.test_id == test_name(key, true)) {
@@ -244,7 +247,7 @@ std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeT
                      "or kPa in the UNIT row, found " +
                          quoted(depth_unit) + " and " + quoted(qc_unit));
     }
-    std::pair<std::string, std::string> key;
+    TestKey key;
     const int tesn_col = scpt->column("SCPG_TESN");
     if (auto e = choose_test(*scpt, scpt_loca, tesn_col, options, key, test.id)) return e;
     if (const Group* scpg = find("SCPG")) {
@@ -253,14 +256,13 @@ std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeT
     return fill_test(*loca, loca_id, *scpt, key, test);
 }
 
-std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg,
-                                                    const std::pair<std::string, std::string>& key,
+std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg, const TestKey& key,
                                                     const std::string& name) const {
     const int loca = scpg.column("LOCA_ID");
     const int tesn = scpg.column("SCPG_TESN");
     for (const Row& row : scpg.data) {
-        if ((loca < 0 || row.fields[static_cast<std::size_t>(loca)] == key.first) &&
-            (tesn < 0 || row.fields[static_cast<std::size_t>(tesn)] == key.second)) {
+        if ((loca < 0 || row.fields[static_cast<std::size_t>(loca)] == key.location) &&
+            (tesn < 0 || row.fields[static_cast<std::size_t>(tesn)] == key.number)) {
             return std::nullopt;
         }
     }
@@ -269,16 +271,15 @@ std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg,
 }
 
 std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                               const std::pair<std::string, std::string>& key,
-                                               ConeTest& test) const {
+                                               const TestKey& key, ConeTest& test) const {
     const int scpt_loca = scpt.column("LOCA_ID");
     const int tesn = scpt.column("SCPG_TESN");
     const auto depth_col = static_cast<std::size_t>(scpt.column("SCPT_DPTH"));
     const auto qc_col = static_cast<std::size_t>(scpt.column("SCPT_RES"));
     const double qc_factor = *kilopascals_per(scpt.units[qc_col]);
     for (const Row& row : scpt.data) {
-        if (row.fields[static_cast<std::size_t>(scpt_loca)] != key.first ||
-            (tesn >= 0 && row.fields[static_cast<std::size_t>(tesn)] != key.second)) {
+        if (row.fields[static_cast<std::size_t>(scpt_loca)] != key.location ||
+            (tesn >= 0 && row.fields[static_cast<std::size_t>(tesn)] != key.number)) {
             continue;
         }
         RawPoint point;
@@ -299,10 +300,10 @@ std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, c
         test.rows.push_back(point);
     }
     const auto location = std::find_if(loca.data.begin(), loca.data.end(), [&](const Row& r) {
-        return r.fields[static_cast<std::size_t>(loca_id)] == key.first;
+        return r.fields[static_cast<std::size_t>(loca_id)] == key.location;
     });
     if (location == loca.data.end()) {
-        return error(test.rows.front().line, "expected the location " + quoted(key.first) +
+        return error(test.rows.front().line, "expected the location " + quoted(key.location) +
                                                  " of this SCPT row in group LOCA, found none");
     }
     const int gl = loca.column("LOCA_GL");
