@@ -16,6 +16,7 @@
 #endif
 
 #include "cli/batch.hpp"
+#include "cli/cpt_import_command.hpp"
 #include "engine/ikorva.hpp"
 #include "korva_config.h"
 
@@ -39,6 +40,9 @@ constexpr const char* kUsage =
     "                              analyse many jobs on N threads (default: one per core); a\n"
     "                              DIR runs from its names.dat, an input data file writes\n"
     "                              <stem>.out and <stem>.plt beside it (CPT: <stem>.cpt if any)\n"
+    "       korva cpt import FILE [--test ID] [--units si|english] [--depth "
+    "penetration|corrected]\n"
+    "                        [-o OUT]  write a CPT data file from GEF, AGS4 or BRO XML cone data\n"
     "       korva --help | --version\n";
 
 std::string trimmed(std::string line) {
@@ -202,6 +206,9 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "batch") {
         return korva::cli::batch_main({args.begin() + 1, args.end()}, std::cout, std::cerr,
                                       stderr_is_terminal());
+    }
+    if (!args.empty() && args[0] == "cpt") {
+        return korva::cli::cpt_main({args.begin() + 1, args.end()}, std::cout, std::cerr);
     }
     if (!args.empty() && args[0] == "demo") {
         if (args.size() != 3) {
