@@ -25,9 +25,9 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
 #include "korva/export.hpp"
+#include "model/analysis_model.hpp"
 
 namespace fs = std::filesystem;
 

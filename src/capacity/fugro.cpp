@@ -10,17 +10,17 @@
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
 // - the friction angle plays no part in the sand rule;
-// - within 4 R* of the tip the compression form is multiplied by h / (4 R*), which keeps it
-//   continuous at h = 4 R* and lets it fall towards the tip; the tension form instead holds the
-//   distance at 4 R*;
+// - within 4 R* of the tip the compression form holds its value at h = 4 R* and falls linearly
+//   to zero at the tip, by the factor h / (4 R*), as the published rule has it; the tension form
+//   instead holds the distance at 4 R*;
 // - a segment at or below the tip has its distance floored at 1.0E-5 in. or mm.
 #include "capacity/fugro.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 
@@ -39,7 +39,7 @@ double sand_unit_friction(const AnalysisModel& model, double qc, double h, doubl
     }
     const double s = std::pow(stress / pa, sp(0.05f));
     if (r > kNearTipRatio) return sp(0.08f) * qc * s * std::pow(r, -sp(0.9f));
-    return sp(0.08f) * qc * s * std::pow(r, -sp(0.9f)) * h / (4.0 * r_star);
+    return sp(0.08f) * qc * s * std::pow(kNearTipRatio, -sp(0.9f)) * h / (4.0 * r_star);
 }
 
 }  // namespace

@@ -79,6 +79,10 @@ BatchJob directory_job(const std::string& name, const fs::path& dir) {
     };
     job.report = output(5);
     job.plot = output(6);
+    job.reads = {job.working_directory / "names.dat"};
+    for (const fs::path& read : {output(4), output(7)}) {
+        if (!read.empty()) job.reads.push_back(read);
+    }
     return job;
 }
 
@@ -113,6 +117,8 @@ BatchJob input_file_job(const std::string& name, const fs::path& input) {
                                        ? absolute_input.string()
                                        : absolute_input.filename().string();
     const bool has_cpt = fs::is_regular_file(job.working_directory / cpt_name, ec);
+    job.reads = {absolute_input};
+    if (has_cpt) job.reads.push_back(job.working_directory / cpt_name);
     std::ostringstream text;
     text << KORVA_VERSION << '\n'
          << "korva batch\n"
@@ -145,6 +151,26 @@ std::string seconds_text(double seconds) {
                                                : 1)
          << seconds << " s";
     return text.str();
+}
+
+// A job whose report or plot data file is a file another job reads would destroy that job's
+// input; it is refused before anything runs.
+void refuse_writing_what_others_read(std::vector<BatchJob>& jobs) {
+    std::unordered_map<std::string, std::size_t> reader_of;  // file read -> job reading it
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        // A job refused for another reason still names a file of the user's.
+        for (const fs::path& read : jobs[i].reads) reader_of.emplace(identity(read).string(), i);
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        BatchJob& job = jobs[i];
+        for (const fs::path& file : {job.report, job.plot}) {
+            if (!job.error.empty() || file.empty()) continue;
+            const auto reader = reader_of.find(identity(file).string());
+            if (reader != reader_of.end() && reader->second != i) {
+                job.error = file.filename().string() + " is read by " + jobs[reader->second].name;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -228,6 +254,7 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
         }
         jobs.push_back(std::move(job));
     }
+    refuse_writing_what_others_read(jobs);
     return jobs;
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/run_context.hpp"
-#include "korva/export.hpp"
 
 namespace korva::cli {
 
@@ -22,7 +21,6 @@ namespace korva::cli {
 struct BatchArguments {
     std::vector<std::string> inputs;  // work directories and input data files, in order
     unsigned workers = 0;             // 0: one worker per hardware thread
-    std::string csv_directory;        // --csv DIR: the tables of every run and summary.csv
     std::string error;                // a usage error; empty when the line was understood
 };
 
@@ -35,9 +33,8 @@ struct BatchJob {
     std::optional<std::string> control_text;  // an input file's control lines; unset: names.dat
     std::filesystem::path report;             // empty when names.dat does not name one
     std::filesystem::path plot;
-    std::string error;  // why the job cannot run; empty when it can
-    // Where the run's CSV tables go (a directory of its own under --csv DIR); empty: none.
-    std::filesystem::path csv_directory;
+    std::string error;                         // why the job cannot run; empty when it can
+    std::vector<std::filesystem::path> reads;  // names.dat, the input and the CPT data file
 };
 
 // Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
@@ -45,20 +42,22 @@ struct BatchJob {
 BatchJob plan_job(const std::string& argument);
 
 // Plans every argument; a job that would write the report or plot data file of an earlier job
-// (the same directory twice, an input file that its directory's names.dat also runs) gets an
-// error instead, so that no two runs write one file.
+// (the same directory twice, an input file that its directory's names.dat also runs), or a file
+// another job reads (its control, input or CPT data file), gets an error instead, so that no two
+// runs write one file and no run destroys another's input.
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments);
 
 struct RunOutcome {
     int status = -1;      // RunStatus of the run; -1 when the job could not start
     std::string message;  // why the run did not complete; empty when it did
     double seconds = 0.0;
-    RunSummary summary;  // what the batch's closing table and summary.csv show of the run
 };
 
-// Gives every job a directory of its own under `csv_root` for its CSV tables, named after the
-// argument's stem (its directory's name for a work directory), "-2", "-3"... when names repeat.
-void assign_csv_directories(std::vector<BatchJob>& jobs, const std::filesystem::path& csv_root);
+// The message of a run that did not complete: the "COMPUTATION STOPPED - ..." line of its
+// console when there is one, otherwise the last paragraph of its report (where the input checks
+// write their stop), on one line with single blanks.
+std::string failure_message(const std::string& console, const std::filesystem::path& report,
+                            int status);
 
 RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock);
 
@@ -85,8 +84,7 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
 // "korva batch: 12/64 runs, 1 failed, 3.4 s"
 std::string progress_line(const BatchProgress& progress);
 
-// The closing lines: count of runs and failures, total time, then a table with one row per run
-// (its status and each method's ultimate capacity at the deepest penetration, or its message).
+// The closing lines: count of runs and failures, total time, then one line per failed run.
 std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result);
 
 // `korva batch ...` with the arguments after "batch": the summary goes to `out`, usage errors

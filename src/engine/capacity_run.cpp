@@ -22,11 +22,11 @@
 #include "capacity/uwa.hpp"
 #include "capacity/warnings.hpp"
 #include "engine/capture.hpp"
-#include "engine/numeric.hpp"
 #include "input/checks.hpp"
-#include "input/text_field.hpp"
 #include "model/constants.hpp"
 #include "model/methods.hpp"
+#include "model/numeric.hpp"
+#include "model/text_field.hpp"
 #include "report/capacity_tables.hpp"
 #include "report/load_settlement_tables.hpp"
 #include "settlement/load_settlement.hpp"
@@ -277,6 +277,10 @@ bool run_input_checks(const AnalysisModel& m, RunOutput& out) {
                                                         check.required, m.units.length};
         out.report.write(kSoilProfileStopLayout, values);
         out.result.stop_message = message_text(kSoilProfileStopLayout, values);
+        return false;
+    }
+    if (const std::string fault = input_fault(m); !fault.empty()) {
+        stop_run(out, fault);
         return false;
     }
     out.console.write(kProceedingLayout);

@@ -4,14 +4,15 @@
 // from there.
 #pragma once
 
-#include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 
-// The soil depth checks: the console notice when the pile reaches below the deepest data point,
-// the stop (false) when it reaches below the soil profile depth, else the proceeding notice.
+// The input checks: the console notice when the pile reaches below the deepest data point, the
+// stop (false) when it reaches below the soil profile depth or on the first value no
+// computation can use (input_fault), else the proceeding notice.
 bool run_input_checks(const AnalysisModel& m, RunOutput& out);
 
 // The load-settlement analysis of the transfer method, captured and written (unit labels chosen

@@ -1,27 +1,30 @@
 // The run sequence: control file, banner and header, input data file and CPT data file, input
 // checks, model completion and echo, then the computation result section. Three ways out — the
 // two input stops and the normal end — and every one of them closes the report and the plot file.
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <vector>
 
-#include "engine/analysis_model.hpp"
 #include "engine/capacity_run.hpp"
 #include "engine/capture.hpp"
+#include "engine/output_file.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
 #include "input/checks.hpp"
 #include "input/control_file.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
-#include "input/text_field.hpp"
 #include "korva_config.h"
+#include "model/analysis_model.hpp"
+#include "model/text_field.hpp"
 #include "report/header.hpp"
 #include "report/input_echo.hpp"
 #include "report/report_writer.hpp"
@@ -41,12 +44,14 @@ std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view
 }
 
 // A directory opens as a stream on some systems and only fails at its first read; it is refused
-// before, as a file that cannot be opened.
-bool open_input(std::ifstream& file, const std::filesystem::path& path) {
+// before, as a file that cannot be opened. The reason of a failure, or nothing.
+std::optional<std::string> open_input(std::ifstream& file, const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+    if (std::filesystem::is_directory(path, ec)) return system_reason(EISDIR);
+    errno = 0;
     file.open(path, std::ios::binary);
-    return file.is_open();
+    if (file.is_open()) return std::nullopt;
+    return system_reason(errno);
 }
 
 // True when `output` names a file that exists as `input` (through another spelling or a link).
@@ -64,29 +69,30 @@ class Run {
           report_(null_stream_),
           plot_(null_stream_) {}
 
-    int execute();
+    // The steps, then the close of the report and the plot data file, whose failure (a disk
+    // full, a write error) fails the run however it ended.
+    int execute() { return finish(steps()); }
 
   private:
+    int steps();
+    int finish(int status);
     // Input that cannot be read stops the run (status 1) with an empty plot data file; the
     // report, once open, ends with the message.
     int stop(const std::string& message) {
         RunOutput out{report_, plot_, console_, result_};
         return stop_run(out, message);
     }
-    bool open_output(std::ofstream& file, std::vector<char>& buffer, std::string_view field,
-                     ReportWriter& writer, std::ostringstream& memory) {
+    // The reason an output cannot be opened, or nothing.
+    std::optional<std::string> open_output(OutputFile& file, std::string_view field,
+                                           ReportWriter& writer, std::ostringstream& memory) {
         if (ctx_.outputs == OutputMode::memory) {
             writer = ReportWriter(memory);
-            return true;
+            return std::nullopt;
         }
-        if (ctx_.outputs == OutputMode::none) return true;  // the writer keeps the null stream
-        // A large buffer: a report is written in a few large writes rather than many small ones.
-        buffer.resize(kOutputBufferSize);
-        file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        file.open(resolve(ctx_.working_directory, field), std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        writer = ReportWriter(file);
-        return true;
+        if (ctx_.outputs == OutputMode::none) return std::nullopt;  // the null stream stays
+        if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
+        writer = ReportWriter(file.stream());
+        return std::nullopt;
     }
     // An output must not replace a file the run reads or another output: the message names the
     // output and the file it would replace, or is empty.
@@ -118,6 +124,14 @@ class Run {
         return {};
     }
     int read_inputs();
+    // Lines after the last record are not read; the console names the first one.
+    void warn_unread(std::optional<std::string>& note) {
+        if (note) {
+            console_.write("/,1X,'WARNING - ',A", {*note});
+            result_.warnings.push_back({"WARNING - " + *note, 0});
+        }
+        note.reset();
+    }
 
   public:
     Result result_;
@@ -135,17 +149,32 @@ class Run {
     ReportWriter console_;
     ReportWriter report_;
     ReportWriter plot_;
-    static constexpr std::size_t kOutputBufferSize = 1 << 16;
-    std::vector<char> report_buffer_;  // declared before the streams, so it outlives them
-    std::vector<char> plot_buffer_;
-    std::ofstream report_file_;
-    std::ofstream plot_file_;
+    OutputFile report_file_;
+    OutputFile plot_file_;
     std::ostringstream report_memory_;
     std::ostringstream plot_memory_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
 };
 
-int Run::execute() {
+int Run::finish(int status) {
+    constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
+    std::vector<std::string> failures;
+    if (auto reason = plot_file_.close()) {
+        failures.push_back(std::string(trim_trailing(model_->control.plot_path)) +
+                           ": the plot data file could not be written to the end: " + *reason);
+        report_.write(kStopLayout, {failures.back()});
+    }
+    report_ = ReportWriter(null_stream_);
+    if (auto reason = report_file_.close()) {
+        failures.push_back(std::string(trim_trailing(model_->control.report_path)) +
+                           ": the output report could not be written to the end: " + *reason);
+    }
+    for (const std::string& failure : failures) console_.write(kStopLayout, {failure});
+    if (!failures.empty()) result_.stop_message = failures.front();
+    return failures.empty() ? status : kRunStopped;
+}
+
+int Run::steps() {
     AnalysisModel& m = *model_;
     {
         std::ifstream names_file;
@@ -153,14 +182,20 @@ int Run::execute() {
         if (ctx_.control_text) {
             names_text.str(*ctx_.control_text);
         } else {
-            names_file.open(ctx_.working_directory / "names.dat", std::ios::binary);
-            if (!names_file) return stop("names.dat: cannot open the control file");
+            if (auto reason = open_input(names_file, ctx_.working_directory / "names.dat")) {
+                return stop("names.dat: cannot open the control file: " + *reason);
+            }
         }
         std::istream& names =
             ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
         std::istringstream no_answers;
         std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
-        if (auto error = read_control_file(names, m.control, console_, answers)) {
+        const ShowPrompt show_prompt = [this](PathPrompt which) {
+            console_.write(which == PathPrompt::input    ? kInputPromptLayout
+                           : which == PathPrompt::report ? kReportPromptLayout
+                                                         : kPlotPromptLayout);
+        };
+        if (auto error = read_control_file(names, m.control, show_prompt, answers)) {
             return stop(*error);
         }
     }
@@ -169,10 +204,9 @@ int Run::execute() {
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(report_file_, report_buffer_, m.control.report_path, report_,
-                     report_memory_)) {
+    if (auto reason = open_output(report_file_, m.control.report_path, report_, report_memory_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
-                    ": cannot create the output report");
+                    ": cannot create the output report: " + *reason);
     }
     write_banner(report_, m.control);
     write_report_header(report_, m.control, ctx_.clock ? ctx_.clock() : LocalDateTime{});
@@ -194,16 +228,17 @@ int Run::read_inputs() {
     std::istringstream input_text;
     if (ctx_.input_text) {
         input_text.str(*ctx_.input_text);
-    } else if (!open_input(input_file, resolve(ctx_.working_directory, m.control.input_path))) {
-        return stop(input_name + ": cannot open the input data file");
+    } else if (auto reason =
+                   open_input(input_file, resolve(ctx_.working_directory, m.control.input_path))) {
+        return stop(input_name + ": cannot open the input data file: " + *reason);
     }
     std::istream& input = ctx_.input_text ? static_cast<std::istream&>(input_text) : input_file;
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
-    if (!open_output(plot_file_, plot_buffer_, m.control.plot_path, plot_, plot_memory_)) {
+    if (auto reason = open_output(plot_file_, m.control.plot_path, plot_, plot_memory_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
-                    ": cannot create the plot data file");
+                    ": cannot create the plot data file: " + *reason);
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
     std::ifstream cpt_file;
@@ -211,18 +246,22 @@ int Run::read_inputs() {
     if (ctx_.cpt_text) {
         cpt_text.str(*ctx_.cpt_text);
     } else if (!cpt_name.empty()) {
-        if (!open_input(cpt_file, resolve(ctx_.working_directory, m.control.cpt_path))) {
-            return stop(cpt_name + ": cannot open the CPT data file");
+        if (auto reason =
+                open_input(cpt_file, resolve(ctx_.working_directory, m.control.cpt_path))) {
+            return stop(cpt_name + ": cannot open the CPT data file: " + *reason);
         }
     }
     std::istream& cpt = ctx_.cpt_text ? static_cast<std::istream&>(cpt_text) : cpt_file;
-    if (auto error = read_input_file(input, input_name, m)) return stop(error->message);
+    std::optional<std::string> unread;
+    if (auto error = read_input_file(input, input_name, m, &unread)) return stop(error->message);
     input_file.close();
+    warn_unread(unread);
     choose_unit_labels(m);
     capture_units(m, result_.units);
     // Without a CPT data file the run has no cone data, as with a file whose count is 0.
     if (ctx_.cpt_text || !cpt_name.empty()) {
-        if (auto error = read_cpt_file(cpt, cpt_name, m)) return stop(error->message);
+        if (auto error = read_cpt_file(cpt, cpt_name, m, &unread)) return stop(error->message);
+        warn_unread(unread);
     }
     return kRunCompleted;
 }

@@ -3,12 +3,20 @@
 // The checks return what they found; the run writes the notices and the stops.
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include <string>
+
+#include "model/analysis_model.hpp"
 
 namespace korva {
 
 // Depth the soil data must reach: the embedded pile, measured vertically, plus two diameters.
 double required_soil_depth(const AnalysisModel& m);
+
+// The first value of the input that no computation can use, as "<file>:<line>: <what>", or "".
+// In order: the pile type, the perimeter or outside diameter, the batter angle, each soil point
+// (type, depth order, unit weight, friction angle), the modulus, the cross-section area and the
+// section table, the taper, the tension factor.
+std::string input_fault(const AnalysisModel& m);
 
 struct SoilDepthCheck {
     double required = 0.0;          // required_soil_depth

@@ -4,8 +4,7 @@
 #include <istream>
 #include <string_view>
 
-#include "input/text_field.hpp"
-#include "report/report_writer.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {
@@ -29,34 +28,41 @@ bool first_value_is_integer(std::string_view line) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
+std::string_view found(LineRead read) {
+    return read == LineRead::TooLong ? "a line longer than 1 MiB" : "the end of the file";
+}
+
 bool is_blank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // The three names asked for; a run cannot go on without one of them, so the end of the console
 // input or a blank answer ends it.
-std::optional<std::string> ask_for_paths(ControlFile& control, ReportWriter& console,
+std::optional<std::string> ask_for_paths(ControlFile& control, const ShowPrompt& show_prompt,
                                          std::istream& console_in) {
     struct Prompt {
-        std::string_view layout;
+        PathPrompt which;
         std::string* field;
         std::string_view what;
     };
     const Prompt prompts[] = {
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'", &control.input_path,
-         "the input file"},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'", &control.report_path,
-         "the output file"},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'", &control.plot_path,
-         "the graphic data file"},
+        {PathPrompt::input, &control.input_path, "the input file"},
+        {PathPrompt::report, &control.report_path, "the output file"},
+        {PathPrompt::plot, &control.plot_path, "the graphic data file"},
     };
     for (const Prompt& prompt : prompts) {
-        console.write(prompt.layout);
+        if (show_prompt) show_prompt(prompt.which);
         std::string answer;
         const std::string expected = "console: expected a name for " + std::string(prompt.what);
-        if (!read_text_line(console_in, answer)) return expected + ", found the end of the input";
-        if (is_blank(answer)) return expected + ", found a blank line";
-        *prompt.field = fixed_field(answer, kPathLength);
+        const LineRead read = read_text_line(console_in, answer);
+        if (read == LineRead::End) return expected + ", found the end of the input";
+        const std::string_view name = trim_trailing_blanks_and_tabs(answer);
+        if (read == LineRead::TooLong || name.size() > kPathLength) {
+            return expected + " of at most " + std::to_string(kPathLength) +
+                   " characters, found a longer one";
+        }
+        if (is_blank(name)) return expected + ", found a blank line";
+        *prompt.field = fixed_field(name, kPathLength);
     }
     return std::nullopt;
 }
@@ -64,7 +70,8 @@ std::optional<std::string> ask_for_paths(ControlFile& control, ReportWriter& con
 }  // namespace
 
 std::optional<std::string> read_control_file(std::istream& names, ControlFile& control,
-                                             ReportWriter& console, std::istream& console_in) {
+                                             const ShowPrompt& show_prompt,
+                                             std::istream& console_in) {
     std::string line;
     struct TextLine {
         std::string* field;
@@ -79,16 +86,17 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
     int line_number = 0;
     for (const TextLine& text : header) {
         ++line_number;
-        if (!read_text_line(names, line)) {
-            return line_error(line_number,
-                              "expected " + std::string(text.what) + ", found the end of the file");
+        const LineRead read = read_text_line(names, line);
+        if (read != LineRead::Line) {
+            return line_error(line_number, "expected " + std::string(text.what) + ", found " +
+                                               std::string(found(read)));
         }
         if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        *text.field = fixed_field(line, text.length);
+        *text.field = fixed_field(trim_trailing_blanks_and_tabs(line), text.length);
     }
     ++line_number;
-    if (!read_text_line(names, line)) {
-        return line_error(line_number, "expected an integer, found the end of the file");
+    if (const LineRead read = read_text_line(names, line); read != LineRead::Line) {
+        return line_error(line_number, "expected an integer, found " + std::string(found(read)));
     }
     if (!first_value_is_integer(line)) {
         return line_error(line_number,
@@ -100,11 +108,20 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
         {&control.input_path, kPathLength, "the path of the input data file"},
         {&control.report_path, kPathLength, "the path of the output report"},
         {&control.plot_path, kPathLength, "the path of the plot data file"},
-        {&control.cpt_path, kPathLength, ""},
+        {&control.cpt_path, kPathLength, "the path of the CPT data file"},
     };
     for (const TextLine& path : paths) {
-        if (!read_text_line(names, line)) return ask_for_paths(control, console, console_in);
-        *path.field = fixed_field(line, path.length);
+        ++line_number;
+        const LineRead read = read_text_line(names, line);
+        if (read == LineRead::End) return ask_for_paths(control, show_prompt, console_in);
+        // A path cut to its field would name another file, which the run could overwrite.
+        const std::string_view name = trim_trailing_blanks_and_tabs(line);
+        if (read == LineRead::TooLong || name.size() > path.length) {
+            return line_error(line_number, "expected " + std::string(path.what) + " of at most " +
+                                               std::to_string(path.length) +
+                                               " characters, found a longer one");
+        }
+        *path.field = fixed_field(name, path.length);
     }
     for (int n = 0; n < 3; ++n) {
         if (is_blank(*paths[n].field)) {

@@ -6,7 +6,7 @@
 namespace korva {
 
 std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
-                                        AnalysisModel& model) {
+                                        AnalysisModel& model, std::optional<std::string>* unread) {
     RecordReader reader(in, file_name);
     std::array<FieldValue, 2> values{};
     constexpr std::string_view kCount = "the number of CPT points";
@@ -35,6 +35,7 @@ std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_
             model.cpt_table_ascending = false;
         }
     }
+    if (unread) *unread = reader.unread_line_note();
     return std::nullopt;
 }
 

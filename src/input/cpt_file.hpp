@@ -8,15 +8,18 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "engine/analysis_model.hpp"
 #include "input/free_format.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 
-// Reads the CPT data file into cpt_table_count, cpt_table_depth and cpt_table_qc.
+// Reads the CPT data file into cpt_table_count, cpt_table_depth and cpt_table_qc. When given,
+// `unread` receives a note naming the first non-blank line after the last point.
 std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
-                                        AnalysisModel& model);
+                                        AnalysisModel& model,
+                                        std::optional<std::string>* unread = nullptr);
 
 }  // namespace korva

@@ -6,6 +6,8 @@
 #include <istream>
 #include <system_error>
 
+#include "model/text_field.hpp"
+
 namespace korva {
 namespace {
 
@@ -114,20 +116,40 @@ InputError RecordReader::error_at(int line, std::string_view what) const {
 }
 
 bool RecordReader::next_line() {
-    if (!std::getline(in_, line_)) return false;
+    const LineRead read = read_text_line(in_, line_);
+    if (read == LineRead::TooLong) too_long_ = true;
+    if (read != LineRead::Line) return false;
     ++line_number_;
     if (line_number_ == 1 && line_.starts_with(kByteOrderMark))
         line_.erase(0, kByteOrderMark.size());
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     pos_ = 0;
     return true;
+}
+
+std::string RecordReader::found_at_end() const {
+    if (too_long_) return "a line longer than 1 MiB";
+    return in_.bad() ? "a read error" : "the end of the file";
+}
+
+std::optional<std::string> RecordReader::unread_line_note() {
+    line_open_ = false;
+    while (next_line()) {
+        if (line_.find_first_not_of(" \t") == std::string::npos) continue;
+        return file_name_ + ":" + std::to_string(line_number_) +
+               ": this line and any after it are not read (the last record ends before it)";
+    }
+    if (too_long_) {
+        return file_name_ + ":" + std::to_string(line_number_ + 1) +
+               ": this line and any after it are not read (the last record ends before it)";
+    }
+    return std::nullopt;
 }
 
 std::optional<InputError> RecordReader::read_text(std::string_view record_name, std::string& text) {
     line_open_ = false;
     if (!next_line()) {
-        return error_at(line_number_ + 1, "expected " + std::string(record_name) + ", found " +
-                                              (in_.bad() ? "a read error" : "the end of the file"));
+        return error_at(line_number_ + 1,
+                        "expected " + std::string(record_name) + ", found " + found_at_end());
     }
     text = line_;
     return std::nullopt;
@@ -145,12 +167,11 @@ std::optional<InputError> RecordReader::read_record(std::string_view record_name
         for (;;) {
             if (!line_open_) {
                 if (!next_line()) {
-                    const std::string found = in_.bad() ? std::string("a read error")
-                                              : n == 0  ? std::string("the end of the file")
-                                                        : std::to_string(n);
+                    const std::string found =
+                        (n == 0 || too_long_ || in_.bad()) ? found_at_end() : std::to_string(n);
                     // A record not begun is missing at the line after the last one; a record
-                    // cut short ends on the last line.
-                    const int line = n == 0 ? line_number_ + 1 : line_number_;
+                    // cut short ends on the last line. A line too long is named itself.
+                    const int line = (n == 0 || too_long_) ? line_number_ + 1 : line_number_;
                     return error_at(line, "expected " + expected_values(fields) + " for " +
                                               std::string(record_name) + ", found " + found);
                 }

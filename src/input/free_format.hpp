@@ -14,6 +14,8 @@
 // and a slash ending a record early are not part of this input and are refused, and so are "nan"
 // and "inf" and numbers beyond the range of a double.
 //
+// No line may be longer than 1 MiB (a file without line ends is refused, not read into memory).
+//
 // A UTF-8 byte-order mark at the start of the file and a carriage return before each line end are
 // dropped, so a file written on any system reads the same.
 #pragma once
@@ -63,8 +65,13 @@ class RecordReader {
     // "file:line: what".
     InputError error_at(int line, std::string_view what) const;
 
+    // After the last record: "file:line: ..." naming the first non-blank line left unread (a
+    // value too many or too few in some record shifts every later value), or nothing.
+    std::optional<std::string> unread_line_note();
+
   private:
     bool next_line();
+    std::string found_at_end() const;  // the end of the file, a read error or a line too long
 
     std::istream& in_;
     std::string file_name_;
@@ -72,6 +79,7 @@ class RecordReader {
     std::size_t pos_ = 0;
     int line_number_ = 0;
     bool line_open_ = false;  // a free-format record is being read from line_
+    bool too_long_ = false;   // reading stopped at a line longer than kMaxLineLength
 };
 
 // A count read from the file (`name`: "the number of soil points") must lie in 0..maximum, so

@@ -7,15 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/numeric.hpp"
-#include "input/text_field.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {
 
 // A perimeter above this (in or mm) marks a noncircular pile.
-constexpr double kNoncircularPerimeter = kTolerance10;
 // An end section shorter than this (ft or m) means none: the whole pile is taken as its end
 // section, kept just short of the pile length.
 constexpr double kNoEndSection = kTolerance5;
@@ -146,6 +145,7 @@ std::optional<InputError> read_soil_point(Records& records, AnalysisModel& model
     if (auto error = records.read(numbered("soil point ", i) + " (first record)", fields)) {
         return error;
     }
+    model.input_lines.soil_points[i] = records.values[0].line;
     point.depth = records.real(0);
     for (int c = 1; c <= 5; ++c) point.column(c) = records.real(static_cast<std::size_t>(c));
 
@@ -180,6 +180,13 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
                                  kMaxSoilPoints)) {
         return error;
     }
+    // Every conversion and label depends on the unit system; a code that is neither would run
+    // with SI labels and no conversion at all.
+    if (records.integer(0) != kEnglish && records.integer(0) != kSi) {
+        return records.reader.error_at(records.values[0].line,
+                                       "the unit system is " + std::to_string(records.integer(0)) +
+                                           ", expected 1 (English) or 2 (SI)");
+    }
     // A profile without a single data point cannot be cut into segments.
     if (records.integer(2) == 0) {
         return records.reader.error_at(records.values[2].line,
@@ -197,6 +204,7 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
              real("the pile length"), real("the stickup length")})) {
         return error;
     }
+    model.input_lines.pile = records.values[0].line;
     model.pile_perimeter = records.real(0);
     model.tip_area = records.real(1);
     model.outside_diameter = records.real(2);
@@ -212,6 +220,7 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
                           real("the batter angle")})) {
         return error;
     }
+    model.input_lines.end_section = records.values[0].line;
     model.end_section_length = records.real(0);
     model.end_section_inside_diameter = records.real(1);
     model.batter_angle = records.real(2);
@@ -224,6 +233,7 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
              integer("the soil table option"), integer("the reduced unit values option")})) {
         return error;
     }
+    model.input_lines.options = records.values[0].line;
     model.zero_friction_length = records.real(0);
     model.length_increment = records.real(1);
     model.pile_type = records.integer(2);
@@ -243,6 +253,7 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
                                                             real("the cross section area")})) {
         return error;
     }
+    model.input_lines.soil_depth = records.values[0].line;
     model.soil_profile_depth = records.real(0);
     model.section_area_input = records.real(1);
     return std::nullopt;
@@ -273,6 +284,7 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
                                   {integer("the loading type"), real("the tension factor")})) {
         return error;
     }
+    model.input_lines.loading = records.values[0].line;
     model.loading_type = records.integer(0);
     model.tension_factor = records.real(1);
 
@@ -294,6 +306,7 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
                                  kMaxTableRows)) {
         return error;
     }
+    model.input_lines.section_table = records.values[0].line;
     model.section_row_count = records.integer(0);
     model.section_area_mode = records.integer(1);
     for (int j = 1; j <= model.section_row_count; ++j) {
@@ -302,6 +315,7 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
                                       {real("the distance" + suffix), real("the area" + suffix)})) {
             return error;
         }
+        model.input_lines.section_rows[j] = records.values[0].line;
         model.section_table[j] = SectionRow{records.real(0), records.real(1)};
     }
 
@@ -376,13 +390,16 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
 }  // namespace
 
 std::optional<InputError> read_input_file(std::istream& in, std::string_view file_name,
-                                          AnalysisModel& model) {
+                                          AnalysisModel& model,
+                                          std::optional<std::string>* unread) {
     Records records{RecordReader(in, file_name)};
     if (auto error = read_header(records, model)) return error;
     for (int i = 1; i <= model.layer_count; ++i) {
         if (auto error = read_soil_point(records, model, i)) return error;
     }
-    return read_options(records, model);
+    if (auto error = read_options(records, model)) return error;
+    if (unread) *unread = records.reader.unread_line_note();
+    return std::nullopt;
 }
 
 }  // namespace korva

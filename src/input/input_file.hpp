@@ -14,6 +14,7 @@
 //   the number of <soil points | ...> is <count>, at most <maximum> are allowed
 //   the number of <soil points | ...> is <count>, it must not be negative
 //   the number of soil points is 0, at least 1 is needed
+//   the unit system is <code>, expected 1 (English) or 2 (SI)
 //   expected ..., found a read error
 // Records are named "the units and counts record", "the pile record", "soil point 3 (first
 // record)", "verification depth 2", "the t-z multiplier option", ...; values are named "the tip
@@ -22,17 +23,20 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "engine/analysis_model.hpp"
 #include "input/free_format.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 
 // Reads the whole input data file into `model` and normalises it. `file_name` names the file in
 // messages. On an error the run must stop: the model then holds what was read before it, and no
 // list holds more than its maximum.
+// When given, `unread` receives a note naming the first non-blank line after the last record.
 std::optional<InputError> read_input_file(std::istream& in, std::string_view file_name,
-                                          AnalysisModel& model);
+                                          AnalysisModel& model,
+                                          std::optional<std::string>* unread = nullptr);
 
 }  // namespace korva

@@ -4,7 +4,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "cpt_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {
@@ -51,12 +51,21 @@ TEST_F(FugroSand, BothCompressionFormsMeetAtFourRadii) {
     EXPECT_NEAR(fugro_sand_side_friction(m, 11).bottom, 3.3373718670932377, 1e-13);
 }
 
+TEST_F(FugroSand, WithinFourRadiiTheFrictionFallsLinearlyToTheTip) {
+    // Closed-ended (R* = 12 in.) embedded 24 ft: segment 11 is 48 in. = 4 R* above the tip,
+    // segment 12 is 24 in. = 2 R*: half the value at 4 R* (the value at 4 R* times h / (4 R*)),
+    // not the larger r^-0.9 h / (4 R*) of r = 2.
+    m.end_condition = 1;
+    m.embedded_length = 24.0;
+    const double at_four_radii = fugro_sand_side_friction(m, 11).bottom;
+    EXPECT_DOUBLE_EQ(fugro_sand_side_friction(m, 12).bottom, 0.5 * at_four_radii);
+}
+
 TEST_F(FugroSand, AtAndBelowTheTip) {
-    // Segment 22 lies below the tip: h = 1.0E-5 in. In compression 0.08 qc s r^-0.9 h / (4 R*),
-    // about 0.08 qc s r^0.1 / 4 (hand calculation of the first form; the second, with the
-    // exponents 0.9 and 0.1 in single precision, differs in the seventh digit); in tension r is
-    // raised to 4, the same as for segment 21 at the tip.
-    EXPECT_NEAR(fugro_sand_side_friction(m, 22).bottom, 0.7854382711923406, 1e-13);
+    // Segment 22 lies below the tip: h = 1.0E-5 in. In compression 0.08 qc s 4^-0.9 h / (4 R*),
+    // hand calculated 1.7397253314735e-06 (the single-precision constants differ in the eighth
+    // digit); in tension r is raised to 4, the same as for segment 21 at the tip.
+    EXPECT_NEAR(fugro_sand_side_friction(m, 22).bottom, 1.7397253314735e-06, 1e-13);
     m.loading_type = 1;
     const double tension_at_tip = fugro_sand_side_friction(m, 21).bottom;
     EXPECT_NEAR(tension_at_tip, 1.887056087612295, 1e-13);

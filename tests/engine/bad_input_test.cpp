@@ -13,6 +13,12 @@
 
 #include "support/work_dir.hpp"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace korva::testing {
 namespace {
 
@@ -292,6 +298,97 @@ std::vector<BadInput> catalogue() {
         read_stop("letter in a CPT point", with_cpt(" 1, 3\n 10, 40000\n 30, 6OOOO\n 50, 30000\n"),
                   cpt + "3: expected a real for the cone resistance of CPT point 2, found '6OOOO'"),
 
+        // Values no computation can use: stopped after the depth check, before the run proceeds,
+        // each naming the line of its record (5, 6, 7, 9, 10.i at 10/12/14/16, 13 at 22, 15 at
+        // 24, 15a.j at 25/26).
+        read_stop("pile type 9", with_line(7, " 0, 1, 9, 0, 1, 1, 0"),
+                  inp + "7: the pile type is 9, expected 1 to 7"),
+        read_stop("pile type 0 wins over a negative perimeter",
+                  with_lines({{7, " 0, 1, 0, 0, 1, 1, 0"}, {5, " -1, 0, 24, 23, 29000000, 60, 5"}}),
+                  inp + "7: the pile type is 0, expected 1 to 7"),
+        read_stop("negative perimeter", with_line(5, " -1, 0, 24, 23, 29000000, 60, 5"),
+                  inp + "5: the pile perimeter is -1, it must not be negative"),
+        read_stop("outside diameter 0", with_line(5, " 0, 0, 0, 0, 29000000, 60, 5"),
+                  inp + "5: the outside diameter is 0, expected a value greater than 0"),
+        read_stop("batter of 90 degrees", with_line(6, " 0, 0, 90"),
+                  inp + "6: the batter angle is 90 degrees, expected less than 90 in size"),
+        read_stop("batter of -95 degrees", with_line(6, " 0, 0, -95"),
+                  inp + "6: the batter angle is -95 degrees, expected less than 90 in size"),
+        read_stop("soil type 1.5", with_line(12, " 30, 1.5, 0, 115, 34, 0"),
+                  inp + "12: the soil type of soil point 2 is 1.5, expected 1 (sand), 2 (clay) or "
+                        "3 (silt)"),
+        read_stop("soil type 5", with_line(16, " 100, 5, 0, 62.5, 0, 9"),
+                  inp + "16: the soil type of soil point 4 is 5, expected 1 (sand), 2 (clay) or "
+                        "3 (silt)"),
+        read_stop("soil points given bottom-up", with_line(14, " 20, 2, 0, 60, 0, 9"),
+                  inp + "14: the depth of soil point 3 is 20, above the point before it at 30 "
+                        "(points go down in order)"),
+        read_stop("zero unit weight", with_line(10, " 0, 1, 0, 0, 32, 0"),
+                  inp + "10: the effective unit weight of soil point 1 is 0, expected a value "
+                        "greater than 0"),
+        read_stop("friction angle of 90 degrees", with_line(12, " 30, 1, 0, 115, 90, 0"),
+                  inp + "12: the friction angle of soil point 2 is 90, expected 0 up to less than "
+                        "90 degrees"),
+        read_stop("negative friction angle", with_line(10, " 0, 1, 0, 110, -1, 0"),
+                  inp + "10: the friction angle of soil point 1 is -1, expected 0 up to less than "
+                        "90 degrees"),
+        read_stop("a soil point fault wins over the modulus",
+                  with_lines({{12, " 30, 1, 0, 115, 100, 0"}, {5, " 0, 0, 24, 23, 0, 60, 5"}}),
+                  inp + "12: the friction angle of soil point 2 is 100, expected 0 up to less than "
+                        "90 degrees"),
+        read_stop("modulus 0", with_line(5, " 0, 0, 24, 23, 0, 60, 5"),
+                  inp + "5: the modulus of elasticity is 0, expected a value greater than 0"),
+        read_stop("inside diameter equal to the outside one",
+                  with_line(5, " 0, 0, 24, 24, 29000000, 60, 5"),
+                  inp + "5: the cross-section area from the pile dimensions is 0, expected a value "
+                        "greater than 0 (an inside diameter less than the outside one, or the tip "
+                        "area of an H-pile)"),
+        read_stop("H-pile without a tip area", with_line(7, " 0, 1, 6, 0, 1, 1, 0"),
+                  inp + "5: the cross-section area from the pile dimensions is 0, expected a value "
+                        "greater than 0 (an inside diameter less than the outside one, or the tip "
+                        "area of an H-pile)"),
+        read_stop("area given as 0", with_line(24, " 2, 1"),
+                  inp + "9: the cross-section area is 0, expected a value greater than 0"),
+        read_stop("section table mode without rows",
+                  with_lines({{24, " 0, 2"}, {25, ""}, {26, ""}}),
+                  inp + "24: the section area mode is 2 and no section rows are given, at least 1 "
+                        "is needed"),
+        read_stop("section rows out of order", with_lines({{24, " 2, 2"}, {26, " 0, 14"}}),
+                  inp + "26: the distance of section row 2 is 0, expected more than the row "
+                        "before (0)"),
+        read_stop("negative section area", with_lines({{24, " 2, 2"}, {25, " 0, -12"}}),
+                  inp + "25: the area of section row 1 is -12, expected a value greater than 0"),
+        // 2 ft at the head less 2 x 60 ft x tan(1 degree) leaves no tip.
+        read_stop("taper closing the tip", with_line(7, " 0, 1, 1, 1, 1, 1, 0"),
+                  inp + "7: the taper angle is 1 degrees, which closes the pile above its tip"),
+        read_stop("negative tension factor", with_line(22, " 2, -0.5"),
+                  inp + "22: the tension factor is -0.5, it must not be negative"),
+        read_stop("unit system 3", with_line(4, " 3, 5, 4, 0"),
+                  inp + "4: the unit system is 3, expected 1 (English) or 2 (SI)"),
+
+        // Lines without an end in sight, and paths longer than their field.
+        read_stop("a 2 MiB line", with_line(5, std::string(2 << 20, ' ') + "0"),
+                  inp + "5: expected 7 reals for the pile record, found a line longer than 1 MiB"),
+        read_stop("an input that never ends",
+                  with_names(names_with("/dev/zero", "pile.out", "pile.gr", "pile.cpt")),
+                  "/dev/zero:1: expected the project title, found a line longer than 1 MiB"),
+        read_stop("a CPT data file that never ends",
+                  with_names(names_with("pile.inp", "pile.out", "pile.gr", "/dev/zero")),
+                  "/dev/zero:1: expected 2 integers for the CPT count record, found a line longer "
+                  "than 1 MiB"),
+        early_stop("names.dat that never ends", with_names(std::string(2 << 20, 'x')), "",
+                   "names.dat:1: expected the version label, found a line longer than 1 MiB"),
+        early_stop("a report path longer than 255 characters",
+                   with_names(names_with("pile.inp", std::string(300, 'r'), "pile.gr", "pile.cpt")),
+                   "",
+                   "names.dat:6: expected the path of the output report of at most 255 "
+                   "characters, found a longer one"),
+        early_stop("a console answer longer than 255 characters",
+                   with_names("1.0\nBad input\nCatalogue\n0\n", std::string(256, 'i') + "\n"),
+                   kInputPrompt,
+                   "console: expected a name for the input file of at most 255 characters, found "
+                   "a longer one"),
+
         // Counts beyond their maxima: refused before anything is stored past the storage.
         read_stop("81 soil points", with_line(4, " 1, 5, 81, 0"),
                   inp + "4: the number of soil points is 81, at most 80 are allowed"),
@@ -338,23 +435,24 @@ std::vector<BadInput> catalogue() {
         // Files that cannot be read or written.
         read_stop("the input data file is missing",
                   with_names(names_with("absent.inp", "pile.out", "pile.gr", "pile.cpt")),
-                  "absent.inp: cannot open the input data file"),
+                  "absent.inp: cannot open the input data file: No such file or directory"),
         read_stop("a directory in the place of the input data file",
                   with_directory(names_with("folder", "pile.out", "pile.gr", "pile.cpt"), "folder"),
-                  "folder: cannot open the input data file"),
+                  "folder: cannot open the input data file: Is a directory"),
         read_stop("a directory in the place of the CPT data file",
                   with_directory(names_with("pile.inp", "pile.out", "pile.gr", "folder"), "folder"),
-                  "folder: cannot open the CPT data file"),
+                  "folder: cannot open the CPT data file: Is a directory"),
         early_stop("report in a directory that does not exist",
                    with_names(names_with("pile.inp", "absent/pile.out", "pile.gr", "pile.cpt")),
-                   kBanner, "absent/pile.out: cannot create the output report"),
+                   kBanner,
+                   "absent/pile.out: cannot create the output report: No such file or directory"),
         early_stop(
             "report path naming a directory",
             with_directory(names_with("pile.inp", "folder", "pile.gr", "pile.cpt"), "folder"),
-            kBanner, "folder: cannot create the output report"),
+            kBanner, "folder: cannot create the output report: Is a directory"),
         read_stop("plot data file in a directory that does not exist",
                   with_names(names_with("pile.inp", "pile.out", "absent/pile.gr", "pile.cpt")),
-                  "absent/pile.gr: cannot create the plot data file"),
+                  "absent/pile.gr: cannot create the plot data file: No such file or directory"),
         early_stop("report path naming the input data file",
                    with_names(names_with("pile.inp", "./pile.inp", "pile.gr", "pile.cpt")), kBanner,
                    "./pile.inp: the output report would replace the input data file"),
@@ -487,6 +585,94 @@ TEST(BadInput, EveryFaultStopsWithOneMessageAndLeavesNoCompleteResult) {
         EXPECT_TRUE(out.inputs_kept);
     }
 }
+
+// Forgiving reads that still complete: tabs typed after the names of names.dat, and lines left
+// after the last record (a value too many or too few shifts every later one), which the console
+// names, the first one only.
+TEST(BadInput, TabsAfterNamesAndUnreadLinesStillComplete) {
+    const struct {
+        const char* what;
+        Job job;
+        std::string warnings;
+    } rows[] = {
+        {"tabs after the names",
+         with_names("1.0\t\nBad input\nCatalogue\n0\npile.inp\t\npile.out \t\npile.gr\t\t\n"
+                    "pile.cpt\t\n"),
+         ""},
+        {"two lines after the last record", input_job([] {
+             Lines lines = valid_input();
+             lines.insert(lines.end(), {"", " 7", " 8"});
+             return lines;
+         }()),
+         "\n WARNING - pile.inp:40: this line and any after it are not read (the last record ends "
+         "before it)\n"},
+        {"a CPT point beyond the count", with_cpt(std::string(kCpt) + " 70, 30000\n"),
+         "\n WARNING - pile.cpt:5: this line and any after it are not read (the last record ends "
+         "before it)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome out = run_job(row.job);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.console, kBanner + row.warnings + kProceeding);
+        ASSERT_TRUE(out.plot.has_value());
+        EXPECT_FALSE(out.plot->empty());
+    }
+}
+
+// An output that cannot be written to the end (a full disk: /dev/full) fails the run, whatever
+// the computation did; the console says which file and why, and a report that still can be
+// written ends with the same line.
+TEST(BadInput, AnOutputCutShortFailsTheRun) {
+    const struct {
+        const char* what;
+        std::string names;
+        std::string message;
+        bool report_kept;
+    } rows[] = {
+        {"the report", names_with("pile.inp", "/dev/full", "pile.gr", "pile.cpt"),
+         "/dev/full: the output report could not be written to the end: No space left on device",
+         false},
+        {"the plot data file", names_with("pile.inp", "pile.out", "/dev/full", "pile.cpt"),
+         "/dev/full: the plot data file could not be written to the end: No space left on device",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome out = run_job(with_names(row.names));
+        EXPECT_EQ(out.status, 1);
+        EXPECT_TRUE(out.console.ends_with(stopped(row.message))) << out.console;
+        ASSERT_EQ(out.report.has_value(), row.report_kept);
+        if (out.report) {
+            EXPECT_TRUE(out.report->ends_with(stopped(row.message)));
+        }
+    }
+}
+
+#if !defined(_WIN32)
+// A second run in a folder whose report another run is writing is refused before it writes a
+// byte: the other run's file stays as it is.
+TEST(BadInput, AReportBeingWrittenByAnotherRunIsLeftAlone) {
+    WorkDir work("bad-input-lock");
+    write_file(work.path() / "names.dat", kNames);
+    write_file(work.path() / "pile.inp", join(valid_input()));
+    write_file(work.path() / "pile.cpt", kCpt);
+    write_file(work.path() / "pile.out", "the other run's report\n");
+    const int other = ::open((work.path() / "pile.out").c_str(), O_WRONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const RunResult refused = run_in(work.path());
+    ::close(other);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.console,
+              kBanner + stopped("pile.out: cannot create the output report: another run is "
+                                "writing it"));
+    EXPECT_EQ(read_file(work.path() / "pile.out"), "the other run's report\n");
+    EXPECT_FALSE(fs::exists(work.path() / "pile.gr"));
+    // Once the other run has let go, the run goes through.
+    EXPECT_EQ(run_in(work.path()).status, 0);
+}
+#endif
 
 // Inputs that once crashed the computation (found by fuzzing), kept in tests/fuzz/crashes/: the
 // input data file, then after a line "#CPT" the CPT data file. Each must run to an end: an FHWA

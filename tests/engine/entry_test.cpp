@@ -38,7 +38,9 @@ TEST(RunSequence, MissingControlFileStopsWithAMessageOnTheConsole) {
     const RunResult r = run_in(work.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console,
-              "\n\n          COMPUTATION STOPPED - names.dat: cannot open the control file\n");
+              "\n\n          COMPUTATION STOPPED - names.dat: cannot open the control file: No "
+              "such file or "
+              "directory\n");
 }
 
 TEST(RunSequence, MissingInputFileStopsAfterTheHeaderWithAnEmptyPlotFile) {
@@ -47,8 +49,10 @@ TEST(RunSequence, MissingInputFileStopsAfterTheHeaderWithAnEmptyPlotFile) {
     const RunResult r = run_in(work.path());
     EXPECT_EQ(r.status, 1);
     const std::string report = read_file(work.path() / "run.out");
-    EXPECT_TRUE(report.ends_with(
-        "\n\n          COMPUTATION STOPPED - missing.inp: cannot open the input data file\n"))
+    EXPECT_TRUE(
+        report.ends_with("\n\n          COMPUTATION STOPPED - missing.inp: cannot open the input "
+                         "data file: No such file or "
+                         "directory\n"))
         << report;
     EXPECT_FALSE(std::filesystem::exists(work.path() / "run.gr"));
 }

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "capacity/api_rp2a.hpp"
-#include "engine/analysis_model.hpp"
 #include "input/checks.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
+#include "model/analysis_model.hpp"
 #include "report/capacity_tables.hpp"
 #include "soil/soil_profile.hpp"
 #include "support/work_dir.hpp"
@@ -337,11 +337,11 @@ TEST(BlowCountCptEnglishExample, FugroUnitSideFrictionNextToTheTip) {
     // Penetration 51 (50 ft) takes the bottom of segment 50 (top 49 ft, N = 30.414 at 49.5 ft):
     // qc = 2.8 x N x 2.0885546 = 177.861308 ksf; h = (50 - 49) x 12 = 12 in;
     // R* = 15 sqrt(1 - 0.95^2) = 4.683748 in; r = 2.562050 <= 4, so
-    // f = 0.08 qc (3.511143 / 2.0885546)^0.05 r^-0.9 h / (4 R*) = 4.010979 ksf.
+    // f = 0.08 qc (3.511143 / 2.0885546)^0.05 4^-0.9 h / (4 R*) = 2.686119 ksf.
     const ExampleRun run = run_example("blow-count-cpt-english");
     // Tables: API RP-2A, NGI, ICP/MTD, Fugro, UWA; 11 rows each; row 11 is 50 ft.
     EXPECT_EQ(plot_row(run.plot, 4, 11, 11).length, "  50.00");
-    EXPECT_EQ(plot_row(run.plot, 4, 11, 11).unit_friction, fixed(4.0109789213, 9, 3));
+    EXPECT_EQ(plot_row(run.plot, 4, 11, 11).unit_friction, fixed(2.686119, 9, 3));
 }
 
 TEST(BlowCountCptEnglishExample, IcpRowAtTheTipFromTheFullBase) {

@@ -141,7 +141,8 @@ TEST(RunApi, StopsLeaveTheirMessageInTheResult) {
     gone.plot = "gone.plt";
     const Result missing = run(job_from_files(gone, empty.path()));
     EXPECT_EQ(missing.status, kStatusStopped);
-    EXPECT_EQ(missing.stop_message, "gone.inp: cannot open the input data file");
+    EXPECT_EQ(missing.stop_message.rfind("gone.inp: cannot open the input data file", 0), 0u)
+        << missing.stop_message;
     EXPECT_FALSE(missing.input_read);
 }
 

@@ -21,9 +21,14 @@ AnalysisModel pipe_pile(double deepest_point, double profile_depth) {
     m.inside_diameter = 23.0;
     m.pile_length = 60.0;
     m.stickup_length = 5.0;
+    m.elastic_modulus = 29.0E6;
     m.layer_count = 2;
     m.layers[1].depth = 0.0;
     m.layers[2].depth = deepest_point;
+    for (int i = 1; i <= 2; ++i) {
+        m.layers[i].soil_type = 1.0;
+        m.layers[i].effective_unit_weight = 110.0;
+    }
     m.soil_profile_depth = profile_depth;
     return m;
 }

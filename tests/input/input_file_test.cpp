@@ -235,18 +235,6 @@ TEST(InputFileTest, SiPointsConvertZPeakOnlyAndUseTheSiWaterTableLimit) {
     EXPECT_EQ(m->layers[2].undrained_shear_strength, 1500.0);
 }
 
-TEST(InputFileTest, OtherUnitCodesNeitherConvertNorSetTheWaterTable) {
-    const auto m = read_ok(join(replaced(english_lines(), 4, {"3 2 4 0"})));
-    EXPECT_EQ(m->tip_area, 1440.0);
-    EXPECT_EQ(m->water_table_depth, 99999.0);
-    EXPECT_EQ(m->layers[1].max_unit_friction, 2000.0);
-    EXPECT_EQ(m->layers[1].z_peak, 0.1);
-    // The sand swap and the unset limits apply whatever the code.
-    EXPECT_EQ(m->layers[1].blow_count, 12.0);
-    EXPECT_EQ(m->layers[1].max_unit_bearing, kNoLimit);
-    EXPECT_TRUE(m->layers[1].bearing_limit_unset);
-}
-
 TEST(InputFileTest, LoadSettlementListsAndOptions) {
     const Lines tail = {
         "1",           // 12: depths follow
@@ -457,6 +445,9 @@ TEST(InputFileTest, UnreadableValuesNameTheValue) {
          {"1 2 2.5 0"},
          "case.inp:4: expected an integer for the number of soil points, found '2.5'"},
         {4, {"1.0 2 4 0"}, "case.inp:4: expected an integer for the unit system, found '1.0'"},
+        // Only 1 and 2 choose the conversions and labels.
+        {4, {"3 2 4 0"}, "case.inp:4: the unit system is 3, expected 1 (English) or 2 (SI)"},
+        {4, {"0 2 4 0"}, "case.inp:4: the unit system is 0, expected 1 (English) or 2 (SI)"},
         {5,
          {"0 1440 36 34.75 29e6x 60 0"},
          "case.inp:5: expected a real for the modulus of elasticity, found '29e6x'"},

@@ -184,6 +184,18 @@ struct MethodResult {
     Array1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
 };
 
+// The lines of the input data file on which records begin, for messages about their values.
+struct InputLines {
+    int pile = 0;                             // record 5
+    int end_section = 0;                      // record 6
+    int options = 0;                          // record 7
+    int soil_depth = 0;                       // record 9
+    int loading = 0;                          // record 13
+    int section_table = 0;                    // record 15
+    Array1<int, kMaxSoilPoints> soil_points;  // record 10.i
+    Array1<int, kMaxTableRows> section_rows;  // record 15a.j
+};
+
 struct AnalysisModel {
     AnalysisModel();
 
@@ -254,6 +266,7 @@ struct AnalysisModel {
     std::int32_t tip_curve_option = 0;
     double tip_load_multiplier = 0.0;
     double tip_movement_multiplier = 0.0;
+    InputLines input_lines;
 
     // --- CPT data file -----------------------------------------------------------------------
     std::int32_t cpt_table_count = 0;

@@ -1,0 +1,81 @@
+// Cone penetration test data as the field formats deliver it, and the common step that turns one
+// test into the profile of the CPT data file.
+//
+// A reader (GEF, AGS4, BRO XML) fills a ConeTest with every data row of the chosen test, in file
+// order, in metres and kilopascals, a row whose depth or cone resistance is void marked missing.
+// finish_profile then makes the profile the engine can interpolate in:
+//  1. rows with a missing value are dropped, and so are rows with a negative cone resistance (a
+//     zero drift of the cone near the surface; no pile rule takes a negative resistance);
+//  2. the rows are ordered by depth (a cone pulled back a little repeats or reverses a few
+//     depths) and rows at one depth are merged into one point at the mean cone resistance;
+//  3. more than 1000 points (the CPT data file's maximum) are thinned to 1000 by taking points
+//     evenly spread over the list by index, the first and the last always kept;
+//  4. depths are converted to ft or kept in m, cone resistance to psf or kept in kPa: the units
+//     the CPT data file holds for the run's unit system.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/free_format.hpp"
+
+namespace korva::cpt_import {
+
+// Which depth of the test becomes the profile's depth: the length of rod pushed (always
+// recorded) or the depth below the surface corrected for the inclination of the rods.
+enum class DepthKind { Penetration, Corrected };
+
+struct ReadOptions {
+    std::string test_id;  // empty: the file must hold a single test
+    DepthKind depth = DepthKind::Penetration;
+};
+
+// One data row: depth in m, cone resistance in kPa, the line of the file it stands on.
+struct RawPoint {
+    double depth_m = 0.0;
+    double qc_kpa = 0.0;
+    bool missing = false;
+    int line = 0;
+};
+
+struct ConeTest {
+    std::string id;                         // test or location name; may be empty
+    std::vector<RawPoint> rows;             // every data row of the test, in file order
+    std::optional<double> surface_level_m;  // level of the ground surface, when the file gives it
+    std::string datum;                      // what the level is measured from, when known
+    int end_line = 1;                       // where a message about the test as a whole points
+};
+
+enum class UnitChoice { Si, English };
+
+// The profile of a CPT data file, with the counts of what finish_profile did.
+struct ConeProfile {
+    UnitChoice units = UnitChoice::Si;
+    std::vector<double> depth;  // ft or m, strictly increasing
+    std::vector<double> qc;     // psf or kPa
+    int rows_read = 0;
+    int dropped_missing = 0;
+    int dropped_negative = 0;
+    int merged = 0;   // rows that went into a point of another row at the same depth
+    int thinned = 0;  // points left out to keep at most 1000
+};
+
+inline constexpr int kMaxProfilePoints = 1000;
+
+// International foot and the pound-force per square foot in pascals (exact by definition:
+// 0.45359237 kg x 9.80665 m/s2 / 0.3048^2 m2).
+inline constexpr double kMetresPerFoot = 0.3048;
+inline constexpr double kPascalsPerPsf = 0.45359237 * 9.80665 / (0.3048 * 0.3048);
+
+// The profile of `test` in the chosen units. Fails when no point is left, or when a value is too
+// large for the fields of the CPT data file (naming the row's line).
+std::optional<InputError> finish_profile(const ConeTest& test, UnitChoice units,
+                                         std::string_view file_name, ConeProfile& profile);
+
+// The indices kept when n points are thinned to `keep` (n > keep >= 2): evenly spread by index,
+// rounded to the nearest, first and last included, strictly increasing.
+std::vector<std::size_t> thinned_indices(std::size_t n, std::size_t keep);
+
+}  // namespace korva::cpt_import

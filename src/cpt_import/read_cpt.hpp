@@ -1,0 +1,31 @@
+// Cone data from a field file: the format is told by the file's first characters, the chosen
+// test is read by that format's reader and turned into the profile of a CPT data file.
+// Text in, result out: no file is opened here, so front ends and tests pass what they read.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "cpt_import/cone_test.hpp"
+
+namespace korva::cpt_import {
+
+enum class CptFormat { Gef, Ags4, BroXml };
+
+// "GEF", "AGS4", "BRO XML".
+std::string_view format_name(CptFormat format);
+
+// GEF starts with #GEFID, AGS4 with a quoted field ("GROUP"), XML with '<' (after a byte-order
+// mark and blanks).
+std::optional<CptFormat> detect_format(std::string_view text);
+
+struct CptImport {
+    CptFormat format = CptFormat::Gef;
+    ConeTest test;  // the test as read, rows in file order
+    ConeProfile profile;
+};
+
+std::optional<InputError> read_cpt(std::string_view text, std::string_view file_name,
+                                   const ReadOptions& options, UnitChoice units, CptImport& result);
+
+}  // namespace korva::cpt_import

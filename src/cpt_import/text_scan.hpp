@@ -1,0 +1,39 @@
+// Small text helpers shared by the cone data readers: lines with their numbers, trimming,
+// strict numbers and the units the formats write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva::cpt_import {
+
+// Splits a text into lines without their line ends ("\n" or "\r\n"); a UTF-8 byte-order mark
+// at the start is dropped. Line i of the result is line i + 1 of the file.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+std::string_view trim(std::string_view s);
+
+// Splits at every `separator`; with separator ' ' any run of blanks and tabs separates and
+// leading or trailing blanks give no empty field. Fields are trimmed.
+std::vector<std::string_view> split_fields(std::string_view s, char separator);
+
+// A finite decimal number, optionally signed, with an optional exponent ("-1.5", "2.", ".5",
+// "1.2E+01"); nothing else on the field.
+std::optional<double> parse_number(std::string_view s);
+
+// An integer, optionally signed.
+std::optional<long> parse_integer(std::string_view s);
+
+// Factor from a stress unit to kPa: MPa and MN/m2 (1000), kPa and kN/m2 (1). Case is ignored,
+// and "m^2" or "m²" stand for "m2". Empty when the unit is not a stress unit the readers know.
+std::optional<double> kilopascals_per(std::string_view unit);
+
+// True when the unit names metres ("m", any case).
+bool is_metres(std::string_view unit);
+
+// Quotes a found text for a message, cut to 40 characters: 'abc'.
+std::string quoted(std::string_view s);
+
+}  // namespace korva::cpt_import

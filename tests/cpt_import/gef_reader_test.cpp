@@ -1,0 +1,133 @@
+// GEF CPT reports: the fixture cpt-01.gef (void values, a repeated depth, a corrected depth
+// column, ';' and '!' separators, CR LF line ends) and small headers for each malformation.
+#include "cpt_import/gef_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cpt_import/read_cpt.hpp"
+#include "support/work_dir.hpp"
+
+namespace korva::cpt_import {
+namespace {
+
+const std::filesystem::path kData =
+    std::filesystem::path(KORVA_TEST_DATA_DIR) / "cpt_import" / "data";
+
+// Lines 1 to 6; data rows start on line 7.
+const std::string kHead =
+    "#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, m, length, 1\n"
+    "#COLUMNINFO= 2, MPa, qc, 2\n#COLUMNSEPARATOR= ;\n#EOH=\n";
+
+std::string error_of(const std::string& text, const ReadOptions& options = {}) {
+    ConeTest test;
+    const auto e = read_gef(text, "x.gef", options, test);
+    return e ? e->message : "no error";
+}
+
+TEST(GefReader, FixtureByPenetrationLength) {
+    const std::string text = testing::read_file(kData / "cpt-01.gef");
+    CptImport r;
+    ASSERT_FALSE(read_cpt(text, "cpt-01.gef", {}, UnitChoice::Si, r));
+    EXPECT_EQ(r.format, CptFormat::Gef);
+    EXPECT_EQ(r.test.id, "CPT-01");
+    EXPECT_EQ(r.test.surface_level_m, -1.25);
+    EXPECT_EQ(r.test.datum, "31000");
+    // 36 depths and one repeat of 6.00 m; the row at 1.50 m (line 27) has the void 9999.
+    ASSERT_EQ(r.test.rows.size(), 37u);
+    EXPECT_EQ(r.test.rows[0].line, 24);
+    EXPECT_TRUE(r.test.rows[3].missing);
+    EXPECT_EQ(r.test.rows[3].line, 27);
+    EXPECT_FALSE(r.test.rows[9].missing);  // only its friction is void
+    EXPECT_EQ(r.profile.rows_read, 37);
+    EXPECT_EQ(r.profile.dropped_missing, 1);
+    EXPECT_EQ(r.profile.merged, 1);
+    ASSERT_EQ(r.profile.depth.size(), 35u);
+    EXPECT_EQ(r.profile.depth[1], 0.5);
+    EXPECT_DOUBLE_EQ(r.profile.qc[1], 3119.0);  // 3.119 MPa
+    EXPECT_EQ(r.profile.depth[3], 2.0);         // 1.50 m dropped
+    // 6.00 m, read as 6.381 and 6.581 MPa: one point at the mean.
+    EXPECT_EQ(r.profile.depth[11], 6.0);
+    EXPECT_NEAR(r.profile.qc[11], 6481.0, 1e-9);
+    EXPECT_EQ(r.profile.depth.back(), 17.5);
+}
+
+TEST(GefReader, FixtureByCorrectedDepth) {
+    ConeTest test;
+    ASSERT_FALSE(read_gef(testing::read_file(kData / "cpt-01.gef"), "cpt-01.gef",
+                          {"CPT-01", DepthKind::Corrected}, test));
+    EXPECT_EQ(test.rows[1].depth_m, 0.499);
+    EXPECT_EQ(test.rows.back().depth_m, 17.465);
+}
+
+TEST(GefReader, BlankSeparatedColumnsInKilopascals) {
+    ConeTest test;
+    const std::string text =
+        "#GEFID= 1, 1, 0\n#COLUMN= 3\n#COLUMNINFO= 3, kPa, qc, 2\n#COLUMNINFO= 1, m, l, 1\n"
+        "#COLUMNVOID= 1, -9999\n#EOH=\n 0.10   1200  7\n\n-9999  1300 8\n0.30\t1400 9\n";
+    ASSERT_FALSE(read_gef(text, "x.gef", {}, test));
+    ASSERT_EQ(test.rows.size(), 3u);
+    EXPECT_EQ(test.rows[0].depth_m, 0.1);
+    EXPECT_EQ(test.rows[0].qc_kpa, 7.0);  // column 3 holds qc
+    EXPECT_TRUE(test.rows[1].missing);
+    EXPECT_EQ(test.rows[1].line, 9);
+    EXPECT_EQ(test.rows[2].qc_kpa, 9.0);
+}
+
+TEST(GefReader, Errors) {
+    constexpr DepthKind kPen = DepthKind::Penetration;
+    const struct {
+        std::string text;
+        const char* test_id;
+        DepthKind depth;
+        std::string message;
+    } rows[] = {
+        {"", "", kPen, "x.gef:1: expected #GEFID= on the first line of a GEF file"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 2\n", "", kPen,
+         "x.gef:2: expected #EOH= to end the header, found the end of the file"},
+        {"#GEFID= 1, 1, 0\nCOLUMN 2\n", "", kPen,
+         "x.gef:2: expected a header line #KEYWORD= values, found 'COLUMN 2'"},
+        {"#GEFID= 1, 1, 0\n#EOH=\n", "", kPen, "x.gef:2: expected #COLUMN= before #EOH="},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 0\n", "", kPen,
+         "x.gef:2: expected a number of columns from 1 to 1000 after #COLUMN=, found '0'"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 2, m, l, 1\n", "", kPen,
+         "x.gef:3: expected a column from 1 to #COLUMN= 1 in #COLUMNINFO=, found 2"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 1, m, l\n", "", kPen,
+         "x.gef:3: expected #COLUMNINFO= column, unit, name, quantity number"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNVOID= 1, none\n", "", kPen,
+         "x.gef:3: expected #COLUMNVOID= column (1 to #COLUMN=), void value"},
+        {"#GEFID= 1, 1, 0\n#COLUMNSEPARATOR= ;;\n", "", kPen,
+         "x.gef:2: expected one character after #COLUMNSEPARATOR=, found ';;'"},
+        {"#GEFID= 1, 1, 0\n#ZID= 31000\n", "", kPen,
+         "x.gef:2: expected #ZID= datum code, surface level, found '31000'"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 1, m, l, 1\n#EOH=\n", "", kPen,
+         "x.gef:4: expected a #COLUMNINFO= with quantity number 2 (cone resistance) before "
+         "#EOH="},
+        {kHead, "", DepthKind::Corrected,
+         "x.gef:6: expected a #COLUMNINFO= with quantity number 11 (corrected depth) before "
+         "#EOH="},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 2, bar, qc, 2\n"
+         "#EOH=\n",
+         "", kPen,
+         "x.gef:5: expected the cone resistance (#COLUMNINFO quantity 2) in MPa or kPa, found "
+         "'bar'"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, cm, l, 1\n#COLUMNINFO= 2, MPa, qc, 2\n"
+         "#EOH=\n",
+         "", kPen,
+         "x.gef:5: expected the penetration length (#COLUMNINFO quantity 1) in m, found 'cm'"},
+        {kHead + "0.1;2.0\n0.2;2.1;0.3\n", "", kPen,
+         "x.gef:8: expected 2 values in a data row, found 3"},
+        {kHead + "0.1;1,5\n", "", kPen, "x.gef:7: expected a number in column 2, found '1,5'"},
+        {kHead + "0.1;nan\n", "", kPen, "x.gef:7: expected a number in column 2, found 'nan'"},
+        {kHead + "0.1;2.0\n", "CPT-9", kPen,
+         "x.gef:1: expected the test 'CPT-9', found #TESTID= ''"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(error_of(row.text, {row.test_id, row.depth}), row.message);
+    }
+}
+
+}  // namespace
+}  // namespace korva::cpt_import
