@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages of tools/debian-packages.txt that this machine lacks.
 # As root it runs apt-get; otherwise it prints the command to type and fails, so that a build
-# never starts half-equipped. `make test` and .ci/run both call it.
+# never starts half-equipped. `make test` and .ci/run both call it. An argument names another
+# list of the same form.
 set -eu
-list="$(dirname "$0")/debian-packages.txt"
+list="${1:-$(dirname "$0")/debian-packages.txt}"
 packages=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
