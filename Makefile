@@ -3,6 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_EXAMPLE ?= examples/open-pipe-sand-clay
 BUILD_TYPE ?= Release
+# Extra configure options, e.g. CMAKE_ARGS=-DCMAKE_CXX_COMPILER=clang++
+CMAKE_ARGS ?=
 
 .PHONY: all build deps test test-sanitize demo bench clean
 
@@ -15,13 +17,13 @@ deps:
 
 # The library and the front end alone: no test framework needed.
 demo:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target korva_cli
 	rm -rf $(BUILD)/demo
 	$(BUILD)/korva demo $(DEMO_EXAMPLE) $(BUILD)/demo
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
