@@ -5,7 +5,7 @@ namespace {
 
 // One job in both unit systems: an open steel pipe pile, 50 ft (15 m) long, through sand into
 // stiff clay, with the FHWA, API RP-2A and ICP/MTD tables and the API RP-2A load transfers for the
-// load-settlement curve. The increments (0.5 ft, 0.1 m) are fine enough for the CPT-based methods.
+// load-settlement curve. The increments (0.25 ft, 0.1 m) are fine enough for the CPT-based methods.
 constexpr std::string_view kControlFile =
     "1.0\n"
     "New korva job\n"
@@ -19,10 +19,10 @@ constexpr std::string_view kControlFile =
 constexpr std::string_view kEnglishInput = R"(New job - open steel pipe pile in sand over clay
 Designer
 Job number
- 1, 10, 4, 0             unit system (1 English, 2 SI), print every 10th row, 4 soil points, open-ended (1 closed)
+ 1, 20, 4, 0             unit system (1 English, 2 SI), print every 20th row, 4 soil points, open-ended (1 closed)
  0, 0, 24, 22.5, 29000000, 50, 0   perimeter (in, 0 round pile), tip area (in2), OD, ID (in), E (psi), length, stickup (ft)
  0, 0, 0                 enhanced end section length (ft, 0 none), its ID (in), batter angle (degrees)
- 0, 0.5, 1, 0, 4, 1, 0   zero-friction length, increment (ft), type 1 steel pipe, taper (deg), API RP-2A transfer, CPT methods on, unfactored
+ 0, 0.25, 1, 0, 4, 1, 0  zero-friction length, increment (ft), type 1 steel pipe, taper (deg), API RP-2A transfer, CPT methods on, unfactored
  1 0 0 1 0 0 1 0 0       tables: FHWA, USACE, Lambda, API RP-2A, general, NGI, ICP/MTD, Fugro, UWA (1 = print)
  70, 0                   deepest soil profile (ft), cross-section area (0: from OD and ID)
  0, 1, 0, 115, 32, 0     depth (ft), soil 1 sand, K (0: program), unit weight (pcf), friction angle, Nq (0: program)

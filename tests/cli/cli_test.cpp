@@ -112,7 +112,7 @@ TEST(Cli, InitWritesAJobThatRunsAsWritten) {
         EXPECT_NE(init.out.find("run it with:  korva run job\n"), std::string::npos) << init.out;
         const fs::path job = work.path() / "job";
         const std::string input = read_file(job / "pile.inp");
-        EXPECT_NE(input.find(si ? " 2, 10, 4, 0 " : " 1, 10, 4, 0 "), std::string::npos);
+        EXPECT_NE(input.find(si ? " 2, 10, 4, 0 " : " 1, 20, 4, 0 "), std::string::npos);
 
         const Command run = korva(work.path(), {"run", "job"});
         EXPECT_EQ(run.exit, 0) << run.out;
