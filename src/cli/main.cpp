@@ -130,7 +130,9 @@ struct RunFiles {
 fs::path field_path(const fs::path& dir, const std::string& field) {
     const std::string text = trimmed(field.substr(0, 255));
     if (text.empty()) return {};
-    return fs::absolute(dir / text).lexically_normal();
+    std::error_code ec;
+    const fs::path path = fs::absolute(dir / text, ec);
+    return ec ? dir / text : path.lexically_normal();
 }
 
 // Runs IKORVA in `dir`; `files` gets the report and plot data file it wrote: those of names.dat,
@@ -273,7 +275,7 @@ int demo(const fs::path& example, const fs::path& work) {
     }
     RunFiles files;
     const int status = run_in(work, files);
-    print_summary(files, status);
+    if (status != kFrontEndFailure) print_summary(files, status);
     return status;
 }
 
@@ -293,7 +295,7 @@ int run_directory(const fs::path& dir) {
     }
     RunFiles files;
     const int status = run_in(dir, files);
-    print_summary(files, status);
+    if (status != kFrontEndFailure) print_summary(files, status);
     return status;
 }
 
