@@ -1,13 +1,14 @@
 #!/bin/sh
-# The library and the front end configure with GoogleTest hidden from CMake (what `make demo`
-# needs); the test build then stops with a message that says how to get it.
+# The library and the front end configure with GoogleTest and libexpat hidden from CMake (what
+# `make demo` needs); the test build then stops with a message that says how to get GoogleTest.
 set -eu
 source_dir="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 hide="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DGTest_DIR=/nonexistent"
+no_expat="-DCMAKE_DISABLE_FIND_PACKAGE_EXPAT=ON"
 
-cmake -S "$source_dir" -B "$work/demo" -DKORVA_BUILD_TESTS=OFF $hide >"$work/demo.log" 2>&1 ||
+cmake -S "$source_dir" -B "$work/demo" -DKORVA_BUILD_TESTS=OFF $hide $no_expat >"$work/demo.log" 2>&1 ||
     { cat "$work/demo.log"; echo "configure without GoogleTest failed"; exit 1; }
 if cmake -S "$source_dir" -B "$work/tests" -DKORVA_BUILD_TESTS=ON $hide >"$work/tests.log" 2>&1; then
     echo "the test build configured without GoogleTest"; exit 1
