@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/run_context.hpp"
+#include "korva/export.hpp"
 
 namespace korva::cli {
 
@@ -21,6 +22,7 @@ namespace korva::cli {
 struct BatchArguments {
     std::vector<std::string> inputs;  // work directories and input data files, in order
     unsigned workers = 0;             // 0: one worker per hardware thread
+    std::string csv_directory;        // --csv DIR: the tables of every run and summary.csv
     std::string error;                // a usage error; empty when the line was understood
 };
 
@@ -35,7 +37,30 @@ struct BatchJob {
     std::filesystem::path plot;
     std::string error;                         // why the job cannot run; empty when it can
     std::vector<std::filesystem::path> reads;  // names.dat, the input and the CPT data file
+    // Where the run's CSV tables go (a directory of its own under --csv DIR); empty: none.
+    std::filesystem::path csv_directory;
 };
+
+// The files of a run of one input data file.
+struct InputFiles {
+    std::filesystem::path input;
+    std::filesystem::path report;
+    std::filesystem::path plot;
+    std::filesystem::path cpt;  // empty: the run has no cone data
+};
+
+// <stem>.out and <stem>.plt beside the input data file, and <stem>.cpt when that file exists.
+InputFiles files_beside(const std::filesystem::path& input);
+
+// Plans the run of an input data file from control lines made in memory for `files`.
+BatchJob input_files_job(const std::string& name, const InputFiles& files);
+
+// The input data files of a directory (extensions .inp, .in and .dat, names.dat excepted), in
+// the order of their names.
+std::vector<std::filesystem::path> input_files_in(const std::filesystem::path& dir);
+
+// A directory without names.dat stands for the input data files in it; other arguments stay.
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments);
 
 // Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
 // other file is an input data file run from control lines made for it.
@@ -49,15 +74,15 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments);
 
 struct RunOutcome {
     int status = -1;      // RunStatus of the run; -1 when the job could not start
-    std::string message;  // why the run did not complete; empty when it did
+    std::string message;  // why the run did not complete (its result's stop message); empty
+                          // when it did
     double seconds = 0.0;
+    RunSummary summary;  // what the batch's closing table and summary.csv show of the run
 };
 
-// The message of a run that did not complete: the "COMPUTATION STOPPED - ..." line of its
-// console when there is one, otherwise the last paragraph of its report (where the input checks
-// write their stop), on one line with single blanks.
-std::string failure_message(const std::string& console, const std::filesystem::path& report,
-                            int status);
+// Gives every job a directory of its own under `csv_root` for its CSV tables, named after the
+// argument's stem (its directory's name for a work directory), "-2", "-3"... when names repeat.
+void assign_csv_directories(std::vector<BatchJob>& jobs, const std::filesystem::path& csv_root);
 
 RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock);
 
@@ -84,7 +109,8 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
 // "korva batch: 12/64 runs, 1 failed, 3.4 s"
 std::string progress_line(const BatchProgress& progress);
 
-// The closing lines: count of runs and failures, total time, then one line per failed run.
+// The closing lines: count of runs and failures, total time, then a table with one row per run
+// (its status and each method's ultimate capacity at the deepest penetration, or its message).
 std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result);
 
 // `korva batch ...` with the arguments after "batch": the summary goes to `out`, usage errors

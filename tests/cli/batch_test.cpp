@@ -2,6 +2,7 @@
 // data file), parallel runs that share no control file, the failure messages and the summary.
 #include "cli/batch.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,23 +173,24 @@ TEST(BatchPlan, RefusesOutputsThatAreAnotherJobsInputs) {
     EXPECT_EQ(read_file(work.path() / "q.cpt"), read_file(r1 / "case.cpt"));
 }
 
-TEST(BatchFailureMessage, TakesTheStopLineOrTheLastParagraphOfTheReport) {
+TEST(BatchRun, AStoppedRunKeepsTheStopMessageOfItsResult) {
+    // An unreadable input stops at its reader, a too shallow profile at the input checks: the
+    // message of either comes from the run's result, not from its report.
     WorkDir work("batch-message");
-    const fs::path report = work.path() / "run.out";
-    write_file(report,
-               "     header\n\n\n          COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST "
-               "SOIL PROFILE    9.50 M. \n          IS LESS THAN PILE EMBEDDED LENGTH\n\n");
-    // The stop line of an unreadable input (console), wherever it stands among other lines.
-    EXPECT_EQ(cli::failure_message("  banner\n\n\n          COMPUTATION STOPPED - bad.inp:4: "
-                                   "expected 4 integers\r\n",
-                                   report, 1),
-              "COMPUTATION STOPPED - bad.inp:4: expected 4 integers");
-    // The input-check stop is written to the report only; its lines are joined, blanks squeezed.
-    EXPECT_EQ(cli::failure_message("  banner\n", report, 1),
-              "COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE 9.50 M. IS LESS "
-              "THAN PILE EMBEDDED LENGTH");
-    EXPECT_EQ(cli::failure_message("", work.path() / "none.out", 1), "stopped with status 1");
-    EXPECT_EQ(cli::failure_message("", fs::path(), 1), "stopped with status 1");
+    write_file(work.path() / "bad.inp", "title\nby\njob\n 1, x\n");
+    const fs::path stop = work.path() / "stop";
+    fs::create_directories(stop);
+    copy_case(kReference / "r6-too-shallow-stop", stop);
+    const std::vector<BatchJob> jobs =
+        cli::plan_jobs({(work.path() / "bad.inp").string(), stop.string()});
+    const cli::BatchResult result = cli::run_batch(jobs, 1, reference_clock);
+    ASSERT_EQ(result.outcomes.size(), 2u);
+    EXPECT_EQ(result.outcomes[0].status, 1);
+    EXPECT_THAT(result.outcomes[0].message, ::testing::HasSubstr("bad.inp:4:"));
+    EXPECT_EQ(result.outcomes[1].message,
+              "COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE 9.50 M. IS LESS THAN "
+              "PILE EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER 10.64 M.");
+    EXPECT_EQ(result.outcomes[1].summary.message, result.outcomes[1].message);
 }
 
 TEST(BatchRun, ParallelRunsWriteWhatOneRunAtATimeWrites) {
@@ -255,27 +257,39 @@ TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
     }
 }
 
-TEST(BatchSummary, CountsRunsAndFailuresAndNamesEachFailure) {
-    const std::vector<BatchJob> jobs{{"ok/", {}, {}, {}, {}, "", {}},
-                                     {"r6/", {}, {}, {}, {}, "", {}},
-                                     {"nothere", {}, {}, {}, {}, "no such file or directory", {}}};
+TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
+    std::vector<BatchJob> jobs(3);
+    jobs[0].name = "ok/";
+    jobs[1].name = "r6/";
+    jobs[2].name = "nothere";
     cli::BatchResult result;
-    result.outcomes = {{0, "", 0.5},
-                       {1, "COMPUTATION DOES NOT PROCEED", 0.25},
-                       {-1, "no such file or directory", 0.0}};
+    result.outcomes.resize(3);
+    result.outcomes[0].status = 0;
+    result.outcomes[0].summary = {"ok/", 0, "", 1, "kip", {}};
+    result.outcomes[0].summary.ultimate[0] = 353.44;
+    result.outcomes[0].summary.ultimate[3] = 396.0;
+    result.outcomes[1].status = 1;
+    result.outcomes[1].summary = {"r6/", 1, "COMPUTATION DOES NOT PROCEED", 2, "kN", {}};
+    result.outcomes[2].summary = {"nothere", -1, "no such file or directory", 0, "", {}};
     result.failures = 2;
     result.workers = 2;
     result.seconds = 1.254;
+    // Only the columns of methods that ran somewhere; a run that did not complete shows why.
     EXPECT_EQ(cli::batch_summary(jobs, result),
               "korva batch: 3 runs, 2 failed, 1.25 s on 2 workers\n"
-              "  failed: r6/ (status 1): COMPUTATION DOES NOT PROCEED\n"
-              "  failed: nothere: no such file or directory\n");
+              "  input    status           FHWA      API RP-2A\n"
+              "  ok/      0               353.4          396.0  kip\n"
+              "  r6/      1      COMPUTATION DOES NOT PROCEED\n"
+              "  nothere  -      no such file or directory\n");
+    jobs.resize(1);
     result.outcomes.resize(1);
     result.failures = 0;
     result.workers = 1;
     result.seconds = 12.34;
     EXPECT_EQ(cli::batch_summary(jobs, result),
-              "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n");
+              "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
+              "  input  status           FHWA      API RP-2A\n"
+              "  ok/    0               353.4          396.0  kip\n");
     EXPECT_EQ(cli::progress_line({12, 64, 1, 3.4}), "korva batch: 12/64 runs, 1 failed, 3.40 s");
     EXPECT_EQ(cli::progress_line({0, 64, 0, 0.0123}), "korva batch: 0/64 runs, 0 failed, 0.012 s");
 }
@@ -297,8 +311,8 @@ TEST(BatchMain, ExitsNonZeroWhenARunFailsAndOverwritesItsProgressLine) {
 
     out.str("");
     EXPECT_EQ(cli::batch_main({"-j", "2", good.string(), stop.string()}, out, err, true), 1);
-    EXPECT_NE(out.str().find("\n  failed: " + stop.string() +
-                             " (status 1): COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL "
+    EXPECT_NE(out.str().find("\n  " + stop.string() +
+                             "  1      COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL "
                              "PROFILE 9.50 M. IS LESS THAN PILE EMBEDDED LENGTH PLUS TWO TIMES "
                              "THE PILE DIAMETER 10.64 M.\n"),
               std::string::npos)
@@ -311,13 +325,14 @@ TEST(BatchMain, ExitsNonZeroWhenARunFailsAndOverwritesItsProgressLine) {
 
     out.str("");
     EXPECT_EQ(cli::batch_main({"a", "--help"}, out, err, false), 0);
-    EXPECT_EQ(out.str(), "usage: korva batch DIR_OR_FILES... [-j N]\n");
+    EXPECT_EQ(out.str(), "usage: korva batch DIR_OR_FILES... [-j N] [--csv DIR]\n");
 
     err.str("");
     EXPECT_EQ(cli::batch_main({"-j"}, out, err, false), 3);
     EXPECT_EQ(
         err.str(),
-        "korva batch: -j needs a number of workers\nusage: korva batch DIR_OR_FILES... [-j N]\n");
+        "korva batch: -j needs a number of workers\nusage: korva batch DIR_OR_FILES... [-j N] "
+        "[--csv DIR]\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"report", {"model", "soil", "capacity"}},
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
+    {"export", {"model"}},
     {"cli", {"model", "engine", "report", "input", "cpt_import"}},
 };
 
