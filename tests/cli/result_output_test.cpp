@@ -1,5 +1,6 @@
 // The korva executable itself, and the shared library loaded at run time as a caller of IKORVA
-// would: what `korva run` and `korva batch` print and write, taken from the run's result.
+// would: what `korva run` and `korva batch` print and write, taken from the run's result (the
+// summary lines, the length-increment note, the CSV tables and the JSON document).
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ void replace_once(const fs::path& file, const std::string& from, const std::stri
     write_file(file, text.replace(at, from.size(), to));
 }
 
-TEST(FrontEndRun, SummaryComesFromTheResultAndCsvAndJsonAreWritten) {
+TEST(ResultOutput, SummaryComesFromTheResultAndCsvAndJsonAreWritten) {
     WorkDir work("cli-run");
     const fs::path dir = copy_of(work, kExamples / "open-pipe-sand-clay", "job");
     const Command run =
@@ -93,7 +94,7 @@ TEST(FrontEndRun, SummaryComesFromTheResultAndCsvAndJsonAreWritten) {
     EXPECT_EQ(fs::path(doc["files"]["report"].get<std::string>()).filename(), "pile.out");
 }
 
-TEST(FrontEndRun, SummaryWordsFollowTheLoadingThePlugAndTheTransferMethod) {
+TEST(ResultOutput, SummaryWordsFollowTheLoadingThePlugAndTheTransferMethod) {
     struct Row {
         fs::path source;
         std::string edit_from, edit_to;  // an input change, when any
@@ -141,7 +142,7 @@ TEST(FrontEndRun, SummaryWordsFollowTheLoadingThePlugAndTheTransferMethod) {
     }
 }
 
-TEST(FrontEndRun, LengthIncrementNoteFollowsTheEngineLinesWhenACptMethodRunsCoarse) {
+TEST(ResultOutput, LengthIncrementNoteFollowsTheEngineLinesWhenACptMethodRunsCoarse) {
     // r2 runs ICP/MTD and NGI in SI with 0.5 m increments: the note; at 0.25 m it is not given.
     const std::string note =
         "korva: note: the totals of the CPT-based methods depend on the length increment (0.5 m "
@@ -163,7 +164,22 @@ TEST(FrontEndRun, LengthIncrementNoteFollowsTheEngineLinesWhenACptMethodRunsCoar
     EXPECT_THAT(fine_run.out, Not(HasSubstr("docs/methods.md")));
 }
 
-TEST(FrontEndRun, AJsonFileThatCannotBeWrittenFailsTheRun) {
+TEST(ResultOutput, AnInputDataFileRunWritesItsResultAsData) {
+    WorkDir work("cli-run-input");
+    const fs::path dir = copy_of(work, kReference / "r2-concrete-tension-si", "job");
+    const Command run = korva_command(work, "run " + quoted(dir / "PILE_A.inp") + " --json " +
+                                                quoted(work.path() / "r.json") + " --csv " +
+                                                quoted(work.path() / "tables"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("  self weight      25.3  ultimate"));
+    const nlohmann::json doc = nlohmann::json::parse(read_file(work.path() / "r.json"));
+    EXPECT_EQ(doc["input"]["tension"], true);
+    EXPECT_EQ(doc["units"]["force"], "kN");
+    EXPECT_THAT(read_file(work.path() / "tables" / "capacity.csv"),
+                HasSubstr(",self_weight_kN,ultimate_capacity_kN,"));
+}
+
+TEST(ResultOutput, AJsonFileThatCannotBeWrittenFailsTheRun) {
     WorkDir work("cli-json-fail");
     const fs::path dir = copy_of(work, kExamples / "open-pipe-sand-clay", "job");
     const fs::path json = work.path() / "no-such-dir" / "r.json";
@@ -172,7 +188,7 @@ TEST(FrontEndRun, AJsonFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_THAT(run.out, HasSubstr("korva: " + json.string() + ": cannot write the file\n"));
 }
 
-TEST(FrontEndBatch, CsvWritesEveryRunsTablesAndOneSummaryRowPerRun) {
+TEST(ResultOutputBatch, CsvWritesEveryRunsTablesAndOneSummaryRowPerRun) {
     WorkDir work("cli-batch");
     const fs::path a = copy_of(work, kExamples / "open-pipe-sand-clay", "a");
     const fs::path si = copy_of(work, kExamples / "closed-pipe-si", "si");
