@@ -8,7 +8,8 @@
                 counted from run_analysis in), and of the whole process      target <= 50 million
   batch         `korva batch -j 8` against `-j 1`, wall time of the whole command, best of
                 REPEAT, over 256 copies of the maximal case and over 2,000 small jobs (the
-                bundled examples, taken in turn)                             target >= 6 and >= 5
+                bundled examples, taken in turn), in fresh work directories each time, beside
+                what 8 processes of plain CPU work gain at that moment       target >= 6 and >= 5
   fuzz          runs per second of each fuzz target (sanitizer build, one process), for
                 FUZZ_SECONDS seconds from the seed corpus                    target >= 1000
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
@@ -56,6 +57,27 @@ def timed(argv):
     pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
     _, status = os.waitpid(pid, 0)
     return time.perf_counter() - start, os.waitstatus_to_exitcode(status)
+
+
+def spin(_):
+    total = 0
+    for i in range(3_000_000):
+        total += i
+    return total
+
+
+def cpu_speedup():
+    """What the machine gives right now on plain CPU work: 8 processes against 1."""
+    import multiprocessing
+    with multiprocessing.Pool(8) as pool:
+        pool.map(spin, range(8))  # start the workers
+        start = time.perf_counter()
+        pool.map(spin, range(1))
+        one = time.perf_counter() - start
+        start = time.perf_counter()
+        pool.map(spin, range(8), chunksize=1)
+        eight = time.perf_counter() - start
+    return 8 * one / eight
 
 
 class Figures:
@@ -128,16 +150,25 @@ class Figures:
         sets = [("maximal", env_int("MAXIMAL_JOBS", 256), [self.maximal], 6),
                 ("small", env_int("SMALL_JOBS", 2000),
                  [os.path.join(ROOT, "examples", e) for e in EXAMPLES], 5)]
+        machine = cpu_speedup()
         for label, count, sources, goal in sets:
-            dirs = [copy_case(sources[i % len(sources)],
-                              os.path.join(self.work, label, f"job-{i}")) for i in range(count)]
             best = {}
             for workers in (1, 8):
-                argv = [self.korva, "batch", "-j", str(workers)] + dirs
-                best[workers] = min(timed(argv)[0] for _ in range(repeat))
+                times = []
+                for r in range(repeat):
+                    # Fresh work directories every time: the runs create their outputs rather
+                    # than replace them (replacing truncates, and on a disk mounted with online
+                    # discard every truncation waits for the device; docs/performance.md).
+                    base = os.path.join(self.work, f"{label}-{workers}-{r}")
+                    dirs = [copy_case(sources[i % len(sources)], os.path.join(base, f"job-{i}"))
+                            for i in range(count)]
+                    times.append(timed([self.korva, "batch", "-j", str(workers)] + dirs)[0])
+                    shutil.rmtree(base)
+                best[workers] = min(times)
             speedup = best[1] / best[8]
             note = (f"-j1 {best[1]:.2f} s ({count / best[1]:.0f} runs/s), -j8 {best[8]:.2f} s "
-                    f"({count / best[8]:.0f} runs/s), best of {repeat}, {os.cpu_count()} CPUs")
+                    f"({count / best[8]:.0f} runs/s), best of {repeat}; plain CPU work gave "
+                    f"{machine:.1f}x on 8 processes just before")
             self.row(f"batch -j8 / -j1, {count} {label} jobs", f"{speedup:.2f}", f">= {goal}",
                      speedup >= goal, note)
 

@@ -16,6 +16,10 @@
 
 #include "korva_config.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace korva::cli {
@@ -146,6 +150,18 @@ void refuse_writing_what_others_read(std::vector<BatchJob>& jobs) {
             }
         }
     }
+}
+
+// Worker threads allocate from malloc arenas of their own, which hand their free top back to
+// the system: every run's 632 KiB analysis model then came back as fresh pages, faulted in anew
+// (30 page faults per maximal run on 8 workers against 5 on one), and each return took the
+// memory-map lock that the other workers' page faults wait for. Freed memory stays in the
+// process instead; a batch's peak is a few models per worker.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 }  // namespace
@@ -454,6 +470,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
+    keep_freed_memory();
     const std::vector<BatchJob> jobs = plan_jobs(expand_arguments(parsed.inputs));
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
