@@ -13,28 +13,31 @@
 #include <string.h>
 #include <unistd.h>
 
-__asm__(".section .rodata\n"
-        ".balign 64\n"
-        "floor_report_begin:\n"
-        ".incbin \"" KORVA_FLOOR_REPORT "\"\n"
-        "floor_report_end:\n"
-        ".balign 64\n"
-        "floor_plot_begin:\n"
-        ".incbin \"" KORVA_FLOOR_PLOT "\"\n"
-        "floor_plot_end:\n"
-        ".previous\n");
+__asm__(
+    ".section .rodata\n"
+    ".balign 64\n"
+    "floor_report_begin:\n"
+    ".incbin \"" KORVA_FLOOR_REPORT
+    "\"\n"
+    "floor_report_end:\n"
+    ".balign 64\n"
+    "floor_plot_begin:\n"
+    ".incbin \"" KORVA_FLOOR_PLOT
+    "\"\n"
+    "floor_plot_end:\n"
+    ".previous\n");
 extern const char floor_report_begin[], floor_report_end[];
 extern const char floor_plot_begin[], floor_plot_end[];
 
 enum { kPathMax = 4096, kLines = 8, kChunk = 1 << 16 };
 
-static int fail(const char *what, const char *path) {
+static int fail(const char* what, const char* path) {
     fprintf(stderr, "korva_floor: %s %s\n", what, path);
     return 1;
 }
 
 /* dir/name into out, with name's trailing blanks and line end removed. */
-static void join(char *out, const char *dir, const char *name) {
+static void join(char* out, const char* dir, const char* name) {
     size_t n = strcspn(name, "\r\n");
     while (n > 0 && name[n - 1] == ' ') --n;
     snprintf(out, kPathMax, "%s/%.*s", dir, (int)n, name);
@@ -48,7 +51,7 @@ static int read_all(int fd) {
     return got == 0 ? 0 : -1;
 }
 
-static int write_all(int fd, const char *begin, const char *end) {
+static int write_all(int fd, const char* begin, const char* end) {
     while (begin < end) {
         size_t n = (size_t)(end - begin) < kChunk ? (size_t)(end - begin) : kChunk;
         ssize_t put = write(fd, begin, n);
@@ -58,12 +61,12 @@ static int write_all(int fd, const char *begin, const char *end) {
     return 0;
 }
 
-int main(int argc, char **argv) {
-    const char *dir = argc > 1 ? argv[1] : ".";
+int main(int argc, char** argv) {
+    const char* dir = argc > 1 ? argv[1] : ".";
     char path[kPathMax];
     char lines[kLines][kPathMax];
     snprintf(path, sizeof path, "%s/names.dat", dir);
-    FILE *names = fopen(path, "r");
+    FILE* names = fopen(path, "r");
     if (names == NULL) return fail("cannot open", path);
     for (int i = 0; i < kLines; ++i) {
         if (fgets(lines[i], kPathMax, names) == NULL) return fail("too few lines in", path);
