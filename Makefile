@@ -42,7 +42,7 @@ test-sanitize: deps
 # figures against their targets (bench/figures.py): the floor ratio, the instruction count
 # (Debian: valgrind), the batch speed-ups, the fuzz targets' rate (a Clang fuzz build in
 # build-fuzz, made here when clang++ is there) and the demo in process. FIGURES picks some of
-# them, e.g. FIGURES=ratio,instructions.
+# them, e.g. FIGURES=ratio,instructions; BENCH_DIR=/dev/shm puts their work files in memory.
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FIGURES ?= ratio,instructions,batch,fuzz,demo
@@ -55,7 +55,8 @@ bench:
 	    -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF && \
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target input_file_fuzzer run_fuzzer \
 	  || echo "make bench: no fuzz build, the fuzz figure is skipped"; fi
-	python3 bench/figures.py --bench-build $(BENCH_BUILD) --fuzz-build $(FUZZ_BUILD) --only $(FIGURES)
+	python3 bench/figures.py --bench-build $(BENCH_BUILD) --fuzz-build $(FUZZ_BUILD) --only $(FIGURES) \
+	  $(if $(BENCH_DIR),--work-dir $(BENCH_DIR))
 
 clean:
 	rm -rf $(BUILD)

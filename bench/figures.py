@@ -14,7 +14,10 @@
                 FUZZ_SECONDS seconds from the seed corpus                    target >= 1000
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
 
-Usage: figures.py [--bench-build DIR] [--fuzz-build DIR] [--only NAME,...]
+Usage: figures.py [--bench-build DIR] [--fuzz-build DIR] [--only NAME,...] [--work-dir DIR]
+The work directories of every figure (and korva_bench's scratch copies) go under --work-dir,
+by default the system's temporary directory. Where that is a disk that discards freed blocks
+online, replacing an output waits for the device; --work-dir=/dev/shm measures without the disk.
 Environment: ROUNDS (interleaved pairs, default 41), REPEAT (batches per worker count,
 default 3), FUZZ_SECONDS (default 10), MAXIMAL_JOBS (256), SMALL_JOBS (2000).
 A figure whose tool is missing (valgrind, the fuzz build) is reported as skipped.
@@ -202,7 +205,8 @@ class Figures:
         run = subprocess.run([binary, f"--benchmark_filter=^run/{DEMO}/",
                               "--benchmark_repetitions=5", "--benchmark_report_aggregates_only",
                               f"--benchmark_out={out}", "--benchmark_out_format=json"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, TMPDIR=self.work))
         if run.returncode != 0:
             return self.skip(name, target, f"korva_bench exited with {run.returncode}")
         with open(out) as f:
@@ -227,13 +231,15 @@ def main():
     parser.add_argument("--bench-build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--fuzz-build", default=os.path.join(ROOT, "build-fuzz"))
     parser.add_argument("--only", default="ratio,instructions,batch,fuzz,demo")
+    parser.add_argument("--work-dir", default=None,
+                        help="where the work directories go (default: the temporary directory)")
     args = parser.parse_args()
     chosen = [name.strip() for name in args.only.split(",") if name.strip()]
     known = ["ratio", "instructions", "batch", "fuzz", "demo"]
     unknown = [name for name in chosen if name not in known]
     if unknown:
         parser.error(f"unknown figure {', '.join(unknown)} (known: {', '.join(known)})")
-    with tempfile.TemporaryDirectory(prefix="korva-figures-") as work:
+    with tempfile.TemporaryDirectory(prefix="korva-figures-", dir=args.work_dir) as work:
         figures = Figures(args, work)
         for name in chosen:
             print(f"measuring {name} ...", file=sys.stderr, flush=True)
