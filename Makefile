@@ -53,7 +53,7 @@ bench:
 	if command -v clang++ >/dev/null 2>&1; then \
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target input_file_fuzzer run_fuzzer \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target input_file_fuzzer run_fuzzer cpt_import_fuzzer \
 	  || echo "make bench: no fuzz build, the fuzz figure is skipped"; fi
 	python3 bench/figures.py --bench-build $(BENCH_BUILD) --fuzz-build $(FUZZ_BUILD) --only $(FIGURES) \
 	  $(if $(BENCH_DIR),--work-dir $(BENCH_DIR))

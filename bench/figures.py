@@ -177,7 +177,8 @@ class Figures:
 
     def fuzz(self):
         seconds = env_int("FUZZ_SECONDS", 10)
-        for target, corpus in (("input_file_fuzzer", "input_file"), ("run_fuzzer", "run")):
+        for target, corpus in (("input_file_fuzzer", "input_file"), ("run_fuzzer", "run"),
+                               ("cpt_import_fuzzer", "cpt_import")):
             name = f"fuzz runs per second, {target}"
             binary = os.path.join(self.fuzz_build, "tests", "fuzz", target)
             if not os.access(binary, os.X_OK):
