@@ -50,11 +50,11 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
-	if command -v clang++ >/dev/null 2>&1; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target input_file_fuzzer run_fuzzer cpt_import_fuzzer \
-	  || echo "make bench: no fuzz build, the fuzz figure is skipped"; fi
+	if command -v clang++ >/dev/null 2>&1 && CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF; then \
+	  for target in input_file_fuzzer run_fuzzer cpt_import_fuzzer; do \
+	    cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target \
+	    || echo "make bench: $$target not built, its figure is skipped"; done; fi
 	python3 bench/figures.py --bench-build $(BENCH_BUILD) --fuzz-build $(FUZZ_BUILD) --only $(FIGURES) \
 	  $(if $(BENCH_DIR),--work-dir $(BENCH_DIR))
 
