@@ -19,6 +19,17 @@
 
 #include "korva/result.hpp"
 
+// Functions of the shared library (the static core exports them as they are).
+#if defined(_WIN32)
+#if defined(KORVA_BUILDING_LIBRARY)
+#define KORVA_API __declspec(dllexport)
+#else
+#define KORVA_API
+#endif
+#else
+#define KORVA_API __attribute__((visibility("default")))
+#endif
+
 namespace korva {
 
 // Local date and time shown in the report header.
@@ -65,25 +76,30 @@ struct JobFiles {
 };
 
 // The control lines (names.dat text) for the given names.
-std::string control_lines(const JobFiles& files);
+KORVA_API std::string control_lines(const JobFiles& files);
 
 // A job run from DIR/names.dat, writing the files it names (what IKORVA does in its working
 // directory).
-Job job_from_directory(const std::filesystem::path& directory);
+KORVA_API Job job_from_directory(const std::filesystem::path& directory);
 
 // A job for files given by path (relative paths resolve against `directory`).
-Job job_from_files(const JobFiles& files, const std::filesystem::path& directory = {});
+KORVA_API Job job_from_files(const JobFiles& files, const std::filesystem::path& directory = {});
 
 // A job whose input (and CPT data) are texts: no file is read, the report and the plot data file
 // are kept in memory. `name` is the input's name in the report header and in messages; the
 // report and plot data file are called <name>.out and <name>.plt there.
-Job job_from_texts(std::string input_text, std::string cpt_text = {},
-                   const std::string& name = "input.dat");
+KORVA_API Job job_from_texts(std::string input_text, std::string cpt_text = {},
+                             const std::string& name = "input.dat");
+
+// The files a job's control lines name (its control_text, or directory/names.dat), read by the
+// engine's own reader of control lines; nullopt with the reason in `error` when they cannot be
+// read. Paths are as written (relative ones are relative to the job's directory).
+KORVA_API std::optional<JobFiles> job_files(const Job& job, std::string* error = nullptr);
 
 // Runs the job to the end or to its stop. Never throws.
-Result run(const Job& job) noexcept;
+KORVA_API Result run(const Job& job) noexcept;
 
 // The library's version, "MAJOR.MINOR".
-const char* version() noexcept;
+KORVA_API const char* version() noexcept;
 
 }  // namespace korva

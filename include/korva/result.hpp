@@ -56,15 +56,16 @@ struct CapacityRow {
 
 // A method that ran, with its rows captured when its table was made.
 struct MethodCapacity {
-    int id = 0;                // input order 1..9
-    std::string name;          // short name: "FHWA", "USACE", "Revised Lambda", "API RP-2A",
-                               // "General", "NGI", "ICP/MTD", "Fugro", "UWA"
-    std::string title;         // the report's table title without its frame: "FED. HWY. METHOD"
-    int pass = 0;              // computation pass 1 or 2
-    bool cone_based = false;   // NGI, ICP/MTD, Fugro, UWA
-    bool printed = false;      // its table is in the report (method flag set)
-    bool self_weight = false;  // tension: end_bearing holds the self weight
-    bool plug_column = false;  // its table shows the plug marker and plug length
+    int id = 0;                 // input order 1..9
+    std::string name;           // short name: "FHWA", "USACE", "Revised Lambda", "API RP-2A",
+                                // "General", "NGI", "ICP/MTD", "Fugro", "UWA"
+    std::string title;          // the report's table title without its frame: "FED. HWY. METHOD"
+    int pass = 0;               // computation pass 1 or 2
+    bool cone_based = false;    // NGI, ICP/MTD, Fugro, UWA
+    bool printed = false;       // its table is in the report (method flag set)
+    bool self_weight = false;   // tension: end_bearing holds the self weight
+    bool plug_column = false;   // its table shows the plug marker and plug length
+    bool depth_column = false;  // battered pile: its table shows the tip depth beside the length
     std::vector<CapacityRow> rows;  // every penetration, k = 1..increment_count
 };
 

@@ -105,7 +105,7 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
     }
 }
 
-void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int method_id,
+void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method_id,
                             SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule) {
     assert(method_id >= kNgi && method_id <= kUwa);
     assert(model.segment_count >= 1);
@@ -117,11 +117,11 @@ void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int meth
     for (int j = 1; j <= model.segment_count; ++j) {
         SegmentUnitFriction f;
         if (is_sand_for_side_friction(model, j)) {
-            f = sand_rule(model, report, j);
+            f = sand_rule(model, warnings, j);
         } else {
             double& stress_bottom = model.effective_vertical_stress(2, j);
             stress_bottom = std::max(kTolerance10, stress_bottom);
-            f = clay_rule(model, report, j);
+            f = clay_rule(model, warnings, j);
         }
         model.segment_unit_friction(1, j) = f.top;
         model.segment_unit_friction(2, j) = f.bottom;
@@ -171,12 +171,11 @@ double icp_interface_friction_angle(double plasticity_index) {
     return interpolate(kInterfaceFrictionAngle, plasticity_index);
 }
 
-SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, ReportWriter& report,
-                                           int segment) {
+SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, Warnings& warnings, int segment) {
     const int j = segment;
     const SegmentSoil& seg = model.seg;
     const double pi = seg.plasticity_index[j];
-    if (pi < 0.0) report.write("1X,'ERROR - NO DATA FOUND FOR PLASTIC INDEX.'");
+    if (pi < 0.0) warnings.emplace_back("ERROR - NO DATA FOUND FOR PLASTIC INDEX.");
     const double delta_f = icp_interface_friction_angle(pi);
 
     const double od = model.outside_diameter;
@@ -185,7 +184,7 @@ SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, ReportWriter& r
     double h_ratio = (model.embedded_length - cpt_segment_depth(model, j)) *
                      cpt_length_to_diameter_unit(model) / r_star;
     if (h_ratio < kMinimumTipDistanceRatio) {
-        report.write("1X,'WARNING - h/R SHOULD BE GREATER THAN 8.'");
+        warnings.emplace_back("WARNING - h/R SHOULD BE GREATER THAN 8.");
         h_ratio = kMinimumTipDistanceRatio;
     }
 
@@ -197,7 +196,7 @@ SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, ReportWriter& r
     if (su > 0.0 && su_remolded > 0.0) {
         delta_ivy = std::log10(su / su_remolded);
     } else {
-        report.write("1X,'WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).'");
+        warnings.emplace_back("WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).");
     }
 
     const double ysr = seg.blow_count[j];

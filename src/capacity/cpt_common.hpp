@@ -9,8 +9,8 @@
 #pragma once
 
 #include "capacity/end_bearing_rules.hpp"  // icp_clay_end_bearing: the ICP-type clay end bearing
+#include "capacity/warnings.hpp"
 #include "engine/analysis_model.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva {
 
@@ -29,8 +29,8 @@ constexpr SegmentUnitFriction same_for_plug(double top, double bottom) {
     return {top, bottom, top, bottom};
 }
 
-// A method's rule for the unit side friction of segment j; the report takes its warnings.
-using SegmentFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, ReportWriter& report,
+// A method's rule for the unit side friction of segment j; its warnings go to `warnings`.
+using SegmentFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, Warnings& warnings,
                                                     int segment);
 
 // Atmospheric pressure of the side-friction rules (2.0885546 ksf or 100 kPa) and of the unit
@@ -66,7 +66,7 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
 // unit_side_friction = limited_unit_side_friction (no friction limit), side_friction_increment,
 // the LRFD-factored cumulative_side_friction and the method's slot of settlement_side_friction.
 // The caller follows it with accumulate_capacity.
-void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int method_id,
+void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method_id,
                             SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%): 34 at PI <= 0,
@@ -74,9 +74,9 @@ void cpt_side_friction_pass(AnalysisModel& model, ReportWriter& report, int meth
 double icp_interface_friction_angle(double plasticity_index);
 
 // ICP-type clay rule for side friction (UWA, Fugro, ICP/MTD): 0.8 sigma'v tan(delta_f) Kc with
-// Kc = (2 - 0.625 log10(su / su,r)) YSR^0.42 (h/R*)^-0.2. Writes a report line for a negative
+// Kc = (2 - 0.625 log10(su / su,r)) YSR^0.42 (h/R*)^-0.2. Adds a warning for a negative
 // plasticity index, for h/R* below 8 (8 is used) and for a missing undrained or remolded strength
 // (sensitivity 1 is used).
-SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, ReportWriter& report, int segment);
+SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, Warnings& warnings, int segment);
 
 }  // namespace korva

@@ -53,10 +53,10 @@ SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int seg
     return same_for_plug(top, bottom);
 }
 
-void fugro_side_friction(AnalysisModel& model, ReportWriter& report) {
+void fugro_side_friction(AnalysisModel& model, Warnings& warnings) {
     cpt_side_friction_pass(
-        model, report, kFugro,
-        [](AnalysisModel& m, ReportWriter&, int j) { return fugro_sand_side_friction(m, j); },
+        model, warnings, kFugro,
+        [](AnalysisModel& m, Warnings&, int j) { return fugro_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }
 

@@ -9,15 +9,15 @@
 
 #include "capacity/cpt_common.hpp"
 #include "capacity/end_bearing_rules.hpp"  // fugro_sand_end_bearing, fugro_clay_end_bearing
+#include "capacity/warnings.hpp"
 #include "engine/analysis_model.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva {
 
 // Side-friction pass of the Fugro method (the Fugro sand rule, the ICP-type clay rule); writes
-// the clay rule's warnings to the report. Sets method_index to 7; the caller follows it with
+// the clay rule's warnings to `warnings`. Sets method_index to 7; the caller follows it with
 // accumulate_capacity.
-void fugro_side_friction(AnalysisModel& model, ReportWriter& report);
+void fugro_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Fugro sand rule for the unit side friction of segment j (top and bottom).
 SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int segment);

@@ -69,10 +69,10 @@ SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segme
     return same_for_plug(top, bottom);
 }
 
-void icp_side_friction(AnalysisModel& model, ReportWriter& report) {
+void icp_side_friction(AnalysisModel& model, Warnings& warnings) {
     cpt_side_friction_pass(
-        model, report, kIcp,
-        [](AnalysisModel& m, ReportWriter&, int j) { return icp_sand_side_friction(m, j); },
+        model, warnings, kIcp,
+        [](AnalysisModel& m, Warnings&, int j) { return icp_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }
 

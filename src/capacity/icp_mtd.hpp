@@ -10,15 +10,15 @@
 
 #include "capacity/cpt_common.hpp"
 #include "capacity/end_bearing_rules.hpp"  // icp_sand_end_bearing, icp_clay_end_bearing
+#include "capacity/warnings.hpp"
 #include "engine/analysis_model.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva {
 
 // Side-friction pass of the ICP/MTD method (the ICP sand rule, the ICP-type clay rule); writes the
-// clay rule's warnings to the report. Sets method_index to 6; the caller follows it with
+// clay rule's warnings to `warnings`. Sets method_index to 6; the caller follows it with
 // accumulate_capacity.
-void icp_side_friction(AnalysisModel& model, ReportWriter& report);
+void icp_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // ICP sand rule for the unit side friction of segment j (top and bottom).
 SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segment);

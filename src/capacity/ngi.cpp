@@ -113,11 +113,11 @@ SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
     return {tau, tau, plug, plug};
 }
 
-void ngi_side_friction(AnalysisModel& model, ReportWriter& report) {
+void ngi_side_friction(AnalysisModel& model, Warnings& warnings) {
     cpt_side_friction_pass(
-        model, report, kNgi,
-        [](AnalysisModel& m, ReportWriter&, int j) { return ngi_sand_side_friction(m, j); },
-        [](AnalysisModel& m, ReportWriter&, int j) { return ngi_clay_side_friction(m, j); });
+        model, warnings, kNgi,
+        [](AnalysisModel& m, Warnings&, int j) { return ngi_sand_side_friction(m, j); },
+        [](AnalysisModel& m, Warnings&, int j) { return ngi_clay_side_friction(m, j); });
 }
 
 void ngi_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {

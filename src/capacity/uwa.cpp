@@ -69,10 +69,10 @@ SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segme
     return same_for_plug(top, bottom);
 }
 
-void uwa_side_friction(AnalysisModel& model, ReportWriter& report) {
+void uwa_side_friction(AnalysisModel& model, Warnings& warnings) {
     cpt_side_friction_pass(
-        model, report, kUwa,
-        [](AnalysisModel& m, ReportWriter&, int j) { return uwa_sand_side_friction(m, j); },
+        model, warnings, kUwa,
+        [](AnalysisModel& m, Warnings&, int j) { return uwa_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }
 

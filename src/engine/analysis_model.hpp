@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/methods.hpp"
+
 namespace korva {
 
 inline constexpr int kMaxSoilPoints = 80;
@@ -96,11 +98,6 @@ enum AccumulationIndex : int {
     kAccUwa = 8,
     kAccGeneral = 9,
 };
-
-constexpr int accumulation_index_of(int method_id) {
-    constexpr std::array<int, 9> map{1, 2, 3, 4, 9, 5, 6, 7, 8};
-    return map[static_cast<std::size_t>(method_id - 1)];
-}
 
 struct ControlFile {
     std::string version_label;  // 12 characters, blank-padded

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/analysis_model.hpp"
+#include "engine/capacity_run.hpp"
+#include "engine/capture.hpp"
 #include "engine/output_file.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
@@ -23,7 +25,6 @@
 #include "input/input_file.hpp"
 #include "input/text_field.hpp"
 #include "korva_config.h"
-#include "report/capacity_tables.hpp"
 #include "report/header.hpp"
 #include "report/input_echo.hpp"
 #include "report/report_writer.hpp"
@@ -78,12 +79,17 @@ class Run {
     // Input that cannot be read stops the run (status 1) with an empty plot data file; the
     // report, once open, ends with the message.
     int stop(const std::string& message) {
-        RunOutput out{report_, plot_, console_};
+        RunOutput out{report_, plot_, console_, result_};
         return stop_run(out, message);
     }
     // The reason an output cannot be opened, or nothing.
     std::optional<std::string> open_output(OutputFile& file, std::string_view field,
-                                           ReportWriter& writer) {
+                                           ReportWriter& writer, std::ostringstream& memory) {
+        if (ctx_.outputs == OutputMode::memory) {
+            writer = ReportWriter(memory);
+            return std::nullopt;
+        }
+        if (ctx_.outputs == OutputMode::none) return std::nullopt;  // the null stream stays
         if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
         writer = ReportWriter(file.stream());
         return std::nullopt;
@@ -91,6 +97,7 @@ class Run {
     // An output must not replace a file the run reads or another output: the message names the
     // output and the file it would replace, or is empty.
     std::string replaced_file(std::string_view output_field, std::string_view output_what) const {
+        if (ctx_.outputs != OutputMode::files) return {};
         const AnalysisModel& m = *model_;
         const std::filesystem::path output = resolve(ctx_.working_directory, output_field);
         struct Named {
@@ -119,10 +126,23 @@ class Run {
     int read_inputs();
     // Lines after the last record are not read; the console names the first one.
     void warn_unread(std::optional<std::string>& note) {
-        if (note) console_.write("/,1X,'WARNING - ',A", {*note});
+        if (note) {
+            console_.write("/,1X,'WARNING - ',A", {*note});
+            result_.warnings.push_back({"WARNING - " + *note, 0});
+        }
         note.reset();
     }
 
+  public:
+    Result result_;
+    // The texts of in-memory outputs go into the result.
+    void finish_outputs() {
+        if (ctx_.outputs != OutputMode::memory) return;
+        result_.report_text = report_memory_.str();
+        result_.plot_text = plot_memory_.str();
+    }
+
+  private:
     const RunContext& ctx_;
     NullBuffer null_buffer_;
     std::ostream null_stream_;
@@ -131,6 +151,8 @@ class Run {
     ReportWriter plot_;
     OutputFile report_file_;
     OutputFile plot_file_;
+    std::ostringstream report_memory_;
+    std::ostringstream plot_memory_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
 };
 
@@ -148,6 +170,7 @@ int Run::finish(int status) {
                            ": the output report could not be written to the end: " + *reason);
     }
     for (const std::string& failure : failures) console_.write(kStopLayout, {failure});
+    if (!failures.empty()) result_.stop_message = failures.front();
     return failures.empty() ? status : kRunStopped;
 }
 
@@ -172,10 +195,11 @@ int Run::steps() {
         }
     }
     write_banner(console_, m.control);
+    capture_files(m.control, ctx_.working_directory, result_.files);
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
     }
-    if (auto reason = open_output(report_file_, m.control.report_path, report_)) {
+    if (auto reason = open_output(report_file_, m.control.report_path, report_, report_memory_)) {
         return stop(std::string(trim_trailing(m.control.report_path)) +
                     ": cannot create the output report: " + *reason);
     }
@@ -184,41 +208,53 @@ int Run::steps() {
 
     if (int status = read_inputs(); status != kRunCompleted) return status;
 
-    RunOutput out{report_, plot_, console_};
-    if (!check_input(m, report_, console_)) return kRunStopped;
+    RunOutput out{report_, plot_, console_, result_};
+    if (!run_input_checks(m, out)) return kRunStopped;
     complete_model(m);
+    capture_input(m, result_);
     write_input_echo(m, report_);
-    return write_capacity_results(m, out);
+    return run_capacity_section(m, out);
 }
 
 int Run::read_inputs() {
     AnalysisModel& m = *model_;
     const std::string input_name(trim_trailing(m.control.input_path));
-    std::ifstream input;
-    if (auto reason = open_input(input, resolve(ctx_.working_directory, m.control.input_path))) {
+    std::ifstream input_file;
+    std::istringstream input_text;
+    if (ctx_.input_text) {
+        input_text.str(*ctx_.input_text);
+    } else if (auto reason =
+                   open_input(input_file, resolve(ctx_.working_directory, m.control.input_path))) {
         return stop(input_name + ": cannot open the input data file: " + *reason);
     }
+    std::istream& input = ctx_.input_text ? static_cast<std::istream&>(input_text) : input_file;
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
-    if (auto reason = open_output(plot_file_, m.control.plot_path, plot_)) {
+    if (auto reason = open_output(plot_file_, m.control.plot_path, plot_, plot_memory_)) {
         return stop(std::string(trim_trailing(m.control.plot_path)) +
                     ": cannot create the plot data file: " + *reason);
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
-    std::ifstream cpt;
-    if (!cpt_name.empty()) {
-        if (auto reason = open_input(cpt, resolve(ctx_.working_directory, m.control.cpt_path))) {
+    std::ifstream cpt_file;
+    std::istringstream cpt_text;
+    if (ctx_.cpt_text) {
+        cpt_text.str(*ctx_.cpt_text);
+    } else if (!cpt_name.empty()) {
+        if (auto reason =
+                open_input(cpt_file, resolve(ctx_.working_directory, m.control.cpt_path))) {
             return stop(cpt_name + ": cannot open the CPT data file: " + *reason);
         }
     }
+    std::istream& cpt = ctx_.cpt_text ? static_cast<std::istream&>(cpt_text) : cpt_file;
     std::optional<std::string> unread;
     if (auto error = read_input_file(input, input_name, m, &unread)) return stop(error->message);
-    input.close();
+    input_file.close();
     warn_unread(unread);
     choose_unit_labels(m);
+    capture_units(m, result_.units);
     // Without a CPT data file the run has no cone data, as with a file whose count is 0.
-    if (!cpt_name.empty()) {
+    if (ctx_.cpt_text || !cpt_name.empty()) {
         if (auto error = read_cpt_file(cpt, cpt_name, m, &unread)) return stop(error->message);
         warn_unread(unread);
     }
@@ -236,9 +272,22 @@ int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) 
 int run_analysis(const RunContext& ctx) noexcept {
     try {
         Run run(ctx);
-        return run.execute();
+        const int status = run.execute();
+        if (ctx.result) {
+            run.result_.status = status;
+            run.finish_outputs();
+            *ctx.result = std::move(run.result_);
+        }
+        return status;
     } catch (const std::exception& e) {
         // Only resource exhaustion gets here (the engine throws nothing of its own).
+        try {
+            if (ctx.result) {
+                *ctx.result = Result{};
+                ctx.result->stop_message = e.what();
+            }
+        } catch (...) {
+        }
         if (ctx.console_out) {
             ReportWriter console(*ctx.console_out);
             console.write("/,/,10X,'COMPUTATION STOPPED - ',A", {std::string_view(e.what())});

@@ -9,16 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "korva/korva.hpp"
+
 namespace korva {
 
-struct LocalDateTime {
-    int year = 0;
-    int month = 0;  // 1..12
-    int day = 0;
-    int hour = 0;  // 0..23
-    int minute = 0;
-    int second = 0;
-};
+using LocalDateTime = DateTime;
 
 struct RunContext {
     std::filesystem::path working_directory;
@@ -29,6 +24,15 @@ struct RunContext {
     // instead of working_directory/names.dat, so runs of several input files of one directory
     // never share a control file; relative paths still resolve against working_directory.
     std::optional<std::string> control_text;
+    // The texts of the input data file and the CPT data file. When set, the run reads them
+    // instead of the files the control lines name (whose names still head the report).
+    std::optional<std::string> input_text;
+    std::optional<std::string> cpt_text;
+    // Where the report and the plot data file go: their files, memory (Result::report_text and
+    // plot_text) or nowhere.
+    OutputMode outputs = OutputMode::files;
+    // Filled with the run's structured result when given.
+    Result* result = nullptr;
 };
 
 // RunStatus values returned by a run and by IKORVA.

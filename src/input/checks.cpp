@@ -7,7 +7,6 @@
 
 #include "engine/numeric.hpp"
 #include "input/text_field.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva {
 namespace {
@@ -170,32 +169,13 @@ double required_soil_depth(const AnalysisModel& m) {
     return 0.0;
 }
 
-bool check_input(const AnalysisModel& m, ReportWriter& report, ReportWriter& console) {
-    const double required = required_soil_depth(m);
+SoilDepthCheck check_soil_depth(const AnalysisModel& m) {
+    SoilDepthCheck check;
+    check.required = required_soil_depth(m);
     const double deepest_point = m.layer_count >= 1 ? m.layers[m.layer_count].depth : 0.0;
-    if (required > deepest_point) {
-        console.write(
-            "/,/,/,10X,'COMPUTATION DOES NOT PROCEED BECAUSE NO SOIL',' INFORMATION',/,10X,'WAS "
-            "PROVIDED AT THE DEPTH ',F10.2,1X,A3,/,10X,'PLEASE NOTE THAT SOIL SHOULD EXTEND AT "
-            "LEAST THE ',/,10X,' PILE LENGTH PLUS TWO PILE DIAMETERS'",
-            {required, m.units.length});
-    }
-    if (required > m.soil_profile_depth) {
-        report.write(
-            "/,/,10X,'COMPUTATION DOES NOT PROCEED BECAUSE THE ','DEEPEST SOIL PROFILE ',F7.2,1X,"
-            "A3,/,10X,'IS LESS THAN PILE ','EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER ',"
-            "F10.2,1X,A3",
-            {m.soil_profile_depth, m.units.length, required, m.units.length});
-        return false;
-    }
-    if (const std::string fault = input_fault(m); !fault.empty()) {
-        constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
-        report.write(kStopLayout, {fault});
-        console.write(kStopLayout, {fault});
-        return false;
-    }
-    console.write("/,/,9X,'COMPUTATION IS PROCEEDING........'");
-    return true;
+    check.below_last_point = check.required > deepest_point;
+    check.below_profile = check.required > m.soil_profile_depth;
+    return check;
 }
 
 void complete_model(AnalysisModel& m) {
@@ -205,26 +185,9 @@ void complete_model(AnalysisModel& m) {
     m.batter_angle = m.batter_angle * kPi / 180.0;
 }
 
-bool check_segment_count(const AnalysisModel& m, int segment_count, ReportWriter& report,
-                         ReportWriter& console) {
-    if (segment_count < 1) {
-        // Not a single segment to compute: the profile is shallower than one length increment.
-        constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
-        const std::string message = std::string(trim_trailing(m.control.input_path)) +
-                                    ": the soil profile depth is less than one increment of pile "
-                                    "length";
-        report.write(kStopLayout, {message});
-        console.write(kStopLayout, {message});
-        return false;
-    }
-    if (segment_count <= kMaxSegments) return true;
-    constexpr const char* kLayout =
-        "/,/,1X,'YOUR NUMBERS OF SEGMENT ',I4,' IS LARGER THAN',/,1X,'DEFAULT VALUE 500. YOU "
-        "MIGHT WANT TO CHANGE THE LENGTH OF ',/,1X,'SEGMENT OR CONSULT VELMAR, INC. FOR CHANGING "
-        "THE DEFAULT VALUE'";
-    console.write(kLayout, {segment_count});
-    report.write(kLayout, {segment_count});
-    return false;
+SegmentCount check_segment_count(int segment_count) {
+    if (segment_count < 1) return SegmentCount::none;
+    return segment_count <= kMaxSegments ? SegmentCount::usable : SegmentCount::too_many;
 }
 
 }  // namespace korva

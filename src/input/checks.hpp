@@ -1,5 +1,6 @@
 // The input checks that decide whether a run can proceed, and the completion of the model
 // (embedded length, batter angle in radians, cross-section area) that every computation uses.
+// The checks return what they found; the run writes the notices and the stops.
 #pragma once
 
 #include <string>
@@ -7,8 +8,6 @@
 #include "engine/analysis_model.hpp"
 
 namespace korva {
-
-class ReportWriter;
 
 // Depth the soil data must reach: the embedded pile, measured vertically, plus two diameters.
 double required_soil_depth(const AnalysisModel& m);
@@ -19,19 +18,18 @@ double required_soil_depth(const AnalysisModel& m);
 // section table, the taper, the tension factor.
 std::string input_fault(const AnalysisModel& m);
 
-// Writes the console warning when the pile reaches below the deepest data point, and the report
-// message when it reaches below soil_profile_depth; then stops on the first fault of input_fault
-// (to the report, then the console). Returns false when the run must stop there; true after
-// writing the proceeding notice to the console.
-bool check_input(const AnalysisModel& m, ReportWriter& report, ReportWriter& console);
+struct SoilDepthCheck {
+    double required = 0.0;          // required_soil_depth
+    bool below_last_point = false;  // deeper than the deepest data point: a console notice
+    bool below_profile = false;     // deeper than soil_profile_depth: the run stops
+};
+SoilDepthCheck check_soil_depth(const AnalysisModel& m);
 
 // Sets section_area_input (mode 0), embedded_length and batter_angle (radians, the degrees kept).
 void complete_model(AnalysisModel& m);
 
-// More than 500 computation segments stop the run: message to the console, then the report.
-// So does a profile shallower than one increment (no segment): the stop message of an input
-// that cannot be used, to the report, then the console.
-bool check_segment_count(const AnalysisModel& m, int segment_count, ReportWriter& report,
-                         ReportWriter& console);
+// At most 500 computation segments; a profile shallower than one increment has none.
+enum class SegmentCount { usable, none, too_many };
+SegmentCount check_segment_count(int segment_count);
 
 }  // namespace korva

@@ -57,22 +57,6 @@ double printed_force(const AnalysisModel& m, double force) {
     return english(m) ? force / 1000.0 : force;
 }
 
-void write_both(RunOutput& out, std::string_view layout, std::initializer_list<FormatValue> v) {
-    out.report.write(layout, v);
-    out.plot.write(layout, v);
-}
-
-void write_notes(const AnalysisModel& m, ReportWriter& report) {
-    report.write(
-        "/,/,12X,'NOTES:',/,12X,'- AN ASTERISK IS PLACED IN THE END-BEARING COLUMN',/,12X,'  IF "
-        "THE TIP RESISTANCE IS CONTROLLED BY THE FRICTION',/,12X,'  OF SOIL PLUG INSIDE AN "
-        "OPEN-ENDED PIPE PILE.',/");
-    if (m.loading_type == 1) {
-        report.write(
-            "/,12X,'- A NEGATIVE SELF-WEIGHT VALUE IS DUE TO THE',/,12X,'  BOUYANCY EFFECT.',/");
-    }
-}
-
 }  // namespace
 
 SettlementGeometry settlement_geometry(const AnalysisModel& m) {
@@ -300,7 +284,7 @@ std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
 
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const PileSegment> segments, const TipCurve& tip,
-                                       double tip_movement, ReportWriter* plot) {
+                                       double tip_movement, LoadDistribution* distribution) {
     LoadSettlementPoint point;
     point.tip_movement = tip_movement;
     point.tip_load = tip_load_at(tip, tip_movement);
@@ -312,9 +296,9 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
         };
         const SegmentBalance b = balance(bottom_load, bottom_movement, bottom_movement,
                                          g.segment_length, g.shaft_area, s.stiffness, transfer_at);
-        if (plot != nullptr) {
-            plot->write("3X,E10.3,3X,E10.3,3X,E10.3",
-                        {s.x / length_scale(m), printed_force(m, b.average_load), b.mid_movement});
+        if (distribution != nullptr) {
+            distribution->segments.push_back(
+                {s.x / length_scale(m), printed_force(m, b.average_load), b.mid_movement});
         }
         bottom_load = b.top_load;
         bottom_movement = b.top_movement;
@@ -327,83 +311,63 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
                                        std::span<const StiffnessRow> stiffness, const TipCurve& tip,
-                                       double tip_movement, ReportWriter* plot) {
+                                       double tip_movement, LoadDistribution* distribution) {
     const std::vector<PileSegment> segments = pile_segments(g, nodes, stiffness);
-    return solve_tip_movement(m, g, segments, tip, tip_movement, plot);
+    return solve_tip_movement(m, g, segments, tip, tip_movement, distribution);
 }
 
-void write_curve_heading(const AnalysisModel& m, ReportWriter& report) {
-    report.write("8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'");
-    constexpr std::string_view kUnits = "11X,'NO.',6X,'POINTS',8X,A3,14X,A3,13X,A3,/";
-    if (english(m)) {
-        report.write(kUnits, {m.units.length, "PSI", m.units.small_length});
-    } else {
-        report.write(kUnits, {m.units.length, m.units.stress, m.units.length});
-    }
-}
-
-void write_curve(ReportWriter& w, int number, const TransferCurve& curve) {
-    w.write("8X,I5,I11,E16.4", {number, curve.point_count, curve.ground_depth});
+TzCurve curve_result(int number, const TransferCurve& curve) {
+    TzCurve c;
+    c.number = number;
+    c.depth = curve.ground_depth;
+    c.points.reserve(kCurvePointCount);
     for (int j = 1; j <= kCurvePointCount; ++j) {
-        w.write("40X,E17.4,E16.4", {curve.load_transfer[j], curve.movement[j]});
+        c.points.push_back({curve.load_transfer[j], curve.movement[j]});
     }
+    return c;
 }
 
-void write_load_settlement(AnalysisModel& m, RunOutput& out) {
-    write_notes(m, out.report);
-    out.report.write(
-        "/,/,16X,49('*'),/,16X,'* COMPUTE LOAD-DISTRIBUTION AND LOAD-SETTLEMENT *',/,16X,'* "
-        "CURVES FOR AXIAL LOADING                      *',/,16X,49('*'),/,/");
-    choose_unit_labels(m);
-    const UnitLabels& u = m.units;
+LoadSettlementResult analyse_load_settlement(const AnalysisModel& m) {
+    LoadSettlementResult r;
+    r.ran = true;
+    r.transfer_method = m.transfer_method;
+    r.transfer_method_ran = m.transfer_method >= 1 && m.transfer_method <= kMethodCount &&
+                            m.results[accumulation_index_of(m.transfer_method)].computed;
 
-    // Curves at the soil layers (block 4).
+    // Curves at the soil layers.
     const std::vector<TransferCurve> printed = printed_curve_set(m);
-    write_curve_heading(m, out.report);
-    out.plot.write_free_integers({static_cast<std::int64_t>(printed.size())});
+    r.layer_curves.reserve(printed.size());
     for (std::size_t i = 0; i < printed.size(); ++i) {
-        write_curve(out.report, static_cast<int>(i + 1), printed[i]);
-        write_curve(out.plot, static_cast<int>(i + 1), printed[i]);
+        r.layer_curves.push_back(curve_result(static_cast<int>(i + 1), printed[i]));
     }
 
-    // Curves at the analysis nodes and the tip curve (block 5).
+    // Curves at the analysis nodes and the tip curve (loads in kips in English runs).
     const SettlementGeometry g = settlement_geometry(m);
     const std::vector<TransferCurve> nodes = analysis_curve_set(m, g);
-    const TipCurve tip = build_tip_curve(m);
-    out.report.write("/,/,/,8X,'TIP   LOAD',8X,'TIP MOVEMENT'");
-    if (english(m)) {
-        out.report.write("12X,A3,15X,A3,/", {u.force, u.small_length});
-    } else if (si(m)) {
-        out.report.write("12X,A3,15X,A3,/", {u.force, u.length});
+    r.node_curves.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        r.node_curves.push_back(curve_result(static_cast<int>(i + 1), nodes[i]));
     }
+    const TipCurve tip = build_tip_curve(m);
     for (int j = 1; j <= kCurvePointCount; ++j) {
-        write_both(out, "E18.4,E19.4", {printed_force(m, tip.load[j]), tip.movement[j]});
+        r.tip_curve.push_back({printed_force(m, tip.load[j]), tip.movement[j]});
     }
 
-    // Load distribution for every tip movement (blocks 6 and 7).
+    // Load distribution and one point of the curve for every tip movement.
     const std::vector<double> movements = tip_movements(m);
-    out.plot.write_free_integers({static_cast<std::int64_t>(movements.size())});
     const std::vector<StiffnessRow> stiffness = axial_stiffness_table(m, g);
     const std::vector<PileSegment> segments = pile_segments(g, nodes, stiffness);
-    std::vector<LoadSettlementPoint> points;
-    for (double w : movements) {
-        points.push_back(solve_tip_movement(m, g, segments, tip, w, &out.plot));
+    r.distributions.resize(movements.size());
+    r.curve.reserve(movements.size());
+    for (std::size_t i = 0; i < movements.size(); ++i) {
+        LoadDistribution& d = r.distributions[i];
+        d.tip_movement = movements[i];
+        d.segments.reserve(segments.size());
+        const LoadSettlementPoint p = solve_tip_movement(m, g, segments, tip, movements[i], &d);
+        r.curve.push_back({printed_force(m, p.head_load), p.head_movement,
+                           printed_force(m, p.tip_load), p.tip_movement});
     }
-
-    // Load-settlement table (block 8).
-    out.report.write("/,/,/,22X,'LOAD VERSUS SETTLEMENT CURVE',/,22X,28('*')");
-    out.report.write("/,/,/,8X,'TOP  LOAD     TOP MOVEMENT       TIP  LOAD ',5X,'TIP MOVEMENT'");
-    constexpr std::string_view kTableUnits = "11X,A3,13X,A3,14X,A3,12X,A3";
-    if (english(m)) {
-        out.report.write(kTableUnits, {u.force, u.small_length, u.force, u.small_length});
-    } else if (si(m)) {
-        out.report.write(kTableUnits, {u.force, u.length, u.force, u.length});
-    }
-    for (const LoadSettlementPoint& p : points) {
-        write_both(out, "E17.4,3E16.4",
-                   {printed_force(m, p.head_load), p.head_movement, printed_force(m, p.tip_load),
-                    p.tip_movement});
-    }
+    return r;
 }
 
 }  // namespace korva

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/analysis_model.hpp"
-#include "engine/run_output.hpp"
+#include "korva/result.hpp"
 #include "settlement/transfer_curves.hpp"
 
 namespace korva {
@@ -98,8 +98,6 @@ struct LoadSettlementPoint {
     double head_movement = 0.0;
 };
 
-// The march up the pile for one tip movement; when a plot writer is given, writes the load
-// distribution rows (segment mid-point distance, average load, mid-point movement), tip first.
 // One pile segment of the march, from the tip up: the distance of its mid-point from the head
 // along the pile, its depth, whether it lies within the zero friction length, the nodes its load
 // transfer is read from and its axial stiffness. The same for every tip movement.
@@ -113,22 +111,23 @@ struct PileSegment {
 std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
                                        std::span<const StiffnessRow> stiffness);
+// The march up the pile for one tip movement; when a distribution is given, adds its rows
+// (segment mid-point distance in ft or m, average load in kips or kN, mid-point movement), tip
+// first.
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const PileSegment> segments, const TipCurve& tip,
-                                       double tip_movement, ReportWriter* plot);
+                                       double tip_movement, LoadDistribution* distribution);
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,
                                        std::span<const StiffnessRow> stiffness, const TipCurve& tip,
-                                       double tip_movement, ReportWriter* plot);
+                                       double tip_movement, LoadDistribution* distribution);
 
-// The two heading lines of a t-z curve printout (report only).
-void write_curve_heading(const AnalysisModel& m, ReportWriter& report);
+// A curve as the result holds it, with its number.
+TzCurve curve_result(int number, const TransferCurve& curve);
 
-// One curve of a printout: its number line and its ten points.
-void write_curve(ReportWriter& w, int number, const TransferCurve& curve);
-
-// Writes the notes, the banner, the printed curves, the tip curve, the load distribution and the
-// load-settlement table (report and plot blocks 3 to 8).
-void write_load_settlement(AnalysisModel& m, RunOutput& out);
+// The whole analysis: the curves at the soil layers and at the nodes, the tip curve, the load
+// distribution and the point of the load-settlement curve of every tip movement; forces in kips
+// in English runs.
+LoadSettlementResult analyse_load_settlement(const AnalysisModel& m);
 
 }  // namespace korva

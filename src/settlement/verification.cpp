@@ -1,6 +1,6 @@
-// Verification printout of generated t-z curves. Every listed depth gets its number line in the
-// report; a depth outside the soil data gets a message instead of its points and is left out of
-// the plot data file, whose curve numbers therefore keep the position in the list and may skip.
+// Verification curves: the t-z curves the analysis would generate at the listed depths. A depth
+// outside the soil data gets no curve (the report says so and the plot data file leaves it out,
+// so the curve numbers keep the position in the list and may skip).
 #include "settlement/verification.hpp"
 
 #include <algorithm>
@@ -26,29 +26,24 @@ TransferCurve verification_curve(const AnalysisModel& m, double depth) {
     return curve;
 }
 
-void write_verification_curves(AnalysisModel& m, RunOutput& out) {
+std::vector<TzCurve> verification_curves(const AnalysisModel& m) {
+    std::vector<TzCurve> curves;
     const int count = std::min(m.verification_count, kMaxTableRows);
-    if (m.verification_option != 1 || count < 1) return;
-    out.report.write(
-        "/,/,16X,49('*'),/,16X,'* COMPUTE INTERNALLY-GENERATED LOAD-TRANSFER    *',/,16X,'* "
-        "(t-z) CURVES FOR VERIFICATION                 *',/,16X,49('*'),/,/");
-    int in_range = 0;
-    for (int i = 1; i <= count; ++i) {
-        if (verification_depth_in_range(m, m.verification_depths[i])) ++in_range;
-    }
-    write_curve_heading(m, out.report);
-    out.plot.write_free_integers({in_range});
+    if (m.verification_option != 1 || count < 1) return curves;
+    curves.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const double depth = m.verification_depths[i];
-        const TransferCurve curve = verification_curve(m, depth);
         if (verification_depth_in_range(m, depth)) {
-            write_curve(out.report, i, curve);
-            write_curve(out.plot, i, curve);
+            curves.push_back(curve_result(i, verification_curve(m, depth)));
         } else {
-            out.report.write("8X,I5,I11,E16.4", {i, curve.point_count, depth});
-            out.report.write("15X,'CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE'");
+            TzCurve c;
+            c.number = i;
+            c.depth = depth;
+            c.in_range = false;
+            curves.push_back(c);
         }
     }
+    return curves;
 }
 
 }  // namespace korva

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/analysis_model.hpp"
-#include "engine/run_output.hpp"
+#include "korva/result.hpp"
 #include "settlement/transfer_curves.hpp"
 
 namespace korva {
@@ -16,8 +16,8 @@ bool verification_depth_in_range(const AnalysisModel& m, double depth);
 // The curve at a depth below ground, as an analysis curve is built there (no stickup shift).
 TransferCurve verification_curve(const AnalysisModel& m, double depth);
 
-// When verification depths were listed: the banner and the curves in the report, and plot
-// block 9 (the count of depths in range and their curves). Writes nothing otherwise.
-void write_verification_curves(AnalysisModel& m, RunOutput& out);
+// One curve per listed depth, in list order, when verification depths were listed (points only
+// for the depths in range); empty otherwise.
+std::vector<TzCurve> verification_curves(const AnalysisModel& m);
 
 }  // namespace korva

@@ -8,6 +8,7 @@
 #include "capacity/accumulation.hpp"
 #include "cpt_fixture.hpp"
 #include "engine/numeric.hpp"
+#include "report/report_writer.hpp"
 
 namespace korva {
 namespace {
@@ -235,12 +236,14 @@ TEST(CptIcpClayEndBearing, LimitedByTheMaximumUnitBearing) {
 
 // Stand-in rules that show which segment and which rule produced a value: sand 10 j / 10 j + 1
 // (plug 100 j / 100 j + 1), clay 20 j / 20 j + 1 (plug 200 j / 200 j + 1).
-SegmentUnitFriction fake_sand(AnalysisModel&, ReportWriter&, int j) {
+SegmentUnitFriction fake_sand(AnalysisModel&, Warnings&, int j) {
     const double x = static_cast<double>(j);
     return {10.0 * x, 10.0 * x + 1.0, 100.0 * x, 100.0 * x + 1.0};
 }
-SegmentUnitFriction fake_clay(AnalysisModel& m, ReportWriter& report, int j) {
-    report.write("1X,'CLAY ',I2,F8.3", {j, m.effective_vertical_stress(2, j)});
+SegmentUnitFriction fake_clay(AnalysisModel& m, Warnings& warnings, int j) {
+    const FormatValue values[] = {j, m.effective_vertical_stress(2, j)};
+    warnings.push_back(format_lines("'CLAY ',I2,F8.3", values));
+    warnings.back().pop_back();  // the line end
     const double x = static_cast<double>(j);
     return {20.0 * x, 20.0 * x + 1.0, 200.0 * x, 200.0 * x + 1.0};
 }

@@ -1,21 +1,25 @@
-// Helpers for the tests of the cone-resistance methods: a report captured in a string, and the
+// Helpers for the tests of the cone-resistance methods: the warnings of the rules as the report
+// prints them, and the
 // few segment values those methods read beyond the capacity fixture's grid.
 #pragma once
 
 #include <sstream>
 #include <string>
 
+#include "capacity/warnings.hpp"
 #include "capacity_fixture.hpp"
 #include "engine/analysis_model.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva::testing {
 
-// A report writer whose lines the test can read back.
+// The warnings of a rule, read back as the report lines they become (" " + text, one a line).
 struct CapturedReport {
-    std::ostringstream text;
-    ReportWriter writer{text};
-    std::string lines() const { return text.str(); }
+    Warnings writer;
+    std::string lines() const {
+        std::string text;
+        for (const std::string& w : writer) text += " " + w + "\n";
+        return text;
+    }
 };
 
 inline void set_stresses(AnalysisModel& m, int i, double top, double bottom) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/capacity_run.hpp"
 #include "report/report_writer.hpp"
 
 namespace korva {
@@ -32,17 +33,25 @@ AnalysisModel pipe_pile(double deepest_point, double profile_depth) {
     return m;
 }
 
+// The checks as a run writes them: report and console lines, and the result.
 struct Outputs {
-    std::ostringstream report_text, console_text;
+    std::ostringstream report_text, plot_text, console_text;
     ReportWriter report{report_text};
+    ReportWriter plot{plot_text};
     ReportWriter console{console_text};
+    Result result;
+    RunOutput out{report, plot, console, result};
 };
 
 TEST(InputChecks, ProfileShallowerThanTheRequiredDepthStopsWithTheReportMessage) {
     const AnalysisModel m = pipe_pile(58.0, 58.0);
     EXPECT_DOUBLE_EQ(required_soil_depth(m), 59.0);
     Outputs out;
-    EXPECT_FALSE(check_input(m, out.report, out.console));
+    EXPECT_TRUE(check_soil_depth(m).below_profile);
+    EXPECT_FALSE(run_input_checks(m, out.out));
+    EXPECT_EQ(out.result.stop_message,
+              "COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE 58.00 FT. IS LESS "
+              "THAN PILE EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER 59.00 FT.");
     EXPECT_EQ(out.report_text.str(),
               "\n\n          COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE   58.00 "
               "FT.\n          IS LESS THAN PILE EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER "
@@ -54,8 +63,17 @@ TEST(InputChecks, ProfileShallowerThanTheRequiredDepthStopsWithTheReportMessage)
 TEST(InputChecks, PileBelowTheDeepestPointOnlyWarnsOnTheConsole) {
     const AnalysisModel m = pipe_pile(58.0, 60.0);
     Outputs out;
-    EXPECT_TRUE(check_input(m, out.report, out.console));
+    const SoilDepthCheck check = check_soil_depth(m);
+    EXPECT_TRUE(check.below_last_point);
+    EXPECT_FALSE(check.below_profile);
+    EXPECT_TRUE(run_input_checks(m, out.out));
     EXPECT_EQ(out.report_text.str(), "");
+    ASSERT_EQ(out.result.warnings.size(), 1u);
+    EXPECT_EQ(out.result.warnings[0].method_id, 0);
+    EXPECT_EQ(out.result.warnings[0].text,
+              "COMPUTATION DOES NOT PROCEED BECAUSE NO SOIL INFORMATION WAS PROVIDED AT THE "
+              "DEPTH 59.00 FT. PLEASE NOTE THAT SOIL SHOULD EXTEND AT LEAST THE PILE LENGTH PLUS "
+              "TWO PILE DIAMETERS");
     EXPECT_EQ(out.console_text.str(),
               "\n\n\n          COMPUTATION DOES NOT PROCEED BECAUSE NO SOIL INFORMATION\n"
               "          WAS PROVIDED AT THE DEPTH      59.00 FT.\n"
@@ -64,17 +82,14 @@ TEST(InputChecks, PileBelowTheDeepestPointOnlyWarnsOnTheConsole) {
               "\n\n         COMPUTATION IS PROCEEDING........\n");
 }
 
-TEST(InputChecks, SegmentCountOf500PassesAnd526Stops) {
-    AnalysisModel m = pipe_pile(100.0, 100.0);
-    Outputs out;
-    EXPECT_TRUE(check_segment_count(m, 500, out.report, out.console));
-    EXPECT_EQ(out.report_text.str(), "");
-    EXPECT_FALSE(check_segment_count(m, 526, out.report, out.console));
-    const std::string message =
-        "\n\n YOUR NUMBERS OF SEGMENT  526 IS LARGER THAN\n DEFAULT VALUE 500. YOU MIGHT WANT TO "
-        "CHANGE THE LENGTH OF \n SEGMENT OR CONSULT VELMAR, INC. FOR CHANGING THE DEFAULT VALUE\n";
-    EXPECT_EQ(out.report_text.str(), message);
-    EXPECT_EQ(out.console_text.str(), message);
+TEST(InputChecks, SegmentCountOf500PassesAnd526StopsWithTheMessageOnBothOutputs) {
+    EXPECT_EQ(check_segment_count(500), SegmentCount::usable);
+    EXPECT_EQ(check_segment_count(526), SegmentCount::too_many);
+    EXPECT_EQ(check_segment_count(0), SegmentCount::none);
+    EXPECT_EQ(format_lines(kSegmentCountStopLayout, std::vector<FormatValue>{526}),
+              "\n\n YOUR NUMBERS OF SEGMENT  526 IS LARGER THAN\n DEFAULT VALUE 500. YOU MIGHT "
+              "WANT TO CHANGE THE LENGTH OF \n SEGMENT OR CONSULT VELMAR, INC. FOR CHANGING THE "
+              "DEFAULT VALUE\n");
 }
 
 TEST(ModelCompletion, SetsEmbeddedLengthBatterInRadiansAndKeepsDegrees) {

@@ -296,16 +296,14 @@ TEST(SolveTipMovement, NoTransferAboveTheGroundOrWithinTheZeroFrictionLength) {
     const auto rows_for = [&](double zero_friction_length) {
         m->zero_friction_length = zero_friction_length;
         Solver s(*m);
-        std::ostringstream text;
-        ReportWriter plot(text);
+        LoadDistribution d;
         const LoadSettlementPoint p =
-            solve_tip_movement(*m, s.g, s.nodes, s.stiffness, s.tip, 0.5, &plot);
-        std::vector<std::string> rows = lines_of(text.str());
-        EXPECT_EQ(rows.size(), 8u);
-        // The average load column of the rows against the head load, as printed (kips).
+            solve_tip_movement(*m, s.g, s.nodes, s.stiffness, s.tip, 0.5, &d);
+        EXPECT_EQ(d.segments.size(), 8u);
+        // The average load of the segments against the head load, as printed (kips).
         std::vector<bool> carries_head_load;
-        for (const std::string& row : rows) {
-            carries_head_load.push_back(row.substr(16, 10) ==
+        for (const DistributionPoint& row : d.segments) {
+            carries_head_load.push_back(format_exponent(row.load, 10, 3) ==
                                         format_exponent(p.head_load / 1000.0, 10, 3));
         }
         return carries_head_load;
@@ -318,18 +316,16 @@ TEST(SolveTipMovement, NoTransferAboveTheGroundOrWithinTheZeroFrictionLength) {
               (std::vector<bool>{false, false, false, false, false, true, true, true}));
 }
 
-TEST(SolveTipMovement, PlotRowsGiveMidPointDistanceLoadAndMovement) {
+TEST(SolveTipMovement, DistributionGivesMidPointDistanceLoadAndMovement) {
     auto m = make_pile();
     m->printed_row_count = 3;
     Solver s(*m);
-    std::ostringstream text;
-    ReportWriter plot(text);
-    const LoadSettlementPoint p =
-        solve_tip_movement(*m, s.g, s.nodes, s.stiffness, s.tip, 0.2, &plot);
-    const auto rows = lines_of(text.str());
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].substr(0, 13), "    0.250E+02");  // 30 ft - 5 ft: the tip segment first
-    EXPECT_EQ(rows[2].substr(0, 13), "    0.500E+01");
+    LoadDistribution d;
+    const LoadSettlementPoint p = solve_tip_movement(*m, s.g, s.nodes, s.stiffness, s.tip, 0.2, &d);
+    ASSERT_EQ(d.segments.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.segments[0].position, 25.0);  // 30 ft - 5 ft: the tip segment first
+    EXPECT_DOUBLE_EQ(d.segments[2].position, 5.0);
+    EXPECT_GT(d.segments[0].movement, 0.2);
     EXPECT_GT(p.head_movement, p.tip_movement);
     EXPECT_GT(p.head_load, p.tip_load);
 }
@@ -339,7 +335,7 @@ TEST(SolveTipMovement, PlotRowsGiveMidPointDistanceLoadAndMovement) {
 TEST(WriteLoadSettlement, ReportSectionHeadingsUnitsAndTable) {
     auto m = make_pile();
     CapturedOutput o;
-    write_load_settlement(*m, o.out);
+    write_load_settlement(*m, o);
     const auto lines = lines_of(o.report_text.str());
     auto find = [&](const std::string& text) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -360,7 +356,7 @@ TEST(WriteLoadSettlement, ReportSectionHeadingsUnitsAndTable) {
 
     m->loading_type = 1;  // tension adds the buoyancy note
     CapturedOutput tension;
-    write_load_settlement(*m, tension.out);
+    write_load_settlement(*m, tension);
     EXPECT_NE(tension.report_text.str().find("\n            - A NEGATIVE SELF-WEIGHT VALUE IS "
                                              "DUE TO THE\n              BOUYANCY EFFECT.\n"),
               std::string::npos);
@@ -377,7 +373,7 @@ TEST(WriteLoadSettlement, SiUnitLinesAndListedTipMovements) {
     m->tip_movement_list[2] = 0.01;
     m->tip_movement_list[3] = 0.1;
     CapturedOutput o;
-    write_load_settlement(*m, o.out);
+    write_load_settlement(*m, o);
     const auto lines = lines_of(o.report_text.str());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 4],

@@ -152,8 +152,8 @@ TEST(PlotDataFile, BlocksHoldTheLinesTheirCountsAnnounce) {
         }
         CapturedOutput o;
         write_capacity_blocks(*m, o.plot);
-        write_load_settlement(*m, o.out);
-        write_verification_curves(*m, o.out);
+        write_load_settlement(*m, o);
+        write_verification_curves(*m, o);
 
         const PlotBlocks b = read_plot_file(o.plot_text.str());
         EXPECT_EQ(b.header, (std::vector<int>{1, 7, 1, 4}));

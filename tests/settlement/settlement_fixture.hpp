@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/analysis_model.hpp"
+#include "engine/capacity_run.hpp"
+#include "engine/capture.hpp"
 #include "engine/run_output.hpp"
 #include "report/report_writer.hpp"
 #include "support/work_dir.hpp"
@@ -71,8 +73,20 @@ struct CapturedOutput {
     ReportWriter report{report_text};
     ReportWriter plot{plot_text};
     ReportWriter console{console_text};
-    RunOutput out{report, plot, console};
+    Result result;
+    RunOutput out{report, plot, console, result};
 };
+
+// The load-settlement section and the verification curves of a model, as a run captures and
+// writes them.
+inline void write_load_settlement(AnalysisModel& m, CapturedOutput& o) {
+    capture_input(m, o.result);
+    run_load_settlement(m, o.out);
+}
+inline void write_verification_curves(AnalysisModel& m, CapturedOutput& o) {
+    capture_units(m, o.result.units);
+    run_verification(m, o.out);
+}
 
 // The blank-separated numbers of a line (Fortran exponent fields read as doubles).
 inline std::vector<double> numbers_of(const std::string& line) {

@@ -48,7 +48,7 @@ TEST(VerificationCurves, DepthOutsideTheSoilIsReportedAndLeftOutOfThePlot) {
     auto m = make_pile();
     list_depths(*m, {30.0, 100.0, 0.0});
     CapturedOutput o;
-    write_verification_curves(*m, o.out);
+    write_verification_curves(*m, o);
 
     const auto report = lines_of(o.report_text.str());
     ASSERT_EQ(report.size(), 2u + 4u + 2u + 3u + 11u + 2u + 11u);
@@ -78,13 +78,13 @@ TEST(VerificationCurves, NothingWithoutAList) {
     m->verification_option = 0;
     m->verification_count = 2;
     CapturedOutput o;
-    write_verification_curves(*m, o.out);
+    write_verification_curves(*m, o);
     EXPECT_TRUE(o.report_text.str().empty());
     EXPECT_TRUE(o.plot_text.str().empty());
 
     list_depths(*m, {70.0, 80.0});  // every depth below the soil: a count of 0 and nothing more
     CapturedOutput below;
-    write_verification_curves(*m, below.out);
+    write_verification_curves(*m, below);
     EXPECT_EQ(below.plot_text.str(), "           0\n");
 }
 

@@ -1,0 +1,122 @@
+#include "engine/capture.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "input/text_field.hpp"
+#include "model/constants.hpp"
+#include "model/methods.hpp"
+
+namespace korva {
+namespace {
+
+std::string resolved(std::string_view field, const std::filesystem::path& directory) {
+    const std::string name(trim_trailing(field));
+    if (name.empty()) return name;
+    const std::filesystem::path path(name);
+    return (path.is_absolute() || directory.empty() ? path : directory / path)
+        .lexically_normal()
+        .string();
+}
+
+}  // namespace
+
+void capture_files(const ControlFile& control, const std::filesystem::path& directory,
+                   ResultFiles& files) {
+    files.input = resolved(control.input_path, directory);
+    files.report = resolved(control.report_path, directory);
+    files.plot = resolved(control.plot_path, directory);
+    files.cpt = resolved(control.cpt_path, directory);
+}
+
+void capture_units(const AnalysisModel& m, ResultUnits& units) {
+    units.system = m.unit_system;
+    units.length = m.units.length;
+    units.small_length = m.units.small_length;
+    units.force = m.units.force;
+    units.stress = m.units.stress;
+    units.density = m.units.density;
+    units.area = m.units.area;
+    units.modulus = m.unit_system == 1 ? "PSI" : m.unit_system == 2 ? "KPA" : "   ";
+}
+
+void capture_input(const AnalysisModel& m, Result& result) {
+    InputSummary& in = result.input;
+    result.input_read = true;
+    for (std::size_t t = 0; t < in.titles.size(); ++t) {
+        in.titles[t] = std::string(trim_trailing(m.title_lines[t]));
+    }
+    in.pile_type = m.pile_type;
+    in.end_condition = m.end_condition;
+    in.pile_length = m.pile_length;
+    in.stickup_length = m.stickup_length;
+    in.embedded_length = m.embedded_length;
+    in.outside_diameter = m.outside_diameter;
+    in.inside_diameter = m.inside_diameter;
+    in.batter_angle = m.batter_angle_degrees;
+    in.zero_friction_length = m.zero_friction_length;
+    in.water_table_depth = m.water_table_depth;
+    in.soil_profile_depth = m.soil_profile_depth;
+    in.length_increment = m.length_increment;
+    const int points = std::min(m.layer_count, kMaxSoilPoints);
+    in.soil.resize(static_cast<std::size_t>(std::max(points, 0)));
+    for (int i = 1; i <= points; ++i) {
+        const SoilLayer& layer = m.layers[i];
+        SoilPoint& p = in.soil[static_cast<std::size_t>(i - 1)];
+        p.depth = layer.depth;
+        p.type = static_cast<int>(layer.soil_type);
+        p.effective_unit_weight = layer.effective_unit_weight;
+        p.friction_angle = layer.friction_angle;
+        p.undrained_shear_strength = layer.undrained_shear_strength;
+        p.cpt_qc = layer.cpt_qc;
+        for (int c = 1; c <= 19; ++c) p.columns[static_cast<std::size_t>(c - 1)] = layer.column(c);
+    }
+    const int cpt = std::min(m.cpt_table_count, kMaxCptPoints);
+    in.cpt.resize(static_cast<std::size_t>(std::max(cpt, 0)));
+    for (int i = 1; i <= cpt; ++i) {
+        in.cpt[static_cast<std::size_t>(i - 1)] = {m.cpt_table_depth[i], m.cpt_table_qc[i]};
+    }
+    for (int id = 1; id <= kMethodCount; ++id) {
+        in.method_flags[static_cast<std::size_t>(id - 1)] = m.method_flags[id];
+    }
+    in.transfer_method = m.transfer_method;
+    in.soil_table_option = m.soil_table_option;
+    in.plug_option = m.plug_option;
+    in.tension = m.loading_type == 1;
+}
+
+MethodCapacity capture_method(const AnalysisModel& m, int index) {
+    const MethodInfo& info = method_by_index(index);
+    MethodCapacity c;
+    c.id = info.id;
+    c.name = std::string(info.name);
+    // The title without its frame of stars and blanks.
+    std::string_view title = info.title;
+    title = title.substr(1, title.size() - 2);
+    title.remove_prefix(std::min(title.find_first_not_of(' '), title.size()));
+    c.title = std::string(trim_trailing(title));
+    c.pass = info.pass;
+    c.cone_based = info.cone_based;
+    c.printed = m.method_flags[info.id] == 1;
+    c.self_weight = m.loading_type == 1;
+    c.depth_column = m.batter_angle != 0.0;
+    c.plug_column = m.loading_type != 1 && m.inside_diameter >= kTolerance10 &&
+                    m.end_condition != 1 && m.plug_option == 0 && index != kAccGeneral;
+    const MethodResult& r = m.results[index];
+    const double cosine = std::cos(m.batter_angle);
+    c.rows.resize(static_cast<std::size_t>(m.increment_count));
+    for (int k = 1; k <= m.increment_count; ++k) {
+        CapacityRow& row = c.rows[static_cast<std::size_t>(k - 1)];
+        row.length_below_ground = (k - 1) * m.length_increment;
+        row.tip_depth = row.length_below_ground * cosine;
+        row.skin_friction = r.skin_friction[k];
+        row.end_bearing = r.end_bearing[k];
+        row.ultimate = r.ultimate_capacity[k];
+        row.plug_length = r.plug_length[k];
+        row.plugged = r.plug_state[k] == 2;
+        row.unit_side_friction = r.unit_side_friction[k];
+    }
+    return c;
+}
+
+}  // namespace korva

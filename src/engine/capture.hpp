@@ -1,0 +1,22 @@
+// Filling the structured result of a run from the analysis model, each part at the moment it is
+// final: the files and units once read, the input once completed, a method's rows when its table
+// is made (later methods rewrite the shared working arrays).
+#pragma once
+
+#include <filesystem>
+
+#include "engine/analysis_model.hpp"
+#include "korva/result.hpp"
+
+namespace korva {
+
+void capture_files(const ControlFile& control, const std::filesystem::path& directory,
+                   ResultFiles& files);
+void capture_units(const AnalysisModel& m, ResultUnits& units);
+// The input summary, after the model completion (embedded length, batter in radians).
+void capture_input(const AnalysisModel& m, Result& result);
+// The rows of the method with accumulation index `index`, every penetration, as its table
+// prints them.
+MethodCapacity capture_method(const AnalysisModel& m, int index);
+
+}  // namespace korva
