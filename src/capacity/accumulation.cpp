@@ -42,17 +42,7 @@ bool is_english(const AnalysisModel& model) {
 
 // Methods whose routine hands its own unit friction to the plug computation.
 bool uses_method_unit_friction(int method_index) {
-    switch (method_index) {
-        case kAccFhwa:
-        case kAccUsace:
-        case kAccNgi:
-        case kAccIcp:
-        case kAccFugro:
-        case kAccUwa:
-            return true;
-        default:
-            return false;
-    }
+    return method_by_index(method_index).own_plug_friction;
 }
 
 // A segment column read at segment j; the bottom boundary of the last segment reads segment
@@ -73,7 +63,8 @@ void compute_end_bearing_force(AnalysisModel& model) {
     const double od = model.outside_diameter;
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
-        if (model.method_index >= 5 && annulus_inside_diameter > kTolerance4) {
+        if (method_by_index(model.method_index).wall_bears_cone_resistance &&
+            annulus_inside_diameter > kTolerance4) {
             const int j = b / 2 + 1;
             const double depth = static_cast<double>(b / 2) * model.segment_length;
             const double qc = segment_value(model, model.seg.cpt_qc, j);

@@ -14,7 +14,8 @@ struct MethodInfo {
     int id;                  // input order: 1 FHWA ... 5 general ... 9 UWA
     int index;               // accumulation index: 1 FHWA ... 8 UWA, 9 general
     std::string_view name;   // short name
-    std::string_view title;  // the report's title line, frame included
+    std::string_view title;  // the report's table title, frame included
+    std::string_view echo;   // the method's line in the input echo
     int title_indent;        // blanks before the title block
     int title_rule;          // stars in the rule above and below the title
     int pass;                // computation pass 1 (general and classic) or 2
@@ -30,16 +31,24 @@ struct MethodInfo {
 
 // By accumulation index, which is the order in which the methods run after the general method.
 inline constexpr std::array<MethodInfo, 9> kMethodTable{{
-    {1, 1, "FHWA", "*  FED. HWY. METHOD  *", 28, 22, 1, false, true, false},
-    {2, 2, "USACE", "* ARMY CORPS METHOD  *", 28, 22, 1, false, true, false},
-    {3, 3, "Revised Lambda", "*  LAMBDA 2 METHOD   *", 28, 22, 1, false, false, false},
-    {4, 4, "API RP-2A", "*  API RP-2A (2010)  *", 28, 22, 2, false, false, false},
-    {6, 5, "NGI", "*  NORWEIGIAN GEOTECHNICAL INSTITUTE (NGI) METHOD  *", 10, 52, 2, true, true,
-     true},
-    {7, 6, "ICP/MTD", "*  IMPERIAL COLLEGE (MTD) METHOD  *", 20, 35, 2, true, true, true},
-    {8, 7, "Fugro", "*    FUGRO 2004 (FUGRO) METHOD    *", 20, 35, 2, true, true, true},
-    {9, 8, "UWA", "*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *", 13, 45, 2, true, true, true},
-    {5, 9, "General", "* GENERAL METHOD *", 29, 18, 1, false, false, true},
+    {1, 1, "FHWA", "*  FED. HWY. METHOD  *", "FHWA (Federal Highway Administration)", 28, 22, 1,
+     false, true, false},
+    {2, 2, "USACE", "* ARMY CORPS METHOD  *", "USACE (U.S. Army Corps of Engineers)", 28, 22, 1,
+     false, true, false},
+    {3, 3, "Revised Lambda", "*  LAMBDA 2 METHOD   *", "Revised Lambda", 28, 22, 1, false, false,
+     false},
+    {4, 4, "API RP-2A", "*  API RP-2A (2010)  *", "API RP 2A (American Petroleum Institute)", 28,
+     22, 2, false, false, false},
+    {6, 5, "NGI", "*  NORWEIGIAN GEOTECHNICAL INSTITUTE (NGI) METHOD  *",
+     "NGI (Norwegian Geotechnical Institute)", 10, 52, 2, true, true, true},
+    {7, 6, "ICP/MTD", "*  IMPERIAL COLLEGE (MTD) METHOD  *", "ICP/MTD (Imperial College of London)",
+     20, 35, 2, true, true, true},
+    {8, 7, "Fugro", "*    FUGRO 2004 (FUGRO) METHOD    *", "FUGRO (Offshore Driven Piles in Sand)",
+     20, 35, 2, true, true, true},
+    {9, 8, "UWA", "*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *",
+     "UWA (University of Western Australia)", 13, 45, 2, true, true, true},
+    {5, 9, "General", "* GENERAL METHOD *", "Load-transfer Units specified by User", 29, 18, 1,
+     false, false, true},
 }};
 
 inline constexpr int kMethodCountInTable = static_cast<int>(kMethodTable.size());

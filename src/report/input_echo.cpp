@@ -13,6 +13,7 @@
 #include "capacity/fhwa.hpp"
 #include "capacity/usace.hpp"
 #include "engine/numeric.hpp"
+#include "model/methods.hpp"
 #include "report/report_writer.hpp"
 #include "soil/soil_profile.hpp"
 
@@ -25,22 +26,9 @@ constexpr double kDefaultTResidual = sp(0.9f);
 // The program's bearing capacity factor is read at the soil-pile friction angle phi - 5 degrees.
 constexpr double kPileFrictionAngleReduction = 5.0;
 
-// Method lines in MethodId order.
-constexpr std::array<std::string_view, kMethodCount> kMethodLines{
-    "10X,'- FHWA (Federal Highway Administration)'",
-    "10X,'- USACE (U.S. Army Corps of Engineers)'",
-    "10X,'- Revised Lambda'",
-    "10X,'- API RP 2A (American Petroleum Institute)'",
-    "10X,'- Load-transfer Units specified by User'",
-    "10X,'- NGI (Norwegian Geotechnical Institute)'",
-    "10X,'- ICP/MTD (Imperial College of London)'",
-    "10X,'- FUGRO (Offshore Driven Piles in Sand)'",
-    "10X,'- UWA (University of Western Australia)'",
-};
-
 void write_method_line(ReportWriter& report, int method) {
     if (method < 1 || method > kMethodCount) return;
-    report.write(kMethodLines[static_cast<std::size_t>(method - 1)]);
+    report.write("10X,'- ',A", {method_by_id(method).echo});
 }
 
 bool flag_set(const AnalysisModel& m, int method) {
