@@ -17,24 +17,12 @@
 
 #include "capacity/end_bearing_rules.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
 
 namespace {
-
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kHalfPi = sp(1.5707950f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles
-constexpr double kAtmosphericPressureKsf = sp(2.1168f);
-constexpr double kAtmosphericPressureKpa = 100.0;
-constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (pa N)
-constexpr double kKsfToKpaApi = sp(47.8f);
 
 bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
@@ -84,8 +72,8 @@ void compute_end_bearing_force(AnalysisModel& model) {
             force = q * model.tip_area;
         } else {
             const double area_divisor = english ? 144.0 : 1.0e6;
-            force = q * kQuarterPi * (od * od - annulus_inside_diameter * annulus_inside_diameter) /
-                    area_divisor;
+            force = q * kQuarterPiNet *
+                    (od * od - annulus_inside_diameter * annulus_inside_diameter) / area_divisor;
         }
         model.boundary_end_bearing_force.linear(b) = force;
     }
@@ -180,8 +168,9 @@ void average_over_tip_zone(AnalysisModel& model) {
         tip_diameter = d - 2.0 * (model.stickup_length + model.embedded_length) *
                                std::tan(kRadiansPerDegree * model.taper_angle);
     }
-    const double area =
-        model.tip_area > kTolerance4 ? model.tip_area : kQuarterPi * (tip_diameter * tip_diameter);
+    const double area = model.tip_area > kTolerance4
+                            ? model.tip_area
+                            : kQuarterPiNet * (tip_diameter * tip_diameter);
 
     BoundaryArray qt;
     std::array<double, kMaxSegments + 1> limit{};           // Lim_i, 1-based
@@ -289,9 +278,9 @@ SelfWeight self_weight_of(AnalysisModel& model) {
     if (model.section_area_input > kTolerance6) {
         w.net_area = english ? model.section_area_input / 144.0 : model.section_area_input;
     } else {
-        w.net_area = kQuarterPi * (od * od - id * id) / area_divisor;
+        w.net_area = kQuarterPiNet * (od * od - id * id) / area_divisor;
     }
-    w.full_area = kQuarterPi * (od * od) / area_divisor;
+    w.full_area = kQuarterPiNet * (od * od) / area_divisor;
     const int type = model.pile_type;
     w.full_section_buoyancy =
         model.section_area_input > kTolerance5 &&

@@ -22,17 +22,13 @@
 #include "capacity/accumulation.hpp"
 #include "capacity/revised_lambda.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kKsfToKpaApi = sp(47.8f);
 constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
 
 // Unit side friction of segment j at its top and bottom.
@@ -132,8 +128,8 @@ void api_side_friction(AnalysisModel& model) {
     for (int i = 1; i <= n_pen - 1; ++i) {
         if (tension) f[i + 1] = f[i + 1] * model.tension_factor;
         model.limited_unit_side_friction[i + 1] = std::min(f[i + 1], limit[i + 1]);
-        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPi * diameter;
-        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPi * diameter;
+        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
+        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
         model.side_friction_increment[i + 1] = b - a > kTolerance6 ? a : b;
     }
 

@@ -23,22 +23,14 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kSideFrictionPressureKsf = sp(2.0885546f);
-constexpr double kEndBearingPressureKsf = sp(2.1168f);
-constexpr double kPressureKpa = 100.0;
-constexpr double kConeFactorOfBlowCount = sp(2.8f);  // qc / (N pa)
-constexpr double kUnsetBearingLimit = sp(0.001f);    // a maximum unit bearing at or below it
+constexpr double kUnsetBearingLimit = sp(0.001f);  // a maximum unit bearing at or below it
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%).
 // clang-format off
@@ -50,7 +42,6 @@ constexpr std::array<ChartPoint, 17> kInterfaceFrictionAngle{{
 static_assert(rises(kInterfaceFrictionAngle));
 
 // Minimum distance to the pile tip of the clay rule, in equivalent radii R*.
-constexpr double kMinimumTipDistanceRatio = 8.0;
 
 bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
@@ -65,11 +56,11 @@ bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
 }  // namespace
 
 double cpt_side_friction_pressure(const AnalysisModel& model) {
-    return is_english(model) ? kSideFrictionPressureKsf : kPressureKpa;
+    return is_english(model) ? kSideFrictionPressureKsf : kAtmosphericPressureKpa;
 }
 
 double cpt_end_bearing_pressure(const AnalysisModel& model) {
-    return is_english(model) ? kEndBearingPressureKsf : kPressureKpa;
+    return is_english(model) ? kAtmosphericPressureKsf : kAtmosphericPressureKpa;
 }
 
 double cpt_inside_diameter(const AnalysisModel& model) {
@@ -147,7 +138,8 @@ void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method
     model.side_friction_increment[1] = 0.0;
     model.cumulative_side_friction[1] = 0.0;
     for (int i = 1; i <= n_pen - 1; ++i) {
-        model.side_friction_increment[i + 1] = (f[i] + f[i + 1]) * dl * 0.5 * kPi * diameter;
+        model.side_friction_increment[i + 1] =
+            (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
     }
 
     // Step 5: cumulative skin friction, unfactored (Q) and with the LRFD friction factors (W).

@@ -25,20 +25,12 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance10 = sp(1.0e-10f);
-constexpr double kQuarterPiNet = sp(0.7853975f);
-constexpr double kQuarterPiFullSi = sp(0.7854f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
-constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles
-constexpr double kKsfToKpa = sp(47.88f);
 constexpr double kSquareMetresPerSquareFoot = sp(0.0929f);
 constexpr double kStressCapKsf = sp(3.1328320103f);
 constexpr double kStressCapKpa = 150.0;
@@ -255,7 +247,7 @@ double displaced_volume(const AnalysisModel& model, int i, double diameter) {
     const double id = model.inside_diameter;
     const double area_divisor = english ? 144.0 : 1.0e6;
     const double net = kQuarterPiNet * (od * od - id * id) / area_divisor;
-    const double full = (english ? kQuarterPiNet : kQuarterPiFullSi) * (od * od) / area_divisor;
+    const double full = (english ? kQuarterPiNet : kQuarterPiSection) * (od * od) / area_divisor;
     const double omega = model.taper_angle;
 
     double area = net;
@@ -492,10 +484,10 @@ void fhwa_side_friction(AnalysisModel& model) {
     for (int k = 1; k <= m - 1; ++k) {
         double f_next = f[k + 1];
         if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double perimeter = kPi * d;
+        double perimeter = kPiCapacity * d;
         if (omega > 0.0) {
             const double z_next = static_cast<double>(k) * model.segment_length;
-            perimeter = kPi * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
+            perimeter = kPiCapacity * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
         }
         double dq = (f[k] + f_next) * half_increment * perimeter;
         const double dq_limit = (limit[k] + limit[k + 1]) * half_increment * perimeter;

@@ -13,12 +13,12 @@
 #include <cmath>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance5 = sp(1.0e-5f);
 constexpr double kNearTipRatio = 4.0;  // h / R* below which the compression form is reduced
 
 // Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,

@@ -15,17 +15,11 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
-namespace {
-
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kPi = sp(3.14159f);
-
-}  // namespace
+namespace {}  // namespace
 
 bool general_method_applies(const AnalysisModel& model) {
     for (int i = 1; i <= model.segment_count; ++i) {
@@ -42,11 +36,11 @@ double general_tip_area(const AnalysisModel& model) {
     const double od = model.outside_diameter;
     if (model.plug_option == 2) {
         const double di = model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
-        return english ? kQuarterPi * (od * od - di * di) / 144.0
-                       : kQuarterPi * (od * od - di * di) / 1000000.0;
+        return english ? kQuarterPiNet * (od * od - di * di) / 144.0
+                       : kQuarterPiNet * (od * od - di * di) / 1000000.0;
     }
     const double diameter = english ? od / 12.0 : od / 1000.0;
-    return kQuarterPi * diameter * diameter;
+    return kQuarterPiNet * diameter * diameter;
 }
 
 void general_method_pass(AnalysisModel& model) {
@@ -58,7 +52,7 @@ void general_method_pass(AnalysisModel& model) {
     assert(n_pen <= kMaxPenetrations);
     const double diameter =
         english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
-    const double perimeter = kPi * diameter;
+    const double perimeter = kPiCapacity * diameter;
     const double area = general_tip_area(model);
     const SegmentSoil& seg = model.seg;
 

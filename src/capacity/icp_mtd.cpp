@@ -13,20 +13,17 @@
 #include <cmath>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
 constexpr double kRadialDilationInches = sp(0.0007874016f);  // 0.02 mm
 constexpr double kRadialDilationMillimetres = sp(0.02f);
 constexpr double kMillimetresPerInch = sp(25.4f);
 constexpr double kConeDiameterMillimetres = 36.0;
-constexpr double kLargePileMillimetres = 900.0;   // above it the end bearing has a lower bound
-constexpr double kMinimumTipDistanceRatio = 8.0;  // h / R*
+constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has a lower bound
 
 // Radial effective stress at failure for one vertical effective stress.
 double radial_stress(double qc, double pa, double stress, double r) {

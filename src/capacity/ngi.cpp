@@ -18,14 +18,12 @@
 #include <cmath>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance10 = sp(1.0e-10f);
 constexpr double kMinimumRelativeDensity = sp(0.20001f);
 
 // x = 22 sqrt(pa sigma'v), the cone resistance at which the relative density is 0.

@@ -22,17 +22,13 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kSmallestUnitFriction = sp(1.0e-7f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kQuarterPi = sp(0.7853975f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
+constexpr double kSmallestUnitFriction = kTolerance7;
 
 // Compressibility ratio constants: pi scaled to the modulus and area units, and the divisor.
 constexpr double kRatioScaleEnglish = sp(3141.59f);
@@ -93,7 +89,7 @@ void lambda_side_friction(AnalysisModel& model) {
     const int m =
         std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
                  kMaxPenetrations);
-    const double perimeter = kPi * model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
     const double dl = model.length_increment;
 
     // B. Strength X_i and stress-thickness A_i of every segment.
@@ -135,7 +131,7 @@ void lambda_side_friction(AnalysisModel& model) {
     } else {
         const double od = model.outside_diameter;
         const double id = model.end_section_inside_diameter;
-        area = kQuarterPi * (od * od - id * id);
+        area = kQuarterPiNet * (od * od - id * id);
     }
     const double ratio_scale = english ? kRatioScaleEnglish : kRatioScaleSi;
     const double ratio_divisor = english ? kRatioDivisorEnglish : kRatioDivisorSi;

@@ -24,15 +24,12 @@
 
 #include "capacity/accumulation.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance6 = sp(1.0e-6f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kPi = sp(3.14159f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
 constexpr double kMinimumBearingLimit = sp(0.001f);  // a smaller maximum unit bearing is no limit
 
 // Default earth pressure coefficient when the API RP-2A method is selected too.
@@ -243,7 +240,7 @@ void usace_side_friction(AnalysisModel& model) {
         std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
                  kMaxPenetrations);
     const double d = diameter_of(model);
-    const double perimeter = kPi * d;
+    const double perimeter = kPiCapacity * d;
     // Embedded length over diameter, both in the length unit.
     const double length_ratio = model.embedded_length / d;
     const bool long_pile = model.usace_long_pile == 1;

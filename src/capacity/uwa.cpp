@@ -12,15 +12,12 @@
 #include <cmath>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
 namespace {
 
-constexpr double kTolerance4 = sp(1.0e-4f);
-constexpr double kTolerance5 = sp(1.0e-5f);
-constexpr double kTolerance7 = sp(1.0e-7f);
-constexpr double kDegreesPerRadian = sp(57.2958f);
 constexpr double kMetresPerInch = sp(0.0254f);
 constexpr double kMetresPerMillimetre = sp(0.001f);
 constexpr double kDilationInches = sp(0.0031496063f);  // 4 x 0.02 mm, in.

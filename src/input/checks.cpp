@@ -7,14 +7,12 @@
 
 #include "engine/numeric.hpp"
 #include "input/text_field.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 namespace {
 
-constexpr double kPi = sp(3.1415927f);
-constexpr double kQuarterPi = sp(0.7854f);
-constexpr double kRadiansPerDegree = sp(0.01745f);  // taper angles, as the tip diameter uses
-constexpr double kNoncircularPerimeter = sp(1.0E-10f);
+constexpr double kNoncircularPerimeter = kTolerance10;
 
 // A value in a message: the shortest text that reads back as the value ("1.5", "-2", "1e-12").
 std::string shown(double value) {
@@ -39,7 +37,7 @@ double computed_section_area(const AnalysisModel& m) {
     const bool noncircular = m.pile_type == 6 || (m.pile_type == 3 && m.pile_perimeter > 0.0);
     const bool hollow = m.pile_type == 1 || (m.pile_type == 3 && m.pile_perimeter == 0.0);
     if (noncircular) return m.tip_area_as_read;
-    double area = hollow ? kQuarterPi * (od * od - id * id) : kQuarterPi * od * od;
+    double area = hollow ? kQuarterPiSection * (od * od - id * id) : kQuarterPiSection * od * od;
     if (m.unit_system != 1) area = area / 1000.0 / 1000.0;
     return area;
 }
@@ -162,7 +160,7 @@ std::string input_fault(const AnalysisModel& m) {
 }
 
 double required_soil_depth(const AnalysisModel& m) {
-    const double beta = m.batter_angle * kPi / 180.0;
+    const double beta = m.batter_angle * kPiBatter / 180.0;
     const double embedded = std::cos(beta) * (m.pile_length - m.stickup_length);
     if (m.unit_system == 1) return embedded + 2.0 * m.outside_diameter / 12.0;
     if (m.unit_system == 2) return embedded + 2.0 * m.outside_diameter / 1000.0;
@@ -182,7 +180,7 @@ void complete_model(AnalysisModel& m) {
     if (m.section_area_mode == 0) m.section_area_input = computed_section_area(m);
     m.embedded_length = m.pile_length - m.stickup_length;
     m.batter_angle_degrees = m.batter_angle;
-    m.batter_angle = m.batter_angle * kPi / 180.0;
+    m.batter_angle = m.batter_angle * kPiBatter / 180.0;
 }
 
 SegmentCount check_segment_count(int segment_count) {

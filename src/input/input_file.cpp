@@ -9,26 +9,23 @@
 
 #include "engine/numeric.hpp"
 #include "input/text_field.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 namespace {
 
-constexpr double kSquareInchesPerSquareFoot = 144.0;
-constexpr double kPi = sp(3.1416f);  // perimeter to diameter of a noncircular pile
 // A perimeter above this (in or mm) marks a noncircular pile.
-constexpr double kNoncircularPerimeter = sp(1.0E-10f);
+constexpr double kNoncircularPerimeter = kTolerance10;
 // An end section shorter than this (ft or m) means none: the whole pile is taken as its end
 // section, kept just short of the pile length.
-constexpr double kNoEndSection = sp(1.0E-5f);
-constexpr double kEndSectionShortfall = sp(1.0E-7f);
+constexpr double kNoEndSection = kTolerance5;
+constexpr double kEndSectionShortfall = kTolerance7;
 // The first point lighter than this lies below the water table (lb/ft3, kN/m3).
 constexpr double kSubmergedUnitWeightEnglish = 75.0;
 constexpr double kSubmergedUnitWeightSi = 12.0;
 constexpr double kNoWaterTable = 99999.0;
-constexpr double kPsfPerKsf = 1000.0;
-constexpr double kMillimetresPerMetre = 1000.0;
 // A maximum unit friction or bearing below this (0 as given) asks for no limit.
-constexpr double kUnsetLimit = sp(1.0E-10f);
+constexpr double kUnsetLimit = kTolerance10;
 constexpr double kSand = 1.0;
 
 constexpr int kEnglish = 1;
@@ -92,7 +89,7 @@ void normalise_pile(AnalysisModel& model) {
     model.outside_diameter_as_read = model.outside_diameter;
     if (model.unit_system == kEnglish) model.tip_area = model.tip_area / kSquareInchesPerSquareFoot;
     if (model.pile_perimeter > kNoncircularPerimeter) {
-        model.outside_diameter = model.pile_perimeter / kPi;
+        model.outside_diameter = model.pile_perimeter / kPiNoncircular;
         model.inside_diameter = 0.0;
     }
 }

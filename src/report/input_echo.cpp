@@ -13,6 +13,7 @@
 #include "capacity/fhwa.hpp"
 #include "capacity/usace.hpp"
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 #include "model/methods.hpp"
 #include "report/report_writer.hpp"
 #include "soil/soil_profile.hpp"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr double kDefaultEarthPressure = sp(0.8f);
 constexpr double kDefaultZPeakPerDiameter = sp(0.01f);  // Z peak 0.01 D
-constexpr double kDefaultTResidual = sp(0.9f);
 // The program's bearing capacity factor is read at the soil-pile friction angle phi - 5 degrees.
 constexpr double kPileFrictionAngleReduction = 5.0;
 

@@ -21,19 +21,17 @@
 #include <string>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 namespace {
 
-constexpr double kStickupTolerance = sp(1.0E-6f);
-constexpr double kAreaTolerance = sp(1.0E-5f);
-constexpr double kMovementTolerance = sp(1.0E-4f);   // convergence of a segment (in or m)
+constexpr double kStickupTolerance = kTolerance6;
+constexpr double kAreaTolerance = kTolerance5;
+constexpr double kMovementTolerance = kTolerance4;   // convergence of a segment (in or m)
 constexpr double kMinimumPairThickness = sp(0.11f);  // ft or m
 constexpr double kCurveOffsetInches = 0.5;
 constexpr double kCurveOffsetMetres = sp(0.01f);
-constexpr double kPi = sp(3.1416f);
-constexpr double kQuarterPi = sp(0.7854f);
-constexpr double kInchesPerMetre = sp(39.37f);
 constexpr int kMaxRounds = 1000;
 
 // Built-in tip movements (in).
@@ -70,7 +68,7 @@ SettlementGeometry settlement_geometry(const AnalysisModel& m) {
     const double n = static_cast<double>(g.segment_count);
     g.segment_length = g.total_length / n;
     g.vertical_segment_length = g.cosine * g.total_length / n;
-    g.shaft_area = kPi * curve_diameter(m) * g.segment_length;
+    g.shaft_area = kPiLoadTransfer * curve_diameter(m) * g.segment_length;
     g.zero_friction_length = m.zero_friction_length * scale;
     return g;
 }
@@ -94,7 +92,7 @@ std::vector<StiffnessRow> axial_stiffness_table(const AnalysisModel& m,
     } else {
         const double od = curve_diameter(m);
         const double id = si(m) ? m.inside_diameter / 1000.0 : m.inside_diameter;
-        area = kQuarterPi * (od * od - id * id);
+        area = kQuarterPiSection * (od * od - id * id);
     }
     const double ae = area * m.elastic_modulus;
     table.push_back({0.0, ae});

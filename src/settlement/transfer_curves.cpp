@@ -19,6 +19,7 @@
 #include <cstddef>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 namespace {
@@ -58,10 +59,7 @@ constexpr auto kUsaceTipMovementInches =
     widen({0.0f, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f});
 
 constexpr double kDefaultZPeakRatio = sp(0.01f);  // z_peak = 0.01 D when not given
-constexpr double kDefaultTResidual = sp(0.9f);    // residual ratio of clay when not given
-constexpr double kPsfPerPsi = 144.0;
 constexpr double kPsfPerKpa = sp(20.89f);
-constexpr double kInchesPerMetre = sp(39.37f);
 constexpr double kZeroPeakPsf = sp(1.0E-9f);
 constexpr double kUsaceModulusSlope = sp(1333.3f);   // psf per inch per degree
 constexpr double kUsaceTipDefaultRatio = sp(0.05f);  // w_b = 0.05 D when not given

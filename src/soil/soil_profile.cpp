@@ -6,14 +6,15 @@
 #include <span>
 
 #include "engine/numeric.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 namespace {
 
 // Tolerances (length unit for depths, degrees and stress units for the zero tests).
-constexpr double kDepthTolerance = sp(1.0E-6f);
-constexpr double kZeroValue = sp(1.0E-10f);
-constexpr double kCriticalDepthUnset = sp(1.0E-5f);
+constexpr double kDepthTolerance = kTolerance6;
+constexpr double kZeroValue = kTolerance10;
+constexpr double kCriticalDepthUnset = kTolerance5;
 
 // Program value of a lateral earth pressure coefficient given as 0.
 constexpr double kDefaultEarthPressureCoef = sp(0.8f);
@@ -23,8 +24,6 @@ constexpr double kUsaceThresholdKsf = sp(3.5f);
 constexpr double kUsaceThresholdKpa = sp(167.58f);
 
 // Stress conversions to psi for the blow-count chart.
-constexpr double kPsfPerKsf = 1000.0;
-constexpr double kSquareInchesPerSquareFoot = 144.0;
 constexpr double kKpaPerPsi = sp(6.8948f);
 
 // Friction angle (degrees) against blow count N at an overburden of 0 psi.
