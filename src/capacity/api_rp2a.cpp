@@ -2,6 +2,14 @@
 // K tan(phi - 5) sigma'v with the limiting unit skin friction of the API table for sands, and
 // Nq sigma'v with a limiting unit end bearing for sands.
 //
+// Source: API RP-2A-WSD, 21st edition (2000) with the errata and supplements current in 2010.
+// Formulas and code names:
+//   clay  f = alpha su, alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, psi = su / sigma'v
+//         (clay_friction);
+//   sand  f = K sigma'v tan(phi - 5) <= f_lim (sand_friction, api_friction_limit_of_angle);
+//   toe   q = Nq sigma'v <= q_lim (api_unit_end_bearing).
+// Departures: docs/methods.md and the behaviours below.
+//
 // Units follow the run: English ft, in. (diameter), ksf, kips; SI m, mm, kPa, kN; the API tables
 // are in ksf and scaled by 47.8 in SI runs. Behaviours that look like mistakes but are intended:
 // - alpha uses only the bottom effective stress of a clay segment, for both of its ends;

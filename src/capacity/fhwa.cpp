@@ -2,6 +2,20 @@
 // silts, and the bearing factors alpha_t N'q with the limiting tip resistance for the end bearing
 // of sands.
 //
+// Source: FHWA manual "Design and Construction of Driven Pile Foundations" (Hannigan et al.,
+// FHWA-HI-97-013, 1998 edition): Nordlund's method for sands, the alpha method in Tomlinson's
+// three-case form for clays.
+// Formulas and code names:
+//   sand  f_s = K_delta C_F sigma'v sin(delta + omega) / cos(omega)
+//         K_delta: fhwa_k_delta (charts by phi, taper omega and displaced volume V,
+//         displaced_volume), C_F: fhwa_correction_factor, delta / phi: fhwa_delta_over_phi;
+//   clay  f_s = alpha su, alpha: fhwa_adhesion_factor (case 1-3 from method_parameter);
+//   toe   q_t = alpha_t N'q sigma'v <= q_L (fhwa_alpha_t, fhwa_bearing_factor_nq,
+//         fhwa_limiting_tip_resistance), in fhwa_sand_end_bearing.
+// Departures (docs/methods.md): K_delta linear in V between the chart curves; alpha_t read at the
+// final embedded length; sigma'v capped at the toe at 3.133 ksf (150 kPa); the clay case chosen
+// from the layer above; one perimeter pi OD for the whole pile.
+//
 // Units follow the run (English ft, in., ksf, kips; SI m, mm, kPa, kN); the design charts are read
 // in English units: su in ksf, displaced volume in ft3/ft, angles in degrees. Behaviours that look
 // like mistakes but are intended:

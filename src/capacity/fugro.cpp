@@ -1,5 +1,12 @@
 // Fugro method (Fugro-05 type) for offshore driven piles in sand.
 //
+// Source: Fugro-05, Kolk, Baaijens and Senders (2005), "Design criteria for pipe piles in silica
+// sands", Proc. ISFOG 2005, Perth; clay by the ICP-type rule of cpt_common.
+// Formulas and code names (sand_unit_friction, r = h / R*):
+//   compression tau = 0.08 qc (sigma'v / pa)^0.05 r^-0.9,
+//   tension     tau = 0.045 qc (sigma'v / pa)^0.15 max(4, r)^-0.85.
+// Departures: see the behaviours below and docs/methods.md.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
 // - the friction angle plays no part in the sand rule;

@@ -1,5 +1,9 @@
 // General method: the user's unit skin friction and unit end bearing of every segment.
 //
+// Source: none; the unit skin friction and unit end bearing of every soil point are the user's.
+// Formulas and code names: Q_s(k) = sum over the segments passed of f_user pi D dl
+// (general_cumulative_side_friction), Q_b = q_user A_tip (general_tip_area).
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
 // - the zero friction length, the tension factor and the friction and bearing limits do not apply

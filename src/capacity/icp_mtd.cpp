@@ -1,5 +1,15 @@
 // ICP/MTD method (ICP-05 type) for driven piles in sand.
 //
+// Source: ICP-05, Jardine, Chow, Overy and Standing (2005), "ICP design methods for driven piles
+// in sands and clays", Thomas Telford; clay in the MTD form of Jardine and Chow (1996), MTD
+// publication 96/103.
+// Formulas and code names:
+//   sand  tau = (sigma'rc + 2 G dr / R) tan(delta), sigma'rc = 0.029 qc (sigma'v / pa)^0.13
+//         (h / R*)^-0.38 (radial_stress), G from qc and eta = qc / sqrt(pa sigma'v),
+//         delta = phi - 5;
+//   clay  the ICP-type rule of cpt_common (icp_clay_side_friction).
+// Departures: see the behaviours below and docs/methods.md.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. The end bearing
 // compares the pile with the 36 mm cone in millimetres in both unit systems. Behaviours that look
 // like mistakes but are intended:

@@ -1,5 +1,14 @@
 // NGI method (NGI-05 type) for driven piles.
 //
+// Source: NGI-05, Clausen, Aas and Karlsrud (2005), "Bearing capacity of driven piles in sand,
+// the NGI approach", and Karlsrud, Clausen and Aas (2005), "Bearing capacity of driven piles in
+// clay, the NGI approach", Proc. ISFOG 2005, Perth.
+// Formulas and code names:
+//   sand  tau = pa F_Dr (sigma'v / pa)^0.25 (z / L) F_tip F_load F_mat, F_Dr = 2.1 (Dr - 0.1)^1.7,
+//         Dr = 0.4 ln(qc / (22 sqrt(pa sigma'v))) (relative_density_factor, ngi_pile_factors);
+//   clay  tau = alpha su with alpha by psi = su / sigma'v and PI (ngi_clay_side_friction).
+// Departures: see the behaviours below and docs/methods.md.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
 // - the relative depth z / L of a sand segment is taken at its top for both of its ends, so the

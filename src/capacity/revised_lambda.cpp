@@ -3,6 +3,15 @@
 // with the logarithm of the compressibility ratio Pi = pi D z^2 X_avg / (A E) (scaled to the units
 // of the run). The unit side friction of a penetration is the growth of Q over the increment.
 //
+// Source: Kraft, Focht and Amerasinghe (1981), "Friction capacity of piles driven into clay",
+// ASCE Journal of the Geotechnical Engineering Division 107(GT11), after Vijayvergiya and
+// Focht's lambda method.
+// Formulas and code names: Q(z) = lambda (sigma'v,avg + 2 X_avg) P z with X (strength) and the
+// stress-thickness A (stress_thickness) per segment, P (perimeter), and lambda = a - b ln(Pi)
+// with the coefficients kLambdaLow* or kLambdaHigh* by the strength-to-stress ratio; the unit
+// side friction is the growth of Q over one length increment. Departures: docs/methods.md and the
+// behaviours below.
+//
 // Units follow the run: English ft, in. (diameters), ksf, in2 (pile area), psi (modulus); SI m,
 // mm, kPa, mm2, kPa. Behaviours that look like mistakes but are intended:
 // - sand takes the friction angle itself, not a wall friction angle, in K sigma'v tan(phi);

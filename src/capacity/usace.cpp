@@ -1,6 +1,16 @@
 // USACE static method: K sigma'v,lim tan(delta) in sand, alpha su in clay, both added in silt; an
 // Nq chart on the effective stress, capped below the critical depth, for the end bearing of sand.
 //
+// Source: US Army Corps of Engineers EM 1110-2-2906 "Design of Pile Foundations" (1991).
+// Formulas and code names:
+//   sand  f_s = K sigma'v,lim tan(delta), delta: wall_friction_angle (by pile type), sigma'v,lim:
+//         the limited stress of the soil profile (critical depth option);
+//   clay  f_s = alpha su, alpha: adhesion_factor (su, or su / sigma'v with the long-pile option,
+//         times length_factor);
+//   toe   q = Nq sigma'v <= the stress caps below the critical depth (usace_bearing_factor,
+//         advance_caps), in usace_sand_end_bearing.
+// Departures (docs/methods.md): with API RP-2A also selected K is the default, not the column.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours
 // that look like mistakes but are intended:
 // - the skin friction increment is integrated over the pile-length increment, not over the

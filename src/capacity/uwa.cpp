@@ -1,5 +1,14 @@
 // UWA method (UWA-05 type) for driven piles in sand.
 //
+// Source: UWA-05, Lehane, Schneider and Xu (2005), "The UWA-05 method for prediction of axial
+// capacity of driven piles in sand", Proc. ISFOG 2005, Perth; clay by the ICP-type rule of
+// cpt_common.
+// Formulas and code names:
+//   sand  tau = (sigma'rc + dsigma'rd) tan(phi - 5), sigma'rc = 0.03 qc A_r,eff^0.3
+//         max(h / D, 2)^-0.5 (radial_stress, uwa_effective_area_ratio), dsigma'rd = 4 G dr / D
+//         with G = 185 qc qc1N^-0.75 (sand_unit_friction).
+// Departures: see the behaviours below and docs/methods.md.
+//
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. The effective
 // area ratio takes the inside diameter in metres in both unit systems. Behaviours that look like
 // mistakes but are intended:
