@@ -9,7 +9,6 @@
 #include "input/text_field.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
-#include "report/report_writer.hpp"
 
 namespace korva {
 
@@ -62,10 +61,8 @@ std::optional<JobFiles> job_files(const Job& job, std::string* error) {
         }
         std::istream& names = job.control_text ? static_cast<std::istream&>(text) : file;
         ControlFile control;
-        std::ostringstream no_console;
-        ReportWriter console(no_console);
         std::istringstream no_answers;
-        if (auto message = read_control_file(names, control, console, no_answers)) {
+        if (auto message = read_control_file(names, control, {}, no_answers)) {
             if (error) *error = *message;
             return std::nullopt;
         }

@@ -190,7 +190,12 @@ int Run::steps() {
             ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
         std::istringstream no_answers;
         std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
-        if (auto error = read_control_file(names, m.control, console_, answers)) {
+        const ShowPrompt show_prompt = [this](PathPrompt which) {
+            console_.write(which == PathPrompt::input    ? kInputPromptLayout
+                           : which == PathPrompt::report ? kReportPromptLayout
+                                                         : kPlotPromptLayout);
+        };
+        if (auto error = read_control_file(names, m.control, show_prompt, answers)) {
             return stop(*error);
         }
     }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "input/text_field.hpp"
-#include "report/report_writer.hpp"
 
 namespace korva {
 namespace {
@@ -39,23 +38,20 @@ bool is_blank(std::string_view text) {
 
 // The three names asked for; a run cannot go on without one of them, so the end of the console
 // input or a blank answer ends it.
-std::optional<std::string> ask_for_paths(ControlFile& control, ReportWriter& console,
+std::optional<std::string> ask_for_paths(ControlFile& control, const ShowPrompt& show_prompt,
                                          std::istream& console_in) {
     struct Prompt {
-        std::string_view layout;
+        PathPrompt which;
         std::string* field;
         std::string_view what;
     };
     const Prompt prompts[] = {
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'", &control.input_path,
-         "the input file"},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'", &control.report_path,
-         "the output file"},
-        {"/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'", &control.plot_path,
-         "the graphic data file"},
+        {PathPrompt::input, &control.input_path, "the input file"},
+        {PathPrompt::report, &control.report_path, "the output file"},
+        {PathPrompt::plot, &control.plot_path, "the graphic data file"},
     };
     for (const Prompt& prompt : prompts) {
-        console.write(prompt.layout);
+        if (show_prompt) show_prompt(prompt.which);
         std::string answer;
         const std::string expected = "console: expected a name for " + std::string(prompt.what);
         const LineRead read = read_text_line(console_in, answer);
@@ -74,7 +70,8 @@ std::optional<std::string> ask_for_paths(ControlFile& control, ReportWriter& con
 }  // namespace
 
 std::optional<std::string> read_control_file(std::istream& names, ControlFile& control,
-                                             ReportWriter& console, std::istream& console_in) {
+                                             const ShowPrompt& show_prompt,
+                                             std::istream& console_in) {
     std::string line;
     struct TextLine {
         std::string* field;
@@ -116,7 +113,7 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
     for (const TextLine& path : paths) {
         ++line_number;
         const LineRead read = read_text_line(names, line);
-        if (read == LineRead::End) return ask_for_paths(control, console, console_in);
+        if (read == LineRead::End) return ask_for_paths(control, show_prompt, console_in);
         // A path cut to its field would name another file, which the run could overwrite.
         const std::string_view name = trim_trailing_blanks_and_tabs(line);
         if (read == LineRead::TooLong || name.size() > path.length) {

@@ -33,6 +33,14 @@ inline constexpr std::string_view kSegmentCountStopLayout =
     "MIGHT WANT TO CHANGE THE LENGTH OF ',/,1X,'SEGMENT OR CONSULT VELMAR, INC. FOR CHANGING "
     "THE DEFAULT VALUE'";
 
+// The prompt for a file name when names.dat ends early.
+inline constexpr std::string_view kInputPromptLayout =
+    "/,/,7X,'ENTER A FILE NAME FOR YOUR INPUT FILE.',/,' ENTER >'";
+inline constexpr std::string_view kReportPromptLayout =
+    "/,/,7X,'ENTER A FILE NAME FOR YOUR OUTPUT FILE.',/,' ENTER >'";
+inline constexpr std::string_view kPlotPromptLayout =
+    "/,/,7X,'ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.',/,' ENTER >'";
+
 // The lines a layout writes, as one line of text: every run of blanks and line ends becomes one
 // blank, none at either end.
 std::string message_text(std::string_view layout, std::span<const FormatValue> values);

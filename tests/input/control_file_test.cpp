@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "input/text_field.hpp"
+#include "report/messages.hpp"
 #include "report/report_writer.hpp"
 
 namespace korva {
@@ -23,7 +24,13 @@ ControlRead read(const std::string& names_text, const std::string& answers = "")
     ReportWriter console(console_out);
     ControlRead result;
     result.control.cpt_path.assign(kPathLength, ' ');
-    result.error = read_control_file(names, result.control, console, console_in);
+    // The prompts as the run shows them.
+    const ShowPrompt show = [&console](PathPrompt which) {
+        console.write(which == PathPrompt::input    ? kInputPromptLayout
+                      : which == PathPrompt::report ? kReportPromptLayout
+                                                    : kPlotPromptLayout);
+    };
+    result.error = read_control_file(names, result.control, show, console_in);
     result.console = console_out.str();
     return result;
 }
