@@ -21,8 +21,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
+#include "model/analysis_model.hpp"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "capacity/end_bearing_rules.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {

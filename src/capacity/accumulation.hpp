@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -29,8 +29,8 @@
 
 #include "capacity/accumulation.hpp"
 #include "capacity/revised_lambda.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {

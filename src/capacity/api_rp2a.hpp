@@ -6,7 +6,7 @@
 #pragma once
 
 #include "capacity/end_bearing_rules.hpp"  // api_sand_end_bearing: api_unit_end_bearing on sand
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -22,8 +22,8 @@
 #include <cmath>
 
 #include "capacity/accumulation.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {

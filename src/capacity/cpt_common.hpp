@@ -10,7 +10,7 @@
 
 #include "capacity/end_bearing_rules.hpp"  // icp_clay_end_bearing: the ICP-type clay end bearing
 #include "capacity/warnings.hpp"
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -4,7 +4,7 @@
 // replaces the 9 su value already held in q_top and q_bottom by the method's own clay value.
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

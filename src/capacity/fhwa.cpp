@@ -38,8 +38,8 @@
 #include <cstddef>
 
 #include "capacity/accumulation.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

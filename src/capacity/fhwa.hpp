@@ -4,7 +4,7 @@
 #pragma once
 
 #include "capacity/end_bearing_rules.hpp"  // fhwa_sand_end_bearing: alpha_t N'q sigma'v, limited
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

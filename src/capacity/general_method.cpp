@@ -18,8 +18,8 @@
 #include <cassert>
 
 #include "capacity/accumulation.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

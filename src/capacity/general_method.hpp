@@ -6,7 +6,7 @@
 // values are used as the soil profile stores them (already in ksf or kPa).
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

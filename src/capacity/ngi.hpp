@@ -11,7 +11,7 @@
 #include "capacity/cpt_common.hpp"
 #include "capacity/end_bearing_rules.hpp"  // ngi_sand_end_bearing
 #include "capacity/warnings.hpp"
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -30,8 +30,8 @@
 #include <cmath>
 
 #include "capacity/accumulation.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

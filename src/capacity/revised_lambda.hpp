@@ -5,7 +5,7 @@
 #pragma once
 
 #include "capacity/end_bearing_rules.hpp"  // lambda_sand_end_bearing: lambda_unit_end_bearing
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -33,8 +33,8 @@
 #include <span>
 
 #include "capacity/accumulation.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

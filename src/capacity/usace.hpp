@@ -5,7 +5,7 @@
 #pragma once
 
 #include "capacity/end_bearing_rules.hpp"  // usace_sand_end_bearing: Nq sigma'v, capped
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

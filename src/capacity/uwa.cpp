@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

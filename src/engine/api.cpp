@@ -6,9 +6,9 @@
 
 #include "engine/run_context.hpp"
 #include "input/control_file.hpp"
-#include "input/text_field.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
+#include "model/text_field.hpp"
 
 namespace korva {
 

@@ -4,9 +4,9 @@
 // from there.
 #pragma once
 
-#include "engine/analysis_model.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

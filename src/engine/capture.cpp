@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "input/text_field.hpp"
 #include "model/constants.hpp"
 #include "model/methods.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine/analysis_model.hpp"
 #include "korva/result.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -13,7 +13,6 @@
 #include <streambuf>
 #include <vector>
 
-#include "engine/analysis_model.hpp"
 #include "engine/capacity_run.hpp"
 #include "engine/capture.hpp"
 #include "engine/output_file.hpp"
@@ -23,8 +22,9 @@
 #include "input/control_file.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
-#include "input/text_field.hpp"
 #include "korva_config.h"
+#include "model/analysis_model.hpp"
+#include "model/text_field.hpp"
 #include "report/header.hpp"
 #include "report/input_echo.hpp"
 #include "report/report_writer.hpp"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/numeric.hpp"
-#include "input/text_field.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -4,7 +4,7 @@
 #include <istream>
 #include <string_view>
 
-#include "input/text_field.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {

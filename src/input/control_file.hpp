@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/analysis_model.hpp"
 #include "input/free_format.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

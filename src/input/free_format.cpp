@@ -6,7 +6,7 @@
 #include <istream>
 #include <system_error>
 
-#include "input/text_field.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/numeric.hpp"
-#include "input/text_field.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {

@@ -4,7 +4,7 @@
 // result, down to the last printed digit.
 #pragma once
 
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "input/text_field.hpp"
+#include "model/text_field.hpp"
 #include "report/report_writer.hpp"
 
 namespace korva {
@@ -50,8 +50,7 @@ void write_banner(ReportWriter& out, const ControlFile& control) {
         {control.version_label});
 }
 
-void write_report_header(ReportWriter& report, const ControlFile& control,
-                         const LocalDateTime& now) {
+void write_report_header(ReportWriter& report, const ControlFile& control, const DateTime& now) {
     report.write("5X,A,/,5X,A,/",
                  {trim_trailing(control.header_line_1), trim_trailing(control.header_line_2)});
     const SplitPath input = split_path(control.input_path);

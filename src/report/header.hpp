@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/analysis_model.hpp"
-#include "engine/run_context.hpp"
+#include "korva/korva.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 
@@ -25,7 +25,6 @@ struct SplitPath {
 SplitPath split_path(std::string_view path);
 
 void write_banner(ReportWriter& out, const ControlFile& control);
-void write_report_header(ReportWriter& report, const ControlFile& control,
-                         const LocalDateTime& now);
+void write_report_header(ReportWriter& report, const ControlFile& control, const DateTime& now);
 
 }  // namespace korva

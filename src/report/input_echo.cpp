@@ -12,9 +12,9 @@
 
 #include "capacity/fhwa.hpp"
 #include "capacity/usace.hpp"
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
 #include "model/methods.hpp"
+#include "model/numeric.hpp"
 #include "report/report_writer.hpp"
 #include "soil/soil_profile.hpp"
 

@@ -2,7 +2,7 @@
 // assumes for missing data.
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

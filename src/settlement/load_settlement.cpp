@@ -20,8 +20,8 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

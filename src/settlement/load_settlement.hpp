@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/analysis_model.hpp"
 #include "korva/result.hpp"
+#include "model/analysis_model.hpp"
 #include "settlement/transfer_curves.hpp"
 
 namespace korva {

@@ -18,8 +18,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

@@ -12,7 +12,7 @@
 // of the run (ft or m).
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -3,8 +3,8 @@
 // checked against other sources.
 #pragma once
 
-#include "engine/analysis_model.hpp"
 #include "korva/result.hpp"
+#include "model/analysis_model.hpp"
 #include "settlement/transfer_curves.hpp"
 
 namespace korva {

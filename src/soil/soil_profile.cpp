@@ -5,8 +5,8 @@
 #include <cmath>
 #include <span>
 
-#include "engine/numeric.hpp"
 #include "model/constants.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

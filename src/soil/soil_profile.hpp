@@ -21,7 +21,7 @@
 //   segment without angle and blow count takes the angle most recently derived.
 #pragma once
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva {
 

@@ -6,7 +6,7 @@
 
 #include "capacity/fhwa.hpp"
 #include "capacity_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
 
 namespace korva {

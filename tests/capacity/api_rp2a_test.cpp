@@ -8,7 +8,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "capacity/capacity_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

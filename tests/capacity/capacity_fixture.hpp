@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva::testing {
 

@@ -7,7 +7,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "cpt_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 #include "report/report_writer.hpp"
 
 namespace korva {

@@ -8,7 +8,7 @@
 
 #include "capacity/warnings.hpp"
 #include "capacity_fixture.hpp"
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva::testing {
 

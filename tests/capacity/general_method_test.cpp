@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capacity/capacity_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

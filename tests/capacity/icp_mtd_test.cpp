@@ -4,7 +4,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "cpt_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "capacity_fixture.hpp"
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "capacity/api_rp2a.hpp"
-#include "engine/analysis_model.hpp"
 #include "input/checks.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
+#include "model/analysis_model.hpp"
 #include "report/capacity_tables.hpp"
 #include "soil/soil_profile.hpp"
 #include "support/work_dir.hpp"

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/analysis_model.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
+#include "model/analysis_model.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "input/text_field.hpp"
+#include "model/text_field.hpp"
 #include "report/messages.hpp"
 #include "report/report_writer.hpp"
 

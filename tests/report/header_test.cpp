@@ -48,7 +48,7 @@ TEST(ReportHeader, WritesHeaderLinesFileBlockAndDateLine) {
     std::ostringstream out;
     ReportWriter report(out);
     write_report_header(report, control_with("/jobs/a/pile.inp", "/jobs/a/pile.out", "x/p.gr"),
-                        LocalDateTime{2024, 3, 5, 9, 7, 3});
+                        DateTime{2024, 3, 5, 9, 7, 3});
     EXPECT_EQ(out.str(),
               "     First header\n"
               "\n"  // trailing blanks of 5X are not written when nothing follows them
@@ -69,7 +69,7 @@ TEST(ReportHeader, MonthOutsideTheYearWritesNoDateLine) {
     std::ostringstream out;
     ReportWriter report(out);
     write_report_header(report, control_with("a.inp", "a.out", "a.gr"),
-                        LocalDateTime{2024, 13, 5, 9, 7, 3});
+                        DateTime{2024, 13, 5, 9, 7, 3});
     EXPECT_EQ(out.str().find("Date:"), std::string::npos);
     EXPECT_TRUE(out.str().ends_with("-----\n\n"));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 #include "settlement/settlement_fixture.hpp"
 
 namespace korva {

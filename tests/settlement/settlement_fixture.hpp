@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_model.hpp"
 #include "engine/capacity_run.hpp"
 #include "engine/capture.hpp"
 #include "engine/run_output.hpp"
+#include "model/analysis_model.hpp"
 #include "report/report_writer.hpp"
 #include "support/work_dir.hpp"
 

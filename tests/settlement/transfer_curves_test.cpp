@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 #include "settlement/settlement_fixture.hpp"
 
 namespace korva {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/numeric.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 namespace {

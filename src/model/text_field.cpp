@@ -1,4 +1,4 @@
-#include "input/text_field.hpp"
+#include "model/text_field.hpp"
 
 #include <istream>
 #include <streambuf>

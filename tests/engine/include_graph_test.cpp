@@ -1,0 +1,72 @@
+// The rooms of the source tree: the engine drives the computation folders and the report; the
+// computation folders and the report never reach back up into the engine or the front end, and
+// the model at the ground includes nothing of the others. Read from the #include lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korva::testing {
+namespace {
+
+const std::filesystem::path kSourceRoot =
+    std::filesystem::path(KORVA_TEST_DATA_DIR).parent_path() / "src";
+
+// Folder -> the folders of src/ its files may include (besides itself and the public headers).
+const std::map<std::string, std::set<std::string>> kAllowed = {
+    {"model", {}},
+    {"soil", {"model"}},
+    {"input", {"model"}},
+    {"capacity", {"model", "soil"}},
+    {"settlement", {"model", "soil", "capacity"}},
+    {"report", {"model", "soil", "capacity"}},
+    {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
+    {"cli", {"model", "engine", "report", "input"}},
+};
+
+struct Include {
+    std::string file;
+    std::string target;
+};
+
+// Every quoted include of a source folder that names a folder of src/.
+std::vector<Include> includes_of(const std::string& folder) {
+    std::vector<Include> found;
+    for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#include \"", 0) != 0) continue;
+            const std::string target = line.substr(10, line.find('"', 10) - 10);
+            const std::size_t slash = target.find('/');
+            if (slash == std::string::npos) continue;
+            found.push_back({entry.path().filename().string(), target.substr(0, slash)});
+        }
+    }
+    return found;
+}
+
+TEST(IncludeGraph, NoFolderIncludesAFolderAboveIt) {
+    ASSERT_TRUE(std::filesystem::is_directory(kSourceRoot)) << kSourceRoot;
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot)) {
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    }
+    for (const std::string& folder : folders) {
+        ASSERT_TRUE(kAllowed.count(folder)) << "src/" << folder << " has no place in the graph";
+        const std::set<std::string>& allowed = kAllowed.at(folder);
+        for (const Include& inc : includes_of(folder)) {
+            if (inc.target == folder || inc.target == "korva" || !folders.count(inc.target)) {
+                continue;
+            }
+            EXPECT_TRUE(allowed.count(inc.target))
+                << "src/" << folder << "/" << inc.file << " includes " << inc.target << "/";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korva::testing
