@@ -12,7 +12,6 @@
 namespace korva {
 namespace {
 
-constexpr double kNoncircularPerimeter = kTolerance10;
 
 // A value in a message: the shortest text that reads back as the value ("1.5", "-2", "1e-12").
 std::string shown(double value) {

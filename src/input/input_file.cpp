@@ -15,7 +15,6 @@ namespace korva {
 namespace {
 
 // A perimeter above this (in or mm) marks a noncircular pile.
-constexpr double kNoncircularPerimeter = kTolerance10;
 // An end section shorter than this (ft or m) means none: the whole pile is taken as its end
 // section, kept just short of the pile length.
 constexpr double kNoEndSection = kTolerance5;

@@ -25,6 +25,7 @@ inline constexpr double kTolerance5 = sp(1.0e-5f);
 inline constexpr double kTolerance6 = sp(1.0e-6f);
 inline constexpr double kTolerance7 = sp(1.0e-7f);
 inline constexpr double kTolerance10 = sp(1.0e-10f);
+inline constexpr double kNoncircularPerimeter = kTolerance10;  // a larger perimeter: noncircular
 
 // --- atmospheric pressure, as the rules take it ------------------------------------------------
 inline constexpr double kAtmosphericPressureKsf = sp(2.1168f);  // end bearing and cone factors
