@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "engine/analysis_model.hpp"
+#include "model/analysis_model.hpp"
 
 namespace korva::cpt_import {
 

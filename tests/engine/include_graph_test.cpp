@@ -25,7 +25,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"settlement", {"model", "soil", "capacity"}},
     {"report", {"model", "soil", "capacity"}},
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
-    {"cli", {"model", "engine", "report", "input"}},
+    {"cpt_import", {"model", "input", "report"}},
+    {"cli", {"model", "engine", "report", "input", "cpt_import"}},
 };
 
 struct Include {

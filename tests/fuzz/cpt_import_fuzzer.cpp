@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "cpt_import/read_cpt.hpp"
-#include "engine/analysis_model.hpp"
 #include "input/cpt_file.hpp"
+#include "model/analysis_model.hpp"
 #include "report/cpt_data_file.hpp"
 
 namespace {
