@@ -213,10 +213,10 @@ int Run::steps() {
 
     if (int status = read_inputs(); status != kRunCompleted) return status;
 
+    capture_input(m, result_);
     RunOutput out{report_, plot_, console_, result_};
     if (!run_input_checks(m, out)) return kRunStopped;
     complete_model(m);
-    capture_input(m, result_);
     write_input_echo(m, report_);
     return run_capacity_section(m, out);
 }
