@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "korva/korva.hpp"
 #include "korva_config.h"
 
 #if defined(__GLIBC__)
@@ -72,18 +73,19 @@ BatchJob directory_job(const std::string& name, const fs::path& dir) {
     std::error_code ec;
     job.working_directory = fs::absolute(dir, ec);
     if (ec) job.working_directory = dir;
-    // The engine reads names.dat itself; the batch only looks for the two files it writes.
-    std::ifstream names(job.working_directory / "names.dat", std::ios::binary);
-    const std::vector<std::string> lines = lines_of(names);
-    auto output = [&](std::size_t index) {
-        if (lines.size() <= index || lines[index].empty()) return fs::path();
-        const fs::path path(lines[index].substr(0, kControlPathLength));
+    // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
+    // cannot read names none (the run then stops on it with its message).
+    const std::optional<JobFiles> files = job_files(job_from_directory(job.working_directory));
+    auto path_of = [&](const std::string& field) {
+        if (field.empty()) return fs::path();
+        const fs::path path(field);
         return path.is_absolute() ? path : job.working_directory / path;
     };
-    job.report = output(5);
-    job.plot = output(6);
     job.reads = {job.working_directory / "names.dat"};
-    for (const fs::path& read : {output(4), output(7)}) {
+    if (!files) return job;
+    job.report = path_of(files->report);
+    job.plot = path_of(files->plot);
+    for (const fs::path& read : {path_of(files->input), path_of(files->cpt)}) {
         if (!read.empty()) job.reads.push_back(read);
     }
     return job;
