@@ -38,12 +38,25 @@ test-sanitize: deps
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # Whole-run benchmarks (Google Benchmark, Debian: libbenchmark-dev) in an optimised build of its
-# own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal.
+# own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal. Then the speed
+# figures against their targets (bench/figures.py): the floor ratio, the instruction count
+# (Debian: valgrind), the batch speed-ups, the fuzz targets' rate (a Clang fuzz build in
+# build-fuzz, made here when clang++ is there) and the demo in process. FIGURES picks some of
+# them, e.g. FIGURES=ratio,instructions; BENCH_DIR=/dev/shm puts their work files in memory.
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FIGURES ?= ratio,instructions,batch,fuzz,demo
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
+	if command -v clang++ >/dev/null 2>&1 && CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF; then \
+	  for target in input_file_fuzzer run_fuzzer cpt_import_fuzzer; do \
+	    cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target \
+	    || echo "make bench: $$target not built, its figure is skipped"; done; fi
+	python3 bench/figures.py --bench-build $(BENCH_BUILD) --fuzz-build $(FUZZ_BUILD) --only $(FIGURES) \
+	  $(if $(BENCH_DIR),--work-dir $(BENCH_DIR))
 
 clean:
 	rm -rf $(BUILD)

@@ -19,7 +19,7 @@
 
 #include "korva/result.hpp"
 
-// Functions of the shared library (the static core exports them as they are).
+// Exported by the shared library (libkorva.so, korva.dll) beside IKORVA.
 #if defined(_WIN32)
 #if defined(KORVA_BUILDING_LIBRARY)
 #define KORVA_API __declspec(dllexport)

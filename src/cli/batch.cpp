@@ -15,7 +15,12 @@
 #include <unordered_map>
 
 #include "cli/summary.hpp"
+#include "korva/korva.hpp"
 #include "korva_config.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -30,19 +35,6 @@ constexpr unsigned kMaxWorkers = 1024;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string without_trailing_blanks(std::string line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
-        line.pop_back();
-    }
-    return line;
-}
-
-std::vector<std::string> lines_of(std::istream& in) {
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(without_trailing_blanks(line));
-    return lines;
 }
 
 // The key under which two paths name the same file, whether or not it exists yet.
@@ -69,18 +61,19 @@ BatchJob directory_job(const std::string& name, const fs::path& dir) {
     std::error_code ec;
     job.working_directory = fs::absolute(dir, ec);
     if (ec) job.working_directory = dir;
-    // The engine reads names.dat itself; the batch only looks for the two files it writes.
-    std::ifstream names(job.working_directory / "names.dat", std::ios::binary);
-    const std::vector<std::string> lines = lines_of(names);
-    auto output = [&](std::size_t index) {
-        if (lines.size() <= index || lines[index].empty()) return fs::path();
-        const fs::path path(lines[index].substr(0, kControlPathLength));
+    // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
+    // cannot read names none (the run then stops on it with its message).
+    const std::optional<JobFiles> files = job_files(job_from_directory(job.working_directory));
+    auto path_of = [&](const std::string& field) {
+        if (field.empty()) return fs::path();
+        const fs::path path(field);
         return path.is_absolute() ? path : job.working_directory / path;
     };
-    job.report = output(5);
-    job.plot = output(6);
     job.reads = {job.working_directory / "names.dat"};
-    for (const fs::path& read : {output(4), output(7)}) {
+    if (!files) return job;
+    job.report = path_of(files->report);
+    job.plot = path_of(files->plot);
+    for (const fs::path& read : {path_of(files->input), path_of(files->cpt)}) {
         if (!read.empty()) job.reads.push_back(read);
     }
     return job;
@@ -139,6 +132,18 @@ void refuse_writing_what_others_read(std::vector<BatchJob>& jobs) {
             }
         }
     }
+}
+
+// Worker threads allocate from malloc arenas of their own, which hand their free top back to
+// the system: every run's 632 KiB analysis model then came back as fresh pages, faulted in anew
+// (30 page faults per maximal run on 8 workers against 5 on one), and each return took the
+// memory-map lock that the other workers' page faults wait for. Freed memory stays in the
+// process instead; a batch's peak is a few models per worker.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 }  // namespace
@@ -464,6 +469,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
+    keep_freed_memory();
     std::vector<BatchJob> jobs = plan_jobs(expand_arguments(parsed.inputs));
     if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);
     std::size_t shown = 0;  // length of the progress line on the terminal

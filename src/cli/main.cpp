@@ -83,19 +83,13 @@ int usage_error(const std::string& message) {
     return kFrontEndFailure;
 }
 
-std::string trimmed(std::string line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
-        line.pop_back();
-    }
-    return line;
-}
-
-// The lines of names.dat without their trailing blanks.
+// The lines of names.dat as the engine reads them (its own reader of control lines): version
+// label, two header lines, the unused integer, then the four paths; none when it cannot be read.
 std::vector<std::string> control_lines(const fs::path& dir) {
-    std::ifstream names(dir / "names.dat");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(names, line);) lines.push_back(trimmed(line));
-    return lines;
+    const std::optional<korva::JobFiles> files = korva::job_files(korva::job_from_directory(dir));
+    if (!files) return {};
+    return {files->version_label, files->header_line_1, files->header_line_2, "0",
+            files->input,         files->report,        files->plot,          files->cpt};
 }
 
 // Where `korva run` writes the result as data besides the report and the plot data file.

@@ -50,10 +50,10 @@ void capture_input(const AnalysisModel& m, Result& result) {
     in.end_condition = m.end_condition;
     in.pile_length = m.pile_length;
     in.stickup_length = m.stickup_length;
-    in.embedded_length = m.embedded_length;
+    in.embedded_length = m.pile_length - m.stickup_length;
     in.outside_diameter = m.outside_diameter;
     in.inside_diameter = m.inside_diameter;
-    in.batter_angle = m.batter_angle_degrees;
+    in.batter_angle = m.batter_angle;  // still in degrees
     in.zero_friction_length = m.zero_friction_length;
     in.water_table_depth = m.water_table_depth;
     in.soil_profile_depth = m.soil_profile_depth;

@@ -13,7 +13,8 @@ namespace korva {
 void capture_files(const ControlFile& control, const std::filesystem::path& directory,
                    ResultFiles& files);
 void capture_units(const AnalysisModel& m, ResultUnits& units);
-// The input summary, after the model completion (embedded length, batter in radians).
+// The input summary, as soon as the input is read (before the checks and the completion, so
+// that a run stopped by the checks still shows its input; the batter is still in degrees).
 void capture_input(const AnalysisModel& m, Result& result);
 // The rows of the method with accumulation index `index`, every penetration, as its table
 // prints them.

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "engine/capacity_run.hpp"
@@ -73,6 +74,16 @@ class Run {
     // full, a write error) fails the run however it ended.
     int execute() { return finish(steps()); }
 
+    // The result of the run, with its status and the texts of outputs kept in memory.
+    Result take_result(int status) {
+        result_.status = status;
+        if (ctx_.outputs == OutputMode::memory) {
+            result_.report_text = report_memory_.str();
+            result_.plot_text = plot_memory_.str();
+        }
+        return std::move(result_);
+    }
+
   private:
     int steps();
     int finish(int status);
@@ -133,16 +144,6 @@ class Run {
         note.reset();
     }
 
-  public:
-    Result result_;
-    // The texts of in-memory outputs go into the result.
-    void finish_outputs() {
-        if (ctx_.outputs != OutputMode::memory) return;
-        result_.report_text = report_memory_.str();
-        result_.plot_text = plot_memory_.str();
-    }
-
-  private:
     const RunContext& ctx_;
     NullBuffer null_buffer_;
     std::ostream null_stream_;
@@ -154,6 +155,7 @@ class Run {
     std::ostringstream report_memory_;
     std::ostringstream plot_memory_;
     std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
+    Result result_;
 };
 
 int Run::finish(int status) {
@@ -213,10 +215,10 @@ int Run::steps() {
 
     if (int status = read_inputs(); status != kRunCompleted) return status;
 
+    capture_input(m, result_);
     RunOutput out{report_, plot_, console_, result_};
     if (!run_input_checks(m, out)) return kRunStopped;
     complete_model(m);
-    capture_input(m, result_);
     write_input_echo(m, report_);
     return run_capacity_section(m, out);
 }
@@ -278,11 +280,7 @@ int run_analysis(const RunContext& ctx) noexcept {
     try {
         Run run(ctx);
         const int status = run.execute();
-        if (ctx.result) {
-            run.result_.status = status;
-            run.finish_outputs();
-            *ctx.result = std::move(run.result_);
-        }
+        if (ctx.result) *ctx.result = run.take_result(status);
         return status;
     } catch (const std::exception& e) {
         // Only resource exhaustion gets here (the engine throws nothing of its own).

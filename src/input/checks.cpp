@@ -12,7 +12,6 @@
 namespace korva {
 namespace {
 
-
 // A value in a message: the shortest text that reads back as the value ("1.5", "-2", "1e-12").
 std::string shown(double value) {
     std::array<char, 32> text{};

@@ -66,16 +66,14 @@ double scaled(double magnitude, int k) {
                   : magnitude / kExactPowers[static_cast<std::size_t>(-k)];
 }
 
-bool fixed_digits_quick(double magnitude, int decimals, Digits& digits) {
-    if (decimals > 22) return false;
-    std::uint64_t n = 0;
-    if (!nearest_if_clear(scaled(magnitude, decimals), n)) return false;
-    put_padded(n, decimals + 1, digits);
-    return true;
+}  // namespace
+
+bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n) {
+    return decimals <= 22 && nearest_if_clear(scaled(magnitude, decimals), n);
 }
 
-bool exponent_digits_quick(double magnitude, int decimals, Digits& mantissa, int& exponent) {
-    if (decimals > 9) return false;
+bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t& n, int& exponent) {
+    if (decimals < 1 || decimals > 9) return false;
     const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52);
     if (biased == 0) return false;  // subnormal
     // magnitude lies in [2^b, 2^(b+1)); log10 2 ~ 0.30103 gives the decimal exponent or one off.
@@ -96,18 +94,32 @@ bool exponent_digits_quick(double magnitude, int decimals, Digits& mantissa, int
         } else if (v > high) {
             ++e10;
         } else {
-            std::uint64_t n = 0;
             if (!nearest_if_clear(v, n)) return false;
             if (n == static_cast<std::uint64_t>(high)) {  // rounded up to 1: 0.1 and e + 1
                 n = static_cast<std::uint64_t>(low);
                 ++e10;
             }
-            put_padded(n, decimals, mantissa);
             exponent = e10;
             return true;
         }
     }
     return false;
+}
+
+namespace {
+
+bool fixed_digits_quick(double magnitude, int decimals, Digits& digits) {
+    std::uint64_t n = 0;
+    if (!fixed_integer_quick(magnitude, decimals, n)) return false;
+    put_padded(n, decimals + 1, digits);
+    return true;
+}
+
+bool exponent_digits_quick(double magnitude, int decimals, Digits& mantissa, int& exponent) {
+    std::uint64_t n = 0;
+    if (!exponent_integer_quick(magnitude, decimals, n, exponent)) return false;
+    put_padded(n, decimals, mantissa);
+    return true;
 }
 
 #if defined(__SIZEOF_INT128__) && !defined(KORVA_NO_INT128)

@@ -26,6 +26,14 @@ bool fixed_digits(double magnitude, int decimals, Digits& digits);
 // magnitude > 0.
 void exponent_digits(double magnitude, int decimals, Digits& mantissa, int& exponent);
 
+// The quick cases of the two conversions as integers, for a writer that places the digits
+// itself: n = round(|value| x 10^decimals), or the mantissa's `decimals` digits as an integer
+// with its exponent. Each is computed in doubles and is exact where it answers; false (a value
+// close to a half or out of the quick range) sends the caller to fixed_digits or
+// exponent_digits.
+bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n);
+bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t& n, int& exponent);
+
 // The same two conversions through std::to_chars only (the reference the fast path is tested
 // against).
 bool fixed_digits_reference(double magnitude, int decimals, std::string& digits);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,16 +44,82 @@ std::size_t to_size(int n) {
     return static_cast<std::size_t>(n);
 }
 
-void append_asterisks(std::string& out, int width) {
-    if (width > 0) out.append(to_size(width), '*');
+// The characters of a write, placed in a string used as a plain buffer: it grows in large steps
+// and only its first used() characters count, so a field is written with plain stores instead of
+// string appends. Blanks of nX wait until something follows them on the line.
+class LineSink {
+  public:
+    LineSink(std::string& buffer, std::size_t used) : buffer_(buffer), used_(used) {}
+
+    void blanks(int count) { pending_blanks_ += to_size(count); }
+    // Where a field of `width` columns goes whose text takes its last `length` columns: the
+    // waiting blanks and the field's leading blanks are written here, in one step.
+    char* right_justified(std::size_t width, std::size_t length) {
+        const std::size_t blanks = pending_blanks_ + width - length;
+        char* p = room(blanks + length + kSlack);
+        if (blanks <= kSlack) {
+            std::memcpy(p, kBlanks.data(), kSlack);  // a fixed size: two stores, no call
+        } else {
+            std::memset(p, ' ', blanks);
+        }
+        used_ += blanks + length;
+        pending_blanks_ = 0;
+        return p + blanks;
+    }
+    // A number field built backwards in a local buffer (its text ends at `end`): `end` must be
+    // followed by kSlack readable bytes, so that the text is copied in one fixed-size step.
+    void place_number(std::size_t width, const char* end, std::size_t length) {
+        assert(length <= kSlack);  // numbers of the quick paths are at most 26 characters
+        std::memcpy(right_justified(width, length), end - length, kSlack);
+    }
+    void put(std::string_view text) {
+        if (!text.empty())
+            std::memcpy(right_justified(text.size(), text.size()), text.data(), text.size());
+    }
+    void fill(int width, char c) {
+        if (width > 0)
+            std::memset(right_justified(to_size(width), to_size(width)), c, to_size(width));
+    }
+    void end_line() {
+        pending_blanks_ = 0;
+        *room(1) = '\n';
+        ++used_;
+    }
+    std::size_t used() const { return used_; }
+
+    // Every field leaves this much room after it in the buffer: fixed-size copies may write
+    // past a field's end, into bytes that what follows overwrites or that lie past used().
+    static constexpr std::size_t kSlack = 32;
+
+  private:
+    static constexpr std::array<char, kSlack> kBlanks = [] {
+        std::array<char, kSlack> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+
+    char* room(std::size_t n) {
+        if (buffer_.size() - used_ < n)
+            buffer_.resize(std::max(used_ + n, 2 * buffer_.size() + 256));
+        return buffer_.data() + used_;
+    }
+
+    std::string& buffer_;
+    std::size_t used_;
+    std::size_t pending_blanks_ = 0;
+};
+
+void append_asterisks(LineSink& out, int width) {
+    out.fill(width, '*');
 }
 
-void append_right(std::string& out, int width, std::size_t length) {
-    out.append(to_size(width) - length, ' ');
+// `text` right-justified in `width` columns (it fits).
+void append_right(LineSink& out, int width, std::string_view text) {
+    std::memcpy(out.right_justified(to_size(width), text.size()), text.data(), text.size());
 }
 
 // Infinity and NaN as gfortran writes them: the long word when it fits, else the short one.
-void append_non_finite(std::string& out, double value, int width) {
+void append_non_finite(LineSink& out, double value, int width) {
     std::string_view text;
     if (std::isnan(value)) {
         text = "NaN";
@@ -61,35 +128,51 @@ void append_non_finite(std::string& out, double value, int width) {
     } else {
         text = width >= 8 ? "Infinity" : "Inf";
     }
-    if (text.size() > to_size(width)) {
-        append_asterisks(out, width);
-        return;
+    if (text.size() > to_size(width)) return append_asterisks(out, width);
+    append_right(out, width, text);
+}
+
+// Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the digits are
+// written from the last one backwards with the point after d of them and at least one integer
+// digit, so the field needs no digit count beforehand.
+void append_fixed_integer(LineSink& out, std::uint64_t n, bool negative, int width, int decimals) {
+    // 20 digits of n, 22 decimals at most, the point and a sign, then the slack of the copy
+    std::array<char, 48 + LineSink::kSlack> buffer;
+    char* const end = buffer.data() + 48;
+    char* p = end;
+    int written = 0;
+    do {
+        if (written == decimals) *--p = '.';
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+        ++written;
+    } while (n != 0 || written <= decimals);
+    // A zero integer part is optional when the field is too narrow, unless no digit would remain.
+    std::size_t length = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
+    if (length > to_size(width) && decimals > 0 && p[0] == '0' && p[1] == '.') {
+        ++p;
+        --length;
     }
-    append_right(out, width, text.size());
-    out += text;
+    if (length > to_size(width)) return append_asterisks(out, width);
+    if (negative) *--p = '-';
+    out.place_number(to_size(width), end, length);
 }
 
 // Fw.d: the exact value rounded to d decimals (decimal_digits.hpp), right-justified.
-// `blanks` waiting blanks go in front of the field (written in the same step).
-void append_fixed(std::string& out, double value, int width, int decimals, std::size_t blanks = 0) {
+void append_fixed(LineSink& out, double value, int width, int decimals) {
     if (width <= 0) return;
-    if (blanks != 0 && !(std::isfinite(value) && decimals >= 0 && decimals <= kMaxDecimals)) {
-        out.append(blanks, ' ');
-        blanks = 0;
-    }
     if (decimals < 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
     const double magnitude = std::fabs(value);
     // At least width + 1 integer digits can never fit: skip converting a huge value.
     if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
-        out.append(blanks, ' ');
         return append_asterisks(out, width);
+    }
+    if (std::uint64_t n = 0; fixed_integer_quick(magnitude, decimals, n)) {
+        return append_fixed_integer(out, n, std::signbit(value), width, decimals);
     }
     Digits digits;
-    if (!fixed_digits(magnitude, decimals, digits)) {
-        out.append(blanks, ' ');
-        return append_asterisks(out, width);
-    }
+    if (!fixed_digits(magnitude, decimals, digits)) return append_asterisks(out, width);
     const std::size_t fraction_length = to_size(decimals);
     const std::string_view all = digits.view();
     std::string_view integer_part = all.substr(0, all.size() - fraction_length);
@@ -101,30 +184,58 @@ void append_fixed(std::string& out, double value, int width, int decimals, std::
         integer_part = {};
         --length;
     }
-    if (length > to_size(width)) {
-        out.append(blanks, ' ');
-        return append_asterisks(out, width);
-    }
-    // The field is written in place: blanks, then sign, integer part, point and decimals.
-    const std::size_t start = out.size() + blanks;
-    out.resize(start + to_size(width), ' ');
-    char* p = out.data() + start + (to_size(width) - length);
+    if (length > to_size(width)) return append_asterisks(out, width);
+    char* p = out.right_justified(to_size(width), length);
     if (sign_length != 0) *p++ = '-';
     p = std::copy(integer_part.begin(), integer_part.end(), p);
     *p++ = '.';
     std::copy(fraction.begin(), fraction.end(), p);
 }
 
-// Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
-void append_exponent(std::string& out, double value, int width, int decimals,
-                     std::size_t blanks = 0) {
-    if (width <= 0) return;
-    if (blanks != 0 && !(std::isfinite(value) && decimals > 0 && decimals <= kMaxDecimals)) {
-        out.append(blanks, ' ');
-        blanks = 0;
+// Ew.d from the mantissa's d digits as the integer n and the exponent, written backwards as in
+// append_fixed_integer: exponent, mantissa digits, point, the optional 0 and the sign.
+void append_exponent_integer(LineSink& out, std::uint64_t n, int exponent, bool negative, int width,
+                             int decimals) {
+    const int exponent_magnitude = std::abs(exponent);
+    if (exponent_magnitude > 999) return append_asterisks(out, width);
+    // 9 digits at most on this path, the point, 0, sign, E+ee, then the slack of the copy
+    std::array<char, 24 + LineSink::kSlack> buffer;
+    char* const end = buffer.data() + 24;
+    char* p = end;
+    *--p = static_cast<char>('0' + exponent_magnitude % 10);
+    *--p = static_cast<char>('0' + exponent_magnitude / 10 % 10);
+    if (exponent_magnitude > 99) *--p = static_cast<char>('0' + exponent_magnitude / 100);
+    *--p = exponent < 0 ? '-' : '+';
+    if (exponent_magnitude <= 99) *--p = 'E';
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
     }
+    *--p = '.';
+    std::size_t length = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
+    if (length < to_size(width)) {  // the leading 0 when it fits
+        *--p = '0';
+        ++length;
+    }
+    if (length > to_size(width)) return append_asterisks(out, width);
+    if (negative) *--p = '-';
+    out.place_number(to_size(width), end, length);
+}
+
+// Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
+void append_exponent(LineSink& out, double value, int width, int decimals) {
+    if (width <= 0) return;
     if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
     if (!std::isfinite(value)) return append_non_finite(out, value, width);
+    // Zero has mantissa 0 and exponent 0.
+    std::uint64_t quick = 0;
+    int quick_exponent = 0;
+    if ((value == 0.0 && decimals <= 9) ||
+        (value != 0.0 &&
+         exponent_integer_quick(std::fabs(value), decimals, quick, quick_exponent))) {
+        return append_exponent_integer(out, quick, quick_exponent, std::signbit(value), width,
+                                       decimals);
+    }
     Digits mantissa;
     int exponent = 0;
     if (value == 0.0) {
@@ -134,10 +245,7 @@ void append_exponent(std::string& out, double value, int width, int decimals,
         exponent_digits(std::fabs(value), decimals, mantissa, exponent);
     }
     const int exponent_magnitude = std::abs(exponent);
-    if (exponent_magnitude > 999) {
-        out.append(blanks, ' ');
-        return append_asterisks(out, width);
-    }
+    if (exponent_magnitude > 999) return append_asterisks(out, width);
     const std::size_t sign_length = std::signbit(value) ? 1 : 0;
     const std::size_t exponent_length = 4;  // E+ee or +eee
     std::size_t length = sign_length + 2 + to_size(decimals) + exponent_length;
@@ -146,14 +254,8 @@ void append_exponent(std::string& out, double value, int width, int decimals,
         leading_zero = false;
         --length;
     }
-    if (length > to_size(width)) {
-        out.append(blanks, ' ');
-        return append_asterisks(out, width);
-    }
-    // The field is written in place: blanks, sign, 0., mantissa digits, exponent.
-    const std::size_t start = out.size() + blanks;
-    out.resize(start + to_size(width), ' ');
-    char* p = out.data() + start + (to_size(width) - length);
+    if (length > to_size(width)) return append_asterisks(out, width);
+    char* p = out.right_justified(to_size(width), length);
     if (sign_length != 0) *p++ = '-';
     if (leading_zero) *p++ = '0';
     *p++ = '.';
@@ -166,7 +268,7 @@ void append_exponent(std::string& out, double value, int width, int decimals,
 }
 
 // Iw.m: at least m digits (none at all for a zero with m = 0).
-void append_integer(std::string& out, std::int64_t value, int width, int min_digits) {
+void append_integer(LineSink& out, std::int64_t value, int width, int min_digits) {
     if (width <= 0) return;
     if (min_digits < 0 || min_digits > kMaxDecimals) return append_asterisks(out, width);
     const bool negative = value < 0;
@@ -182,52 +284,17 @@ void append_integer(std::string& out, std::int64_t value, int width, int min_dig
         to_size(min_digits) > digit_count ? to_size(min_digits) - digit_count : 0;
     const std::size_t length = (negative ? 1 : 0) + zeros + digit_count;
     if (length > to_size(width)) return append_asterisks(out, width);
-    append_right(out, width, length);
-    if (negative) out += '-';
-    out.append(zeros, '0');
-    out.append(buffer.data(), digit_count);
+    char* p = out.right_justified(to_size(width), length);
+    if (negative) *p++ = '-';
+    p = std::fill_n(p, zeros, '0');
+    std::copy_n(buffer.data(), digit_count, p);
 }
 
 // Aw: the first w characters of a longer text; a shorter one right-justified.
-void append_text(std::string& out, std::string_view text, int width) {
-    if (width < 0 || text.size() >= to_size(width)) {
-        out += width < 0 ? text : text.substr(0, to_size(width));
-        return;
-    }
-    append_right(out, width, text.size());
-    out += text;
+void append_text(LineSink& out, std::string_view text, int width) {
+    if (text.size() >= to_size(width)) return out.put(text.substr(0, to_size(width)));
+    append_right(out, width, text);
 }
-
-// The line being built. Blanks of nX wait until something follows them on the line.
-class LineSink {
-  public:
-    explicit LineSink(std::string& out) : out_(out) {}
-    void blanks(int count) { pending_blanks_ += to_size(count); }
-    // Makes the waiting blanks real and gives the string to append a field to.
-    std::string& field() {
-        out_.append(pending_blanks_, ' ');
-        pending_blanks_ = 0;
-        return out_;
-    }
-    void put(std::string_view text) {
-        if (!text.empty()) field() += text;
-    }
-    void end_line() {
-        pending_blanks_ = 0;
-        out_ += '\n';
-    }
-    // For a field that writes the waiting blanks itself, in one step with its own text.
-    std::string& raw() { return out_; }
-    std::size_t take_blanks() {
-        const std::size_t blanks = pending_blanks_;
-        pending_blanks_ = 0;
-        return blanks;
-    }
-
-  private:
-    std::string& out_;
-    std::size_t pending_blanks_ = 0;
-};
 
 std::string_view text_of(const ParsedLayout& layout, const FieldSpec& spec) {
     return std::string_view(layout.text).substr(spec.text_begin, spec.text_length);
@@ -240,22 +307,20 @@ void write_value(LineSink& sink, const FieldSpec& spec, const FormatValue& value
     const bool is_integer = value.kind == FormatValue::Kind::Integer;
     switch (spec.kind) {
         case FieldKind::Text:
-            if (!is_text) return append_asterisks(sink.field(), spec.width < 0 ? 1 : spec.width);
+            if (!is_text) return append_asterisks(sink, spec.width < 0 ? 1 : spec.width);
             if (spec.width < 0) return sink.put(value.text);
-            return append_text(sink.field(), value.text, spec.width);
+            return append_text(sink, value.text, spec.width);
         case FieldKind::Integer:
-            if (!is_integer) return append_asterisks(sink.field(), spec.width);
-            return append_integer(sink.field(), value.integer, spec.width, spec.decimals);
+            if (!is_integer) return append_asterisks(sink, spec.width);
+            return append_integer(sink, value.integer, spec.width, spec.decimals);
         case FieldKind::Fixed:
         case FieldKind::Exponent: {
-            if (is_text) return append_asterisks(sink.field(), spec.width);
+            if (is_text) return append_asterisks(sink, spec.width);
             const double real = is_integer ? static_cast<double>(value.integer) : value.real;
             if (spec.kind == FieldKind::Fixed) {
-                return append_fixed(sink.raw(), real, spec.width, spec.decimals,
-                                    spec.width > 0 ? sink.take_blanks() : 0);
+                return append_fixed(sink, real, spec.width, spec.decimals);
             }
-            return append_exponent(sink.raw(), real, spec.width, spec.decimals,
-                                   spec.width > 0 ? sink.take_blanks() : 0);
+            return append_exponent(sink, real, spec.width, spec.decimals);
         }
         default:
             return;
@@ -525,12 +590,13 @@ ParsedLayout parse_layout(std::string_view layout) {
     return LayoutParser(layout).run();
 }
 
-void append_lines(std::string& out, const ParsedLayout& layout,
-                  std::span<const FormatValue> values) {
+namespace {
+
+void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const FormatValue> values) {
     if (!layout.error.empty()) {
-        out += "*** ";
-        out += layout.error;
-        out += '\n';
+        sink.put("*** ");
+        sink.put(layout.error);
+        sink.end_line();
         return;
     }
     struct ActiveGroup {
@@ -539,7 +605,6 @@ void append_lines(std::string& out, const ParsedLayout& layout,
     };
     std::array<ActiveGroup, kMaxGroupDepth> groups;  // entries 0..depth-1 are set before use
     std::size_t depth = 0;
-    LineSink sink(out);
     std::size_t next_value = 0;
     std::size_t pos = 0;
     const std::vector<FieldSpec>& fields = layout.fields;
@@ -597,6 +662,20 @@ void append_lines(std::string& out, const ParsedLayout& layout,
     sink.end_line();
 }
 
+}  // namespace
+
+std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+                            std::span<const FormatValue> values) {
+    LineSink sink(buffer, used);
+    write_lines(sink, layout, values);
+    return sink.used();
+}
+
+void append_lines(std::string& out, const ParsedLayout& layout,
+                  std::span<const FormatValue> values) {
+    out.resize(append_lines_at(out, out.size(), layout, values));
+}
+
 std::size_t LayoutHash::operator()(std::string_view s) const noexcept {
     return std::hash<std::string_view>{}(s);
 }
@@ -611,19 +690,25 @@ std::string format_lines(std::string_view layout, std::span<const FormatValue> v
 
 std::string format_fixed(double value, int width, int decimals) {
     std::string out;
-    detail::append_fixed(out, value, width, decimals);
+    detail::LineSink sink(out, 0);
+    detail::append_fixed(sink, value, width, decimals);
+    out.resize(sink.used());
     return out;
 }
 
 std::string format_exponent(double value, int width, int decimals) {
     std::string out;
-    detail::append_exponent(out, value, width, decimals);
+    detail::LineSink sink(out, 0);
+    detail::append_exponent(sink, value, width, decimals);
+    out.resize(sink.used());
     return out;
 }
 
 std::string format_integer(std::int64_t value, int width, int min_digits) {
     std::string out;
-    detail::append_integer(out, value, width, min_digits);
+    detail::LineSink sink(out, 0);
+    detail::append_integer(sink, value, width, min_digits);
+    out.resize(sink.used());
     return out;
 }
 
@@ -656,9 +741,9 @@ void ReportWriter::write(std::string_view layout, std::initializer_list<FormatVa
 }
 
 void ReportWriter::write(std::string_view layout, std::span<const FormatValue> values) {
-    line_buffer_.clear();
-    detail::append_lines(line_buffer_, parsed(layout), values);
-    put(line_buffer_);
+    // The buffer keeps its size from write to write; only its first `used` characters count.
+    const std::size_t used = detail::append_lines_at(line_buffer_, 0, parsed(layout), values);
+    put(std::string_view(line_buffer_).substr(0, used));
 }
 
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {

@@ -74,6 +74,10 @@ ParsedLayout parse_layout(std::string_view layout);
 // Appends the lines of one write ('\n' after each) to out.
 void append_lines(std::string& out, const ParsedLayout& layout,
                   std::span<const FormatValue> values);
+// The same into buffer from position `used` on, the buffer used as scratch space: it may be
+// longer than what was written, and it is grown, never shrunk. Returns the new end.
+std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+                            std::span<const FormatValue> values);
 
 struct LayoutHash {
     using is_transparent = void;

@@ -133,6 +133,9 @@ TEST(RunApi, StopsLeaveTheirMessageInTheResult) {
     ASSERT_EQ(stopped.warnings.size(), 1u);  // the console notice before it
     EXPECT_EQ(stopped.warnings[0].method_id, 0);
     EXPECT_TRUE(stopped.methods.empty());
+    EXPECT_TRUE(stopped.input_read);  // a picture can still show the pile and the soil
+    EXPECT_FALSE(stopped.input.soil.empty());
+    EXPECT_GT(stopped.input.embedded_length, 0.0);
 
     WorkDir empty("api-missing");
     JobFiles gone;

@@ -57,23 +57,34 @@ void check_message(const std::optional<korva::InputError>& error, const std::str
     }
 }
 
+// The model of every read, made afresh in one place: allocating a 632 KiB model for each read
+// took new pages from the system every time (the sanitizer's allocator maps large blocks
+// afresh), which cost far more than the reads themselves.
+korva::AnalysisModel& fresh_model() {
+    static const std::unique_ptr<korva::AnalysisModel> model =
+        std::make_unique<korva::AnalysisModel>();
+    std::destroy_at(model.get());
+    std::construct_at(model.get());
+    return *model;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::istringstream in(bytes);
-        auto model = std::make_unique<korva::AnalysisModel>();
-        check_message(korva::read_input_file(in, "fuzz.inp", *model), "fuzz.inp");
-        check_counts(*model);
-        check_finite(*model);
+        korva::AnalysisModel& model = fresh_model();
+        check_message(korva::read_input_file(in, "fuzz.inp", model), "fuzz.inp");
+        check_counts(model);
+        check_finite(model);
     }
     {
         std::istringstream in(bytes);
-        auto model = std::make_unique<korva::AnalysisModel>();
-        check_message(korva::read_cpt_file(in, "fuzz.cpt", *model), "fuzz.cpt");
-        check_counts(*model);
-        check_finite(*model);
+        korva::AnalysisModel& model = fresh_model();
+        check_message(korva::read_cpt_file(in, "fuzz.cpt", model), "fuzz.cpt");
+        check_counts(model);
+        check_finite(model);
     }
     return 0;
 }

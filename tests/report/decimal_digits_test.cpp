@@ -82,5 +82,31 @@ TEST(DecimalDigits, FastExponentDigitsEqualTheReference) {
     }
 }
 
+// The writer's quick paths take the rounded integer straight from these two: where they answer,
+// it must be the reference's digits read as one integer (and the same exponent).
+TEST(DecimalDigits, QuickIntegersEqualTheReferenceDigits) {
+    std::string reference;
+    std::size_t answered = 0;
+    for (double v : sample_values()) {
+        for (int d : {0, 1, 2, 3, 4, 6, 9}) {
+            std::uint64_t n = 0;
+            if (v < 1e38 && fixed_integer_quick(v, d, n)) {
+                ++answered;
+                ASSERT_TRUE(fixed_digits_reference(v, d, reference));
+                ASSERT_EQ(n, std::stoull(reference)) << std::hexfloat << v << " F." << d;
+            }
+            int exponent = 0;
+            int e_reference = 0;
+            if (d > 0 && exponent_integer_quick(v, d, n, exponent)) {
+                ++answered;
+                exponent_digits_reference(v, d, reference, e_reference);
+                ASSERT_EQ(std::to_string(n), reference) << std::hexfloat << v << " E." << d;
+                ASSERT_EQ(exponent, e_reference) << std::hexfloat << v << " E." << d;
+            }
+        }
+    }
+    EXPECT_GT(answered, 500000u);  // the quick paths do answer for most values
+}
+
 }  // namespace
 }  // namespace korva::detail
