@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_EXAMPLE ?= examples/open-pipe-sand-clay
 
-.PHONY: all build test test-sanitize demo bench clean
+.PHONY: all build test test-sanitize python demo bench clean
 
 all: build
 
@@ -21,11 +21,15 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The Python package alone: build the extension, install it into build/python-venv, run its tests.
+python: build
+	ctest --test-dir $(BUILD) --output-on-failure -R python_package
+
 # Whole-run benchmarks (Google Benchmark, Debian: libbenchmark-dev) in an optimised build of its
 # own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal.
 BENCH_BUILD ?= build-bench
 bench:
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_PYTHON=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
 
