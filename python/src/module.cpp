@@ -19,6 +19,13 @@
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
 
+// The engine's CSV and JSON writers, in trees that have them; without them the package writes
+// its own tables (python/korva/_export.py).
+#if __has_include("korva/export.hpp")
+#include "korva/export.hpp"
+#define KORVA_PYTHON_HAS_EXPORT 1
+#endif
+
 namespace py = pybind11;
 
 namespace {
@@ -304,6 +311,22 @@ PYBIND11_MODULE(_korva, m) {
         py::arg("job"), "Runs one job in memory; never raises for bad input (see status).");
     m.def("run_many", &run_all, py::arg("jobs"), py::arg("workers"),
           "Runs the jobs on `workers` threads; the results in the order of the jobs.");
+
+#ifdef KORVA_PYTHON_HAS_EXPORT
+    m.def(
+        "csv_tables",
+        [](const korva::Result& r) {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (korva::CsvTable& t : korva::csv_tables(r)) {
+                out.emplace_back(std::move(t.name), std::move(t.text));
+            }
+            return out;
+        },
+        py::arg("result"), "The CSV tables of a result: (file name, text) pairs.");
+    m.def(
+        "result_json", [](const korva::Result& r) { return korva::result_json(r); },
+        py::arg("result"), "The result as one JSON document.");
+#endif
 
     py::class_<TextRecords>(m, "TextRecords")
         .def(py::init<std::string, std::string>(), py::arg("text"), py::arg("name"))
