@@ -33,11 +33,26 @@ def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise") -> List:
     return out
 
 
-def read_cpt(path):
-    """Cone data from a GEF, AGS4 or BRO XML file: (depths, cone resistances) as numpy arrays."""
+def read_cpt(path, test: str = "", units: str = "si", depth: str = "penetration"):
+    """Cone data from a GEF, AGS4 or BRO XML file, as the CPT data file holds it.
+
+    Returns (depths, cone resistances) as numpy arrays, in m and kPa (units="si") or ft and psf
+    (units="english"), depths increasing: repeated depths merged, void values dropped, more than
+    1,000 points thinned to 1,000. `test` picks one test of a file that holds several; `depth`
+    "corrected" takes the depth corrected for the inclination of the rods. Raises InputError
+    with the file, line and what was expected.
+
+        job.cpt = list(zip(*korva.read_cpt("site/CPT-01.gef", units="english")))
+    """
     reader = getattr(_korva, "read_cpt", None)
     if reader is None:
         raise NotImplementedError(
             "this build of korva has no cone data importers (GEF, AGS4, BRO XML)"
         )
-    return reader(os.fspath(path))
+    if units not in ("si", "english") or depth not in ("penetration", "corrected"):
+        raise ValueError("units must be 'si' or 'english', depth 'penetration' or 'corrected'")
+    try:
+        depths, qc, _ = reader(os.fspath(path), test, units == "english", depth == "corrected")
+    except ValueError as e:
+        raise InputError.from_message(str(e), file=os.fspath(path)) from None
+    return depths, qc

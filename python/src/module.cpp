@@ -26,6 +26,15 @@
 #define KORVA_PYTHON_HAS_EXPORT 1
 #endif
 
+// The readers of cone data from the field (GEF, AGS4, BRO XML), in trees that have them.
+#if __has_include("cpt_import/read_cpt.hpp")
+#include <fstream>
+#include <iterator>
+
+#include "cpt_import/read_cpt.hpp"
+#define KORVA_PYTHON_HAS_CPT_IMPORT 1
+#endif
+
 namespace py = pybind11;
 
 namespace {
@@ -254,6 +263,30 @@ class TextRecords {
     korva::RecordReader reader_;
 };
 
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
+// Reads a GEF, AGS4 or BRO XML file into the profile of a CPT data file: (depths, cone
+// resistances, format name). Raises ValueError with "file:line: what" when it cannot.
+py::tuple read_cone_file(const std::string& path, const std::string& test, bool english,
+                         bool corrected) {
+    namespace ci = korva::cpt_import;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw py::value_error(path + ": cannot open the cone data file");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ci::ReadOptions options;
+    options.test_id = test;
+    options.depth = corrected ? ci::DepthKind::Corrected : ci::DepthKind::Penetration;
+    ci::CptImport imported;
+    const ci::UnitChoice units = english ? ci::UnitChoice::English : ci::UnitChoice::Si;
+    if (auto error = ci::read_cpt(text, path, options, units, imported)) {
+        throw py::value_error(error->message);
+    }
+    const ci::ConeProfile& p = imported.profile;
+    py::array_t<double> depth(static_cast<py::ssize_t>(p.depth.size()), p.depth.data());
+    py::array_t<double> qc(static_cast<py::ssize_t>(p.qc.size()), p.qc.data());
+    return py::make_tuple(depth, qc, std::string(ci::format_name(imported.format)));
+}
+#endif
+
 }  // namespace
 
 PYBIND11_MODULE(_korva, m) {
@@ -326,6 +359,12 @@ PYBIND11_MODULE(_korva, m) {
     m.def(
         "result_json", [](const korva::Result& r) { return korva::result_json(r); },
         py::arg("result"), "The result as one JSON document.");
+#endif
+
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
+    m.def("read_cpt", &read_cone_file, py::arg("path"), py::arg("test") = "",
+          py::arg("english") = false, py::arg("corrected") = false,
+          "Cone data of a GEF, AGS4 or BRO XML file: (depths, cone resistances, format).");
 #endif
 
     py::class_<TextRecords>(m, "TextRecords")
