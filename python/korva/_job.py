@@ -331,11 +331,15 @@ class Job:
             self.__dict__["_cached_texts"] = cached
         return cached[1]
 
-    def run(self):
-        """Runs the job in memory and returns its Result; raises InputError when the run stops."""
+    def run(self, report: bool = True):
+        """Runs the job in memory and returns its Result; raises InputError when the run stops.
+
+        With report=False the report and plot data texts are not kept (a little faster, less
+        memory); every number of the result is there all the same.
+        """
         from ._result import Result
 
-        return Result._checked(_korva.run(self._texts()))
+        return Result._checked(_korva.run(self._texts(), report))
 
 
 def _deep_copy(job: Job) -> Job:

@@ -10,12 +10,13 @@ from ._errors import InputError
 from ._result import Result
 
 
-def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise") -> List:
+def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise", report: bool = True) -> List:
     """Runs the jobs on `workers` threads (0: one per core) and returns their results in order.
 
     The input texts are made first; the runs then go on in the engine with the interpreter lock
     released. With errors="raise" the first stopped run (in list order) raises its InputError
     once every run has ended; with errors="return" its place in the list holds the InputError.
+    With report=False the results keep no report and plot data texts.
     """
     if errors not in ("raise", "return"):
         raise ValueError("errors must be 'raise' or 'return'")
@@ -23,7 +24,7 @@ def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise") -> List:
     if workers <= 0:
         workers = os.cpu_count() or 1
     out = []
-    for raw in _korva.run_many(texts, workers):
+    for raw in _korva.run_many(texts, workers, report):
         try:
             out.append(Result._checked(raw))
         except InputError as e:

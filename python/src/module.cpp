@@ -47,8 +47,11 @@ struct JobTexts {
     std::string name;
 };
 
-korva::Result run_texts(const JobTexts& texts) {
+// Runs one job in memory: the report and the plot data file are kept in the result when
+// `keep_text` is set, and not written at all otherwise (no file in either case).
+korva::Result run_texts(const JobTexts& texts, bool keep_text) {
     korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
+    if (!keep_text) job.outputs = korva::OutputMode::none;
     return korva::run(job);
 }
 
@@ -188,11 +191,12 @@ const korva::MethodCapacity& method_or_throw(const korva::Result& r, int id) {
 
 // Runs every job on `workers` threads, each taking the next job not yet taken, with the
 // interpreter lock released for the whole batch.
-std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int workers) {
+std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int workers, bool keep_text) {
     std::vector<korva::Result> results(jobs.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) results[i] = run_texts(jobs[i]);
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            results[i] = run_texts(jobs[i], keep_text);
     };
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), jobs.size());
@@ -337,12 +341,13 @@ PYBIND11_MODULE(_korva, m) {
 
     m.def(
         "run",
-        [](const JobTexts& job) {
+        [](const JobTexts& job, bool keep_text) {
             py::gil_scoped_release release;
-            return run_texts(job);
+            return run_texts(job, keep_text);
         },
-        py::arg("job"), "Runs one job in memory; never raises for bad input (see status).");
-    m.def("run_many", &run_all, py::arg("jobs"), py::arg("workers"),
+        py::arg("job"), py::arg("keep_text") = true,
+        "Runs one job in memory; never raises for bad input (see status).");
+    m.def("run_many", &run_all, py::arg("jobs"), py::arg("workers"), py::arg("keep_text") = true,
           "Runs the jobs on `workers` threads; the results in the order of the jobs.");
 
 #ifdef KORVA_PYTHON_HAS_EXPORT

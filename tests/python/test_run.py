@@ -18,10 +18,11 @@ matplotlib.use("Agg")
 def test_run_many_gives_each_job_its_own_result_in_order():
     jobs = [korva.Job.read(p) for p in COMPLETING]
     alone = [job.run() for job in jobs]
-    together = korva.run_many(jobs * 3, workers=4)
+    together = korva.run_many(jobs * 3, workers=4, report=False)
     assert len(together) == 3 * len(jobs)
     for i, result in enumerate(together):
         expected = alone[i % len(jobs)]
+        assert result.report_text == "" and expected.report_text
         assert result.methods == expected.methods
         for name in expected.methods:
             assert np.array_equal(result.arrays(name)["ultimate"],
