@@ -39,12 +39,14 @@ def main():
     print(f"input text made anew {per_call(job.input_text) * 1e6:.1f} us")
 
     jobs = [job.copy() for _ in range(1000)]
-    times = {}
-    for workers in (1, 2, 4, 8):
-        best = min(per_call(lambda: korva.run_many(jobs, workers=workers), 1) for _ in range(5))
-        times[workers] = best
-        print(f"run_many 1000 jobs, {workers} workers: {best * 1e3:.0f} ms, "
-              f"{1000 / best:.0f} runs/s, speed-up {times[1] / best:.2f}")
+    for report in (True, False):
+        times = {}
+        for workers in (1, 2, 4, 8):
+            best = min(per_call(lambda: korva.run_many(jobs, workers=workers, report=report), 1)
+                       for _ in range(5))
+            times[workers] = best
+            print(f"run_many 1000 jobs, report={report}, {workers} workers: {best * 1e3:.0f} ms, "
+                  f"{1000 / best:.0f} runs/s, speed-up {times[1] / best:.2f}")
 
 
 if __name__ == "__main__":
