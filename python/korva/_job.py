@@ -247,12 +247,12 @@ class Job:
         elif cpt is None:
             beside = os.path.splitext(path)[0] + ".cpt"
             cpt = beside if os.path.isfile(beside) else None
-        job = cls.from_text(_read_text(path, "input data file"), name=os.path.basename(path))
+        # Messages name the file as given; the job keeps its base name (report header, write).
+        job = _parse_input(_read_text(path, "input data file"), path)
+        job.name = os.path.basename(path)
         if cpt is not None:
             cpt = os.fspath(cpt)
-            job.cpt, job.cpt_first_value = _parse_cpt(
-                _read_text(cpt, "CPT data file"), os.path.basename(cpt)
-            )
+            job.cpt, job.cpt_first_value = _parse_cpt(_read_text(cpt, "CPT data file"), cpt)
         return job
 
     @classmethod
@@ -296,8 +296,8 @@ class Job:
             + "\n",
         }
         for file_name, text in files.items():
-            with open(os.path.join(directory, file_name), "w", encoding="utf-8", newline="\n") as f:
-                f.write(text)
+            with open(os.path.join(directory, file_name), "wb") as f:
+                f.write(_bytes(text))
         return directory
 
     def copy(self) -> "Job":
@@ -325,8 +325,9 @@ class Job:
         state = self._state()
         cached = self.__dict__.get("_cached_texts")
         if cached is None or cached[0] != state:
-            texts = _korva.JobTexts(self.input_text(), self.cpt_text() if self.cpt else "",
-                                    self.name)
+            texts = _korva.JobTexts(_bytes(self.input_text()),
+                                    _bytes(self.cpt_text()) if self.cpt else b"",
+                                    _bytes(self.name))
             cached = (state, texts)
             self.__dict__["_cached_texts"] = cached
         return cached[1]
@@ -359,6 +360,12 @@ def _deep_copy(job: Job) -> Job:
     if "_cached_texts" in job.__dict__:
         copy.__dict__["_cached_texts"] = job.__dict__["_cached_texts"]
     return copy
+
+
+def _bytes(text: str) -> bytes:
+    """The bytes of a text as the engine reads it: one byte per character (Latin-1), so a file
+    in any 8-bit code page reads and writes back unchanged; other characters become "?"."""
+    return text.encode("latin-1", "replace")
 
 
 def _read_text(path: str, what: str) -> str:
@@ -498,7 +505,7 @@ class _Reader:
 
     def __init__(self, text: str, name: str):
         self.name = name
-        self.records = _korva.TextRecords(text, name)
+        self.records = _korva.TextRecords(_bytes(text), _bytes(name))
 
     def __call__(self, record: str, *fields):
         try:

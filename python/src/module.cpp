@@ -39,6 +39,25 @@ namespace py = pybind11;
 
 namespace {
 
+// Texts go both ways byte for byte: the package hands over the files' bytes (decoded and encoded
+// as Latin-1, one character per byte), and the engine's texts come back decoded the same way, so
+// a title in any 8-bit code page reads, runs and is written back unchanged.
+py::str latin1(const std::string& bytes) {
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeLatin1(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
+}
+
+py::object optional_latin1(const std::optional<std::string>& bytes) {
+    if (!bytes) return py::none();
+    return latin1(*bytes);
+}
+
+// A Python exception with an engine message (file names and values quoted as read).
+[[noreturn]] void throw_input_error(const std::string& message) {
+    PyErr_SetObject(PyExc_ValueError, latin1(message).ptr());
+    throw py::error_already_set();
+}
+
 // One job as the package hands it over: the input data file's text, the CPT data file's text
 // (empty: no cone data) and the input's name used in the report header and messages.
 struct JobTexts {
@@ -156,7 +175,7 @@ py::dict load_settlement(const korva::LoadSettlementResult& ls) {
 
 py::dict input_summary(const korva::InputSummary& in) {
     py::dict d;
-    d["titles"] = py::make_tuple(in.titles[0], in.titles[1], in.titles[2]);
+    d["titles"] = py::make_tuple(latin1(in.titles[0]), latin1(in.titles[1]), latin1(in.titles[2]));
     d["pile_type"] = in.pile_type;
     d["end_condition"] = in.end_condition;
     d["pile_length"] = in.pile_length;
@@ -215,10 +234,10 @@ class TextRecords {
     TextRecords(std::string text, std::string name)
         : stream_(std::move(text)), reader_(stream_, name) {}
 
-    std::string text(const std::string& record_name) {
+    py::str text(const std::string& record_name) {
         std::string out;
         if (auto error = reader_.read_text(record_name, out)) throw_error(*error);
-        return out;
+        return latin1(out);
     }
 
     // `fields`: (kind, name) pairs with kind "I" or "R". Returns (values, lines of the values).
@@ -260,7 +279,7 @@ class TextRecords {
 
   private:
     [[noreturn]] static void throw_error(const korva::InputError& error) {
-        throw py::value_error(error.message);
+        throw_input_error(error.message);
     }
 
     std::istringstream stream_;
@@ -274,7 +293,7 @@ py::tuple read_cone_file(const std::string& path, const std::string& test, bool 
                          bool corrected) {
     namespace ci = korva::cpt_import;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw py::value_error(path + ": cannot open the cone data file");
+    if (!in) throw_input_error(path + ": cannot open the cone data file");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ci::ReadOptions options;
     options.test_id = test;
@@ -282,7 +301,7 @@ py::tuple read_cone_file(const std::string& path, const std::string& test, bool 
     ci::CptImport imported;
     const ci::UnitChoice units = english ? ci::UnitChoice::English : ci::UnitChoice::Si;
     if (auto error = ci::read_cpt(text, path, options, units, imported)) {
-        throw py::value_error(error->message);
+        throw_input_error(error->message);
     }
     const ci::ConeProfile& p = imported.profile;
     py::array_t<double> depth(static_cast<py::ssize_t>(p.depth.size()), p.depth.data());
@@ -306,13 +325,16 @@ PYBIND11_MODULE(_korva, m) {
 
     py::class_<korva::Result>(m, "Result")
         .def_readonly("status", &korva::Result::status)
-        .def_readonly("stop_message", &korva::Result::stop_message)
+        .def_property_readonly("stop_message",
+                               [](const korva::Result& r) { return latin1(r.stop_message); })
         .def_property_readonly("input_file", [](const korva::Result& r) { return r.files.input; })
         .def_readonly("input_read", &korva::Result::input_read)
         .def_readonly("increment_count", &korva::Result::increment_count)
         .def_readonly("printed_rows", &korva::Result::printed_rows)
-        .def_readonly("report_text", &korva::Result::report_text)
-        .def_readonly("plot_text", &korva::Result::plot_text)
+        .def_property_readonly(
+            "report_text", [](const korva::Result& r) { return optional_latin1(r.report_text); })
+        .def_property_readonly("plot_text",
+                               [](const korva::Result& r) { return optional_latin1(r.plot_text); })
         .def_property_readonly("units", [](const korva::Result& r) { return units(r.units); })
         .def_property_readonly("tension", [](const korva::Result& r) { return r.input.tension; })
         .def_property_readonly("input",
@@ -329,7 +351,7 @@ PYBIND11_MODULE(_korva, m) {
                                [](const korva::Result& r) {
                                    py::list out;
                                    for (const auto& w : r.warnings) {
-                                       out.append(py::make_tuple(w.method_id, w.text));
+                                       out.append(py::make_tuple(w.method_id, latin1(w.text)));
                                    }
                                    return out;
                                })

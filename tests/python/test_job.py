@@ -68,6 +68,15 @@ def test_job_built_in_code_runs_and_reads_back(tmp_path):
     assert longer.arrays("API RP-2A")["ultimate"][-1] > result.arrays("API RP-2A")["ultimate"][-1]
 
 
+def test_titles_in_an_8_bit_code_page_run_and_write_back_unchanged(tmp_path):
+    job = sand_over_clay()
+    job.title = "Quai de l'Hôpital, pieu Ø 610"
+    assert job.title in job.run().report_text
+    directory = job.write(tmp_path)
+    assert "Hôpital".encode("latin-1") in (tmp_path / "input.dat").read_bytes()
+    assert korva.Job.read(directory).title == job.title
+
+
 def test_sand_blow_count_takes_the_place_of_the_remolded_strength():
     job = korva.Job.from_text(sand_over_clay().input_text())
     sand, clay = job.soil[0], job.soil[2]
@@ -119,6 +128,12 @@ def test_writer_refuses_what_the_engine_cannot_read(change, message):
         job.run()
 
 
-def test_missing_file():
+def test_files_are_named_as_given(tmp_path):
     with pytest.raises(korva.InputError, match="cannot open the input data file"):
         korva.Job.read(EXAMPLES / "no-such.inp")
+    path = tmp_path / "site" / "pile.inp"
+    path.parent.mkdir()
+    path.write_text(bad("value", 4, " 0, 0, 24, x23, 29000000, 60, 5"))
+    with pytest.raises(korva.InputError) as error:
+        korva.Job.read(path)
+    assert (error.value.file, error.value.line) == (str(path), 5)
