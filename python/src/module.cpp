@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <istream>
-#include <memory>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,9 +29,6 @@
 
 // The readers of cone data from the field (GEF, AGS4, BRO XML), in trees that have them.
 #if __has_include("cpt_import/read_cpt.hpp")
-#include <fstream>
-#include <iterator>
-
 #include "cpt_import/read_cpt.hpp"
 #define KORVA_PYTHON_HAS_CPT_IMPORT 1
 #endif
