@@ -37,6 +37,23 @@ def test_run_many_with_a_stopping_job():
     assert results[0].completed and isinstance(results[1], korva.InputError)
 
 
+def test_runs_release_the_interpreter_lock():
+    import threading
+    import time
+
+    jobs = [korva.Job.read(COMPLETING[0])] * 1000
+    worker = threading.Thread(target=korva.run_many, args=(jobs,), kwargs={"workers": 1})
+    start = time.perf_counter()
+    worker.start()
+    turns = [start]
+    while worker.is_alive():
+        turns.append(time.perf_counter())
+    # Held through the engine's run, the lock would leave this thread one gap as long as the
+    # whole batch; released, it runs on with short pauses only.
+    total = turns[-1] - start
+    assert max(b - a for a, b in zip(turns, turns[1:])) < total / 2
+
+
 def test_run_writes_no_file(tmp_path, monkeypatch):
     job = korva.Job.read(COMPLETING[1])
     monkeypatch.chdir(tmp_path)
