@@ -49,5 +49,19 @@ def main():
                   f"{1000 / best:.0f} runs/s, speed-up {times[1] / best:.2f}")
 
 
+    # Jobs that differ: each input text is made anew in Python before the runs start.
+    distinct = []
+    for i in range(1000):
+        j = job.copy()
+        j.pile.length = 40.0 + 0.01 * i
+        distinct.append(j)
+    for workers in (1, 8):
+        for j in distinct:
+            j.__dict__.pop("_cached_texts", None)
+        best = per_call(lambda: korva.run_many(distinct, workers=workers), 1)
+        print(f"run_many 1000 distinct jobs (texts made anew), {workers} workers: "
+              f"{best * 1e3:.0f} ms")
+
+
 if __name__ == "__main__":
     main()

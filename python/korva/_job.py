@@ -300,6 +300,12 @@ class Job:
                 f.write(_bytes(text))
         return directory
 
+    def __getstate__(self):
+        # Pickled without the texts kept for the engine (they are made again on the next run).
+        state = dict(self.__dict__)
+        state.pop("_cached_texts", None)
+        return state
+
     def copy(self) -> "Job":
         """A deep copy: changing it leaves this job as it is."""
         return _deep_copy(self)

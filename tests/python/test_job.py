@@ -1,5 +1,6 @@
 """Jobs read, built in code, written and read again; the errors of bad input."""
 
+import pickle
 import subprocess
 from pathlib import Path
 
@@ -60,6 +61,7 @@ def test_job_built_in_code_runs_and_reads_back(tmp_path):
     assert text.splitlines()[6].split()[2] == "6"  # the pile type by its code
     assert korva.Job.read(job.write(tmp_path)) == korva.Job.from_text(text)
     result = job.run()
+    assert pickle.loads(pickle.dumps(job)) == job  # a job that has run still pickles
     assert [i["name"] for i in result.method_info if i["printed"]] == ["FHWA", "API RP-2A"]
     assert result.arrays("FHWA")["length"][-1] == pytest.approx(60.0)
     # A longer pile carries more: the same job changed in place runs again with the new value.
