@@ -8,6 +8,19 @@ from typing import Iterable, Optional, Union
 
 import numpy as np
 
+from ._job import METHODS
+
+
+# One colour per method, the same in every figure (method ids 1..9 in input order).
+_METHOD_COLOURS = {"FHWA": "C0", "USACE": "C1", "Revised Lambda": "C2", "API RP-2A": "C3",
+                   "General": "C4", "NGI": "C5", "ICP/MTD": "C6", "Fugro": "C7", "UWA": "C8"}
+_SOIL_NAMES = {1: "sand", 2: "clay", 3: "silt"}
+
+
+def colour(method) -> str:
+    """The colour of a method (name or id) in every figure."""
+    return _METHOD_COLOURS.get(METHODS.get(method, str(method)), "C9")
+
 
 def _axes(ax):
     if ax is None:
@@ -26,29 +39,69 @@ def _depth_down(ax, label: str):
     ax.grid(True, alpha=0.3)
 
 
+def _soil_lines(ax, result, along_pile: bool, deepest: float):
+    """Layer boundaries (where the soil type changes), the water table and the soil names, down
+    to `deepest` (in the axis' measure)."""
+    given = result.input
+    depth, kind = np.asarray(given["soil_depth"]), np.asarray(given["soil_type"])
+    scale = 1.0
+    if along_pile:
+        scale = 1.0 / max(np.cos(np.radians(given["batter_angle"])), 1e-6)
+    tops = [0] + [i for i in range(1, len(depth)) if kind[i] != kind[i - 1]]
+    bottoms = tops[1:] + [len(depth) - 1]
+    for top, bottom in zip(tops, bottoms):
+        upper, lower = depth[top] * scale, min(depth[bottom] * scale, deepest)
+        if upper >= deepest:
+            break
+        if top > 0:
+            ax.axhline(upper, color="0.6", linewidth=0.8)
+        middle = 0.5 * (upper + lower)
+        ax.annotate(_SOIL_NAMES.get(int(kind[top]), "?"), xy=(1.01, middle),
+                    xycoords=("axes fraction", "data"), va="center", fontsize="small")
+    if given["water_table_depth"] * scale < deepest:
+        ax.axhline(given["water_table_depth"] * scale, color="tab:cyan", linestyle="-.",
+                   linewidth=1, label="water table")
+
+
 def capacity(result, method: Union[str, int], ax=None):
     """Skin friction, end bearing (self weight under tension) and ultimate capacity of one
-    method against the pile length below ground."""
+    method against the pile length below ground, at every penetration; layer boundaries, the
+    water table and, for an open pile, the penetrations where the soil plug governs."""
     ax = _axes(ax)
     a, u = result.arrays(method), result.units
     second = "self weight" if result.tension else "end bearing"
-    ax.plot(a["skin_friction"], a["length"], label="skin friction")
-    ax.plot(a["end_bearing"], a["length"], label=second)
-    ax.plot(a["ultimate"], a["length"], label="ultimate capacity", linewidth=2)
+    ax.plot(a["skin_friction"], a["length"], "--", color=colour(method), label="skin friction")
+    ax.plot(a["end_bearing"], a["length"], ":", color=colour(method), label=second)
+    ax.plot(a["ultimate"], a["length"], color=colour(method), label="ultimate capacity",
+            linewidth=2)
+    name = METHODS.get(method, str(method))
+    info = next((i for i in result.method_info if i["name"] == name), None)
+    if info and info["plug_column"] and a["plugged"].any():
+        ax.plot(a["end_bearing"][a["plugged"]], a["length"][a["plugged"]], "*", color="k",
+                markersize=4, label="plug governs")
+    _soil_lines(ax, result, along_pile=True, deepest=float(a["length"].max()))
     ax.set_xlabel(f"capacity ({u['force']})")
     _depth_down(ax, f"pile length below ground ({u['length']})")
-    ax.set_title(str(method))
-    ax.legend()
+    ax.set_title(name)
+    ax.legend(fontsize="small")
     return ax
 
 
-def ultimate(result, methods: Optional[Iterable] = None, ax=None):
-    """The ultimate capacity of every method (or of `methods`) against the pile length."""
+def ultimate(result, methods: Optional[Iterable] = None, ax=None, load: Optional[float] = None):
+    """The ultimate capacity of every method (or of `methods`) against the pile length; with
+    `load` a vertical line at that load and, per method, the shallowest penetration that carries
+    it."""
     ax = _axes(ax)
     u = result.units
     for name in methods or result.methods:
         a = result.arrays(name)
-        ax.plot(a["ultimate"], a["length"], label=str(name))
+        ax.plot(a["ultimate"], a["length"], color=colour(name), label=str(name))
+        if load is not None:
+            reached = np.nonzero(a["ultimate"] >= load)[0]
+            if len(reached):
+                ax.plot(load, a["length"][reached[0]], "o", color=colour(name))
+    if load is not None:
+        ax.axvline(load, color="k", linewidth=1)
     ax.set_xlabel(f"ultimate capacity ({u['force']})")
     _depth_down(ax, f"pile length below ground ({u['length']})")
     ax.legend()
@@ -61,7 +114,7 @@ def unit_side_friction(result, methods: Optional[Iterable] = None, ax=None):
     u = result.units
     for name in methods or result.methods:
         a = result.arrays(name)
-        ax.plot(a["unit_side_friction"], a["depth"], label=str(name))
+        ax.plot(a["unit_side_friction"], a["depth"], color=colour(name), label=str(name))
     ax.set_xlabel(f"unit side friction ({u['stress']})")
     _depth_down(ax, f"depth ({u['length']})")
     ax.legend()
@@ -81,22 +134,31 @@ def load_settlement(result, ax=None):
 
 
 def load_distribution(result, ax=None):
-    """Axial load along the pile for each tip movement, position down from the pile head."""
+    """Axial load along the pile for each tip movement, position down from the pile head; the
+    ground line where the pile has stickup."""
     ax = _axes(ax)
     u = result.units
     for d in result.settlement_arrays()["distributions"]:
         ax.plot(d["load"], d["position"], label=f"tip movement {d['tip_movement']:g}")
+    stickup = result.input["stickup_length"]
+    if stickup > 0:
+        ax.axhline(stickup, color="0.4", linewidth=1, label="ground")
     ax.set_xlabel(f"axial load ({u['force']})")
     _depth_down(ax, f"distance from pile head ({u['length']})")
     ax.legend(fontsize="small")
     return ax
 
 
-def tz_curves(result, ax=None, every: int = 1):
-    """The t-z curves at the analysis nodes (every `every`-th), load transfer against movement."""
+def tz_curves(result, ax=None, every: int = 1, verification: bool = False):
+    """The t-z curves at the analysis nodes (every `every`-th), load transfer against movement;
+    with verification=True the curves printed at the verification depths instead."""
     ax = _axes(ax)
     u = result.units
-    for c in result.settlement_arrays()["node_curves"][::max(every, 1)]:
+    if verification:
+        curves = [c for c in result._raw.verification if c["in_range"]]
+    else:
+        curves = result.settlement_arrays()["node_curves"][::max(every, 1)]
+    for c in curves:
         ax.plot(c["movement"], c["load"], label=f"{c['depth']:g} {u['length']}")
     ax.set_xlabel(f"movement ({u['movement']})")
     ax.set_ylabel(f"load transfer ({u['load_transfer']})")

@@ -87,18 +87,19 @@ def test_to_csv_and_to_json(tmp_path):
 
 @pytest.mark.parametrize("figure", [
     lambda r, ax: korva.plot.capacity(r, "FHWA", ax=ax),
-    lambda r, ax: korva.plot.ultimate(r, ax=ax),
+    lambda r, ax: korva.plot.ultimate(r, ax=ax, load=300.0),
     lambda r, ax: korva.plot.unit_side_friction(r, ax=ax),
     lambda r, ax: korva.plot.load_settlement(r, ax=ax),
     lambda r, ax: korva.plot.load_distribution(r, ax=ax),
     lambda r, ax: korva.plot.tz_curves(r, ax=ax),
+    lambda r, ax: korva.plot.tz_curves(r, ax=ax, verification=True),
     lambda r, ax: korva.plot.tip_curve(r, ax=ax),
     lambda r, ax: korva.plot.cone_resistance(r, ax=ax),
 ])
 def test_plots_draw_into_the_axes_given(figure):
     import matplotlib.pyplot as plt
 
-    result = korva.Job.read(COMPLETING[2]).run()
+    result = korva.Job.read(COMPLETING[1]).run()  # SI, verification depths, closed pipe
     fig, ax = plt.subplots()
     assert figure(result, ax) is ax
     assert ax.lines and all(len(line.get_xdata()) > 0 for line in ax.lines)
