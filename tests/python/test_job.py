@@ -56,7 +56,7 @@ def sand_over_clay(**pile):
 
 
 def test_job_built_in_code_runs_and_reads_back(tmp_path):
-    job = sand_over_clay(type="H-pile", end="closed")
+    job = sand_over_clay(type="H-pile", end="closed", tip_area=21.4)
     text = job.input_text()
     assert text.splitlines()[6].split()[2] == "6"  # the pile type by its code
     assert korva.Job.read(job.write(tmp_path)) == korva.Job.from_text(text)
@@ -116,6 +116,11 @@ def test_stopped_run_raises_with_its_result():
     assert error.value.result.status == 1
     assert "DEEPEST SOIL PROFILE" in error.value.message
     assert "DEEPEST SOIL PROFILE" in error.value.result.report_text
+    # A stop of the input checks that names its line: an H-pile needs its tip area (record 5).
+    with pytest.raises(korva.InputError) as error:
+        sand_over_clay(type="H-pile").run()
+    assert (error.value.file, error.value.line) == ("input.dat", 5)
+    assert error.value.message.startswith("the cross-section area")
 
 
 @pytest.mark.parametrize("change, message", [
