@@ -2,20 +2,36 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_EXAMPLE ?= examples/open-pipe-sand-clay
+BUILD_TYPE ?= Release
+# Extra configure options, e.g. CMAKE_ARGS=-DCMAKE_CXX_COMPILER=clang++
+CMAKE_ARGS ?=
 
-.PHONY: all build test test-sanitize python demo bench clean
+.PHONY: all build deps test test-sanitize python demo bench clean
 
 all: build
 
+# Installs the Debian packages of tools/debian-packages.txt that are missing (as root), or
+# prints the apt-get command to type.
+deps:
+	tools/install-deps.sh
+
+# The library and the front end alone: no test framework needed.
+demo:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target korva_cli
+	rm -rf $(BUILD)/demo
+	$(BUILD)/korva demo $(DEMO_EXAMPLE) $(BUILD)/demo
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: deps
+	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -32,10 +48,6 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_PYTHON=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
-
-demo: build
-	rm -rf $(BUILD)/demo
-	$(BUILD)/korva demo $(DEMO_EXAMPLE) $(BUILD)/demo
 
 clean:
 	rm -rf $(BUILD)

@@ -20,17 +20,15 @@
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
 
-// The engine's CSV and JSON writers, in trees that have them; without them the package writes
-// its own tables (python/korva/_export.py).
-#if __has_include("korva/export.hpp")
+// The engine's CSV and JSON writers, in builds that have them (python/CMakeLists.txt defines
+// the macro); without them the package writes its own tables (python/korva/_export.py).
+#ifdef KORVA_PYTHON_HAS_EXPORT
 #include "korva/export.hpp"
-#define KORVA_PYTHON_HAS_EXPORT 1
 #endif
 
-// The readers of cone data from the field (GEF, AGS4, BRO XML), in trees that have them.
-#if __has_include("cpt_import/read_cpt.hpp")
+// The readers of cone data from the field (GEF, AGS4, BRO XML), in builds that have them.
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
 #include "cpt_import/read_cpt.hpp"
-#define KORVA_PYTHON_HAS_CPT_IMPORT 1
 #endif
 
 namespace py = pybind11;

@@ -85,50 +85,18 @@ BatchJob directory_job(const std::string& name, const fs::path& dir) {
     return job;
 }
 
-BatchJob input_file_job(const std::string& name, const fs::path& input) {
-    BatchJob job;
-    job.name = name;
-    std::error_code ec;
-    const fs::path absolute_input = fs::absolute(input, ec).lexically_normal();
-    job.working_directory = absolute_input.parent_path();
-    const std::string stem = absolute_input.stem().string();
-    const std::string report_name = stem + ".out";
-    const std::string plot_name = stem + ".plt";
-    const std::string cpt_name = stem + ".cpt";
-    job.report = job.working_directory / report_name;
-    job.plot = job.working_directory / plot_name;
-    if (identity(absolute_input) == identity(job.report) ||
-        identity(absolute_input) == identity(job.plot)) {
-        job.error = "the report or plot data file would replace the input data file";
-        return job;
+// How the control lines name a file: by its name when it lies in the run's directory, otherwise
+// by its whole path.
+std::string control_path(const fs::path& file, const fs::path& dir) {
+    return file.parent_path() == dir ? file.filename().string() : file.string();
+}
+
+std::string control_path_error(const std::string& path) {
+    if (path.size() > kControlPathLength) return "the path is too long for a control file: " + path;
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        return "the path holds a line break, which a control file cannot";
     }
-    if (report_name.size() > kControlPathLength) {
-        job.error = "the file name is too long for a control file";
-        return job;
-    }
-    if (absolute_input.string().find_first_of("\r\n") != std::string::npos) {
-        job.error = "the path holds a line break, which a control file cannot";
-        return job;
-    }
-    // The input path is given whole when it fits, so that the report header shows where the
-    // input came from; the outputs are named relative to the input's directory.
-    const std::string input_line = absolute_input.string().size() <= kControlPathLength
-                                       ? absolute_input.string()
-                                       : absolute_input.filename().string();
-    const bool has_cpt = fs::is_regular_file(job.working_directory / cpt_name, ec);
-    job.reads = {absolute_input};
-    if (has_cpt) job.reads.push_back(job.working_directory / cpt_name);
-    std::ostringstream text;
-    text << KORVA_VERSION << '\n'
-         << "korva batch\n"
-         << absolute_input.filename().string() << '\n'
-         << "0\n"
-         << input_line << '\n'
-         << report_name << '\n'
-         << plot_name << '\n'
-         << (has_cpt ? cpt_name : std::string()) << '\n';
-    job.control_text = text.str();
-    return job;
+    return {};
 }
 
 // Lines of a text file without their line ends.
@@ -216,16 +184,110 @@ BatchArguments parse_batch_arguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
+InputFiles files_beside(const fs::path& input) {
+    std::error_code ec;
+    InputFiles files;
+    files.input = fs::absolute(input, ec).lexically_normal();
+    const fs::path stem = files.input.parent_path() / files.input.stem();
+    files.report = fs::path(stem).concat(".out");
+    files.plot = fs::path(stem).concat(".plt");
+    const fs::path cpt = fs::path(stem).concat(".cpt");
+    if (fs::is_regular_file(cpt, ec)) files.cpt = cpt;
+    return files;
+}
+
+BatchJob input_files_job(const std::string& name, const InputFiles& files) {
+    BatchJob job;
+    job.name = name;
+    std::error_code ec;
+    const fs::path input = fs::absolute(files.input, ec).lexically_normal();
+    job.working_directory = input.parent_path();
+    job.report = fs::absolute(files.report, ec).lexically_normal();
+    job.plot = fs::absolute(files.plot, ec).lexically_normal();
+    const fs::path cpt =
+        files.cpt.empty() ? fs::path() : fs::absolute(files.cpt, ec).lexically_normal();
+    job.reads = {input};
+    if (!cpt.empty()) job.reads.push_back(cpt);
+    if (identity(input) == identity(job.report) || identity(input) == identity(job.plot)) {
+        job.error = "the report or plot data file would replace the input data file";
+        return job;
+    }
+    // The input path is given whole when it fits, so that the report header shows where the
+    // input came from; the other files are named relative to the input's directory when they
+    // lie there.
+    const std::string input_line =
+        input.string().size() <= kControlPathLength ? input.string() : input.filename().string();
+    const std::string report_line = control_path(job.report, job.working_directory);
+    const std::string plot_line = control_path(job.plot, job.working_directory);
+    const std::string cpt_line =
+        cpt.empty() ? std::string() : control_path(cpt, job.working_directory);
+    for (const std::string& line : {input_line, report_line, plot_line, cpt_line}) {
+        job.error = control_path_error(line);
+        if (!job.error.empty()) return job;
+    }
+    std::ostringstream text;
+    text << KORVA_VERSION << '\n'
+         << "korva batch\n"
+         << input.filename().string() << '\n'
+         << "0\n"
+         << input_line << '\n'
+         << report_line << '\n'
+         << plot_line << '\n'
+         << cpt_line << '\n';
+    job.control_text = text.str();
+    return job;
+}
+
+std::vector<fs::path> input_files_in(const fs::path& dir) {
+    std::vector<fs::path> inputs;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        const fs::path extension = path.extension();
+        if (path.filename() == "names.dat" || !it->is_regular_file(ec)) continue;
+        if (extension == ".inp" || extension == ".in" || extension == ".dat") {
+            inputs.push_back(path);
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> expanded;
+    for (const std::string& argument : arguments) {
+        std::error_code ec;
+        const std::vector<fs::path> inputs =
+            fs::is_directory(argument, ec) && !fs::exists(fs::path(argument) / "names.dat", ec)
+                ? input_files_in(argument)
+                : std::vector<fs::path>{};
+        if (inputs.empty()) {
+            expanded.push_back(argument);
+            continue;
+        }
+        for (const fs::path& input : inputs) expanded.push_back(input.string());
+    }
+    return expanded;
+}
+
 BatchJob plan_job(const std::string& argument) {
     const fs::path path(argument);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) return directory_job(argument, path);
+    if (fs::is_directory(status)) {
+        if (!fs::exists(path / "names.dat", ec)) {
+            BatchJob job;
+            job.name = argument;
+            job.error = "no names.dat and no input data file (.inp, .in, .dat) in it";
+            return job;
+        }
+        return directory_job(argument, path);
+    }
     if (fs::is_regular_file(status)) {
         if (path.filename() == "names.dat") {
             return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".");
         }
-        return input_file_job(argument, path);
+        return input_files_job(argument, files_beside(path));
     }
     BatchJob job;
     job.name = argument;
@@ -392,7 +454,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
-    const std::vector<BatchJob> jobs = plan_jobs(parsed.inputs);
+    const std::vector<BatchJob> jobs = plan_jobs(expand_arguments(parsed.inputs));
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
     if (show_progress) {

@@ -37,6 +37,27 @@ struct BatchJob {
     std::vector<std::filesystem::path> reads;  // names.dat, the input and the CPT data file
 };
 
+// The files of a run of one input data file.
+struct InputFiles {
+    std::filesystem::path input;
+    std::filesystem::path report;
+    std::filesystem::path plot;
+    std::filesystem::path cpt;  // empty: the run has no cone data
+};
+
+// <stem>.out and <stem>.plt beside the input data file, and <stem>.cpt when that file exists.
+InputFiles files_beside(const std::filesystem::path& input);
+
+// Plans the run of an input data file from control lines made in memory for `files`.
+BatchJob input_files_job(const std::string& name, const InputFiles& files);
+
+// The input data files of a directory (extensions .inp, .in and .dat, names.dat excepted), in
+// the order of their names.
+std::vector<std::filesystem::path> input_files_in(const std::filesystem::path& dir);
+
+// A directory without names.dat stands for the input data files in it; other arguments stay.
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments);
+
 // Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
 // other file is an input data file run from control lines made for it.
 BatchJob plan_job(const std::string& argument);

@@ -1,11 +1,13 @@
-// The korva executable as a user types it: a run or a batch whose output cannot be written to
-// the end fails with a message, and `korva demo` neither overwrites files nor copies an example
-// into itself.
+// The korva executable as a user types it: run an input data file or a folder, init a starter
+// job, batch a folder of input files, the usage errors and the summary after a run; a run or a
+// batch whose output cannot be written to the end fails with a message, and `korva demo` neither
+// overwrites files nor copies an example into itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -27,19 +29,32 @@ struct Command {
     std::string err;
 };
 
-// Runs `korva ARGS` in `dir` with its standard output and error captured in files there.
-Command korva(const fs::path& dir, const std::string& args) {
-    const std::string line = "cd '" + dir.string() + "' && '" + std::string(KORVA_CLI_PATH) + "' " +
-                             args + " > cli.stdout 2> cli.stderr";
+std::string quoted(const std::string& arg) {
+    std::string text = "'";
+    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// Runs `korva ARGS...` in `cwd` with `input` on its console; stdout and stderr are kept apart.
+Command korva(const fs::path& cwd, const std::vector<std::string>& args,
+              const std::string& input = "") {
+    const fs::path io = cwd / ".korva-io";
+    fs::create_directories(io);
+    write_file(io / "in", input);
+    std::string line = "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH);
+    for (const std::string& arg : args) line += ' ' + quoted(arg);
+    line += " <" + quoted((io / "in").string()) + " >" + quoted((io / "out").string()) + " 2>" +
+            quoted((io / "err").string());
+    const int status = std::system(line.c_str());
     Command result;
-    const int raw = std::system(line.c_str());
 #if defined(_WIN32)
-    result.status = raw;
+    result.status = status;
 #else
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    result.out = read_file(dir / "cli.stdout");
-    result.err = read_file(dir / "cli.stderr");
+    result.out = read_file(io / "out");
+    result.err = read_file(io / "err");
+    fs::remove_all(io);
     return result;
 }
 
@@ -59,21 +74,26 @@ TEST(FrontEnd, ARunOrBatchWhoseReportCannotBeWrittenFails) {
         "COMPUTATION STOPPED - /dev/full: the output report could not be written to the end: No "
         "space left on device";
 
-    const Command run = korva(job, "run .");
+    const Command run = korva(job, {"run", "."});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("korva: run stopped (status 1)"), std::string::npos) << run.out;
 
-    const Command batch = korva(work.path(), "batch job");
+    const Command batch = korva(work.path(), {"batch", "job"});
     EXPECT_EQ(batch.status, 1);
     EXPECT_NE(batch.out.find("failed: job (status 1): " + message), std::string::npos) << batch.out;
 }
 
 TEST(FrontEnd, DemoNeverOverwritesAndNeverCopiesAnExampleIntoItself) {
     WorkDir work("cli-demo");
-    EXPECT_EQ(korva(work.path(), "demo '" + kExample.string() + "' first").status, 0);
+    const Command first = korva(work.path(), {"demo", kExample.string(), "first"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("  report:         " + (work.path() / "first" / "pile.out").string()),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("    FHWA:           length    55.00"), std::string::npos);
     write_file(work.path() / "first" / "pile.inp", "my own input\n");
-    const Command again = korva(work.path(), "demo '" + kExample.string() + "' first");
+    const Command again = korva(work.path(), {"demo", kExample.string(), "first"});
     EXPECT_EQ(again.status, 3);
     EXPECT_NE(again.err.find("the demo does not overwrite files"), std::string::npos) << again.err;
     EXPECT_EQ(read_file(work.path() / "first" / "pile.inp"), "my own input\n");
@@ -81,14 +101,245 @@ TEST(FrontEnd, DemoNeverOverwritesAndNeverCopiesAnExampleIntoItself) {
     // An existing folder without the example's files takes the copy.
     fs::create_directories(work.path() / "second");
     write_file(work.path() / "second" / "notes.txt", "kept\n");
-    EXPECT_EQ(korva(work.path(), "demo '" + kExample.string() + "' second").status, 0);
+    EXPECT_EQ(korva(work.path(), {"demo", kExample.string(), "second"}).status, 0);
     EXPECT_EQ(read_file(work.path() / "second" / "notes.txt"), "kept\n");
 
     // Copying the folder into a folder of its own is refused before anything is created.
-    const Command inside = korva(work.path(), "demo first/ first/copy");
+    const Command inside = korva(work.path(), {"demo", "first/", "first/copy"});
     EXPECT_EQ(inside.status, 3);
     EXPECT_NE(inside.err.find("lies inside the example"), std::string::npos) << inside.err;
     EXPECT_FALSE(fs::exists(work.path() / "first" / "copy"));
+}
+
+// A report from the end of its header on: what does not depend on the clock or the file names.
+std::string report_body(const fs::path& report) {
+    const std::string text = read_file(report);
+    const std::size_t date = text.find("Date:  ");
+    const std::size_t body = date == std::string::npos ? 0 : text.find('\n', date);
+    return body == std::string::npos ? text : text.substr(body);
+}
+
+TEST(FrontEnd, UsageErrorsSayWhatToTypeAndExitWith3) {
+    WorkDir work("cli-usage");
+    write_file(work.path() / "pile.inp", "");
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {{"--hepl"}, "korva: unknown option '--hepl'\n(korva --help lists the commands)\n"},
+        {{"frob"},
+         "korva: 'frob' is neither a command (run, batch, init, cpt, demo) nor a file or folder"},
+        {{"run", "pile.inp", "--bogus"}, "korva: unknown option '--bogus' of korva run"},
+        {{"run", "pile.inp", "--cpt"}, "korva: --cpt needs a file name"},
+        {{"run", "pile.inp", "pile.inp"}, "korva: korva run takes one input data file or folder"},
+        {{"run", ".", "--report", "x.out"}, "korva: --cpt, --report and --plot go with an input"},
+        {{"run", "missing.inp"}, "korva: no such file or folder: missing.inp"},
+        {{"init"}, "korva: korva init takes one folder: korva init DIR [--si]"},
+        {{"init", "job", "--english"}, "korva: unknown option '--english' of korva init"},
+        {{"demo", "examples"}, "korva: korva demo takes EXAMPLE WORK"},
+        {{"batch", "--fast", "."}, "korva batch: unknown option '--fast'"},
+    };
+    for (const Row& row : rows) {
+        const Command result = korva(work.path(), row.args);
+        EXPECT_EQ(result.status, 3) << row.args.front();
+        EXPECT_TRUE(result.err.starts_with(row.message)) << result.err;
+        EXPECT_EQ(result.out, "") << row.args.front();
+    }
+    EXPECT_FALSE(fs::exists(work.path() / "job"));  // a refused init writes nothing
+}
+
+TEST(FrontEnd, HelpListsTheCommandsAndTheExitCodes) {
+    WorkDir work("cli-help");
+    const Command help = korva(work.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* text :
+         {"korva run INPUT [--cpt FILE] [--report FILE] [--plot FILE]", "korva [run] [DIR]",
+          "korva batch DIR_OR_FILES... [-j N]", "korva init DIR [--si]", "docs/input-format.md",
+          "\n  0  the run completed", "\n  1  the run stopped", "\n  2  the engine refused",
+          "\n  3  usage error"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+    const Command version = korva(work.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("korva ")) << version.out;
+}
+
+// The starter job of either unit system runs as written, from its folder and from its input
+// data file, and init never writes over a job.
+TEST(FrontEnd, InitWritesAJobThatRunsAsWritten) {
+    for (const bool si : {false, true}) {
+        WorkDir work(si ? "cli-init-si" : "cli-init");
+        std::vector<std::string> args = {"init", "job"};
+        if (si) args.push_back("--si");
+        const Command init = korva(work.path(), args);
+        ASSERT_EQ(init.status, 0) << init.err;
+        EXPECT_NE(init.out.find("run it with:  korva run job\n"), std::string::npos) << init.out;
+        const fs::path job = work.path() / "job";
+        const std::string input = read_file(job / "pile.inp");
+        EXPECT_NE(input.find(si ? " 2, 10, 4, 0 " : " 1, 20, 4, 0 "), std::string::npos);
+
+        const Command run = korva(work.path(), {"run", "job"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("korva: run completed (status 0)\n  report:         " +
+                               (job / "pile.out").string() +
+                               "\n  plot data file: " + (job / "pile.plt").string() + "\n"),
+                  std::string::npos)
+            << run.out;
+        const std::string report = read_file(job / "pile.out");
+        EXPECT_NE(report.find("IMPERIAL COLLEGE (MTD) METHOD"), std::string::npos);
+        EXPECT_EQ(report.find("COMPUTATION STOPPED"), std::string::npos);
+        EXPECT_EQ(report.find("DOES NOT PROCEED"), std::string::npos);
+        EXPECT_NE(read_file(job / "pile.plt"), "");
+
+        // The same job from its input data file: the same report after the header.
+        fs::rename(job / "pile.out", job / "by-names.out");
+        const Command by_input = korva(work.path(), {"run", "job/pile.inp"});
+        EXPECT_EQ(by_input.status, 0) << by_input.out;
+        EXPECT_EQ(report_body(job / "pile.out"), report_body(job / "by-names.out"));
+
+        const Command again = korva(work.path(), {"init", "job"});
+        EXPECT_EQ(again.status, 3);
+        EXPECT_EQ(again.err,
+                  "korva: job/names.dat exists; korva init writes only where "
+                  "names.dat, pile.inp and pile.cpt are not\n");
+        EXPECT_EQ(read_file(job / "pile.inp"), input);
+    }
+}
+
+TEST(FrontEnd, RunInputWritesBesideItOrWhereTheOptionsSay) {
+    WorkDir work("cli-run-input");
+    ASSERT_EQ(korva(work.path(), {"init", "job"}).status, 0);
+    const fs::path job = work.path() / "job";
+    ASSERT_EQ(korva(work.path(), {"run", "job"}).status, 0);
+    fs::create_directories(work.path() / "elsewhere");
+    fs::copy_file(job / "pile.inp", work.path() / "elsewhere" / "pier.inp");
+
+    // Without pier.cpt the run has no cone data: ICP/MTD takes its cone resistance elsewhere.
+    const Command bare = korva(work.path(), {"run", "elsewhere/pier.inp"});
+    EXPECT_EQ(bare.status, 0) << bare.out;
+    EXPECT_TRUE(fs::exists(work.path() / "elsewhere" / "pier.out"));
+    EXPECT_TRUE(fs::exists(work.path() / "elsewhere" / "pier.plt"));
+    EXPECT_NE(report_body(work.path() / "elsewhere" / "pier.out"), report_body(job / "pile.out"));
+
+    // <stem>.cpt beside the input is taken by default, --cpt names another one.
+    fs::copy_file(job / "pile.cpt", work.path() / "elsewhere" / "pier.cpt");
+    EXPECT_EQ(korva(work.path(), {"run", "elsewhere/pier.inp"}).status, 0);
+    EXPECT_EQ(report_body(work.path() / "elsewhere" / "pier.out"), report_body(job / "pile.out"));
+
+    const Command named = korva(work.path(), {"run", "elsewhere/pier.inp", "--cpt", "job/pile.cpt",
+                                              "--report", "r.txt", "--plot", "job/p.dat"});
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_NE(named.out.find("  report:         " + (work.path() / "r.txt").string() +
+                             "\n  plot data file: " + (job / "p.dat").string() + "\n"),
+              std::string::npos)
+        << named.out;
+    EXPECT_EQ(report_body(work.path() / "r.txt"), report_body(job / "pile.out"));
+    EXPECT_EQ(read_file(job / "p.dat"), read_file(job / "pile.plt"));
+
+    // An input that the reader refuses: status 1, and the message names the file and the line.
+    write_file(work.path() / "short.inp", "title\ndesigner\njob\n 1, 5\n");
+    const Command stopped = korva(work.path(), {"run", "short.inp"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.out.find("short.inp:"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.out.find("korva: run stopped (status 1)"), std::string::npos);
+}
+
+TEST(FrontEnd, AFolderWithoutNamesDatSaysWhatToType) {
+    WorkDir work("cli-no-names");
+    write_file(work.path() / "b.inp", "");
+    write_file(work.path() / "a.in", "");
+    const Command result = korva(work.path(), {"run", "."});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err,
+              "korva: no names.dat in .: use korva run INPUT, or korva init .\n"
+              "  input data files there: a.in b.inp\n  e.g. korva run ./a.in\n");
+    EXPECT_EQ(korva(work.path(), {}).err, result.err);  // the default folder is the current one
+}
+
+TEST(FrontEnd, BatchOfAFolderWithoutNamesDatRunsEveryInputDataFile) {
+    WorkDir work("cli-batch-folder");
+    ASSERT_EQ(korva(work.path(), {"init", "job"}).status, 0);
+    const fs::path folder = work.path() / "inputs";
+    fs::create_directories(folder);
+    for (const char* name : {"a.inp", "b.in", "c.dat"}) {
+        fs::copy_file(work.path() / "job" / "pile.inp", folder / name);
+    }
+    write_file(folder / "notes.txt", "not an input data file\n");
+
+    const Command result = korva(work.path(), {"batch", "inputs", "-j", "2"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(result.out.starts_with("korva batch: 3 runs, 0 failed")) << result.out;
+    for (const char* stem : {"a", "b", "c"}) {
+        EXPECT_TRUE(fs::exists(folder / (std::string(stem) + ".out"))) << stem;
+        EXPECT_TRUE(fs::exists(folder / (std::string(stem) + ".plt"))) << stem;
+    }
+    EXPECT_FALSE(fs::exists(folder / "notes.out"));
+
+    fs::create_directories(work.path() / "empty");
+    const Command empty = korva(work.path(), {"batch", "empty"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.out.find("failed: empty: no names.dat and no input data file (.inp, .in, "
+                             ".dat) in it"),
+              std::string::npos)
+        << empty.out;
+}
+
+// Regression: the summary named the files of names.dat and showed their old contents when the
+// engine had asked for the file names.
+TEST(FrontEnd, TheSummaryOfAPromptedRunNamesTheFilesTheEngineWrote) {
+    WorkDir work("cli-prompted");
+    ASSERT_EQ(korva(work.path(), {"init", "job"}).status, 0);
+    const fs::path job = work.path() / "job";
+    write_file(job / "names.dat", "1.0\nPrompted\nrun\n1\npile.inp\n");  // no report line
+    const Command run = korva(work.path(), {"run", "job"}, "pile.inp\nasked.out\nasked.plt\n");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("ENTER A FILE NAME FOR YOUR OUTPUT FILE."), std::string::npos);
+    EXPECT_NE(run.out.find("  report:         " + (job / "asked.out").string() +
+                           "\n  plot data file: " + (job / "asked.plt").string() + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(read_file(job / "asked.out"), "");
+    EXPECT_FALSE(fs::exists(job / "pile.out"));
+}
+
+// The fenced blocks of a markdown text that follow `heading`, up to the next heading of its level.
+std::vector<std::string> code_blocks_after(const std::string& markdown,
+                                           const std::string& heading) {
+    std::vector<std::string> blocks;
+    std::size_t at = markdown.find("\n" + heading + "\n");
+    const std::size_t end = markdown.find("\n## ", at + 1);
+    while (at != std::string::npos) {
+        const std::size_t open = markdown.find("\n```\n", at);
+        if (open == std::string::npos || open > end) break;
+        const std::size_t close = markdown.find("\n```\n", open + 5);
+        if (close == std::string::npos) break;
+        blocks.push_back(markdown.substr(open + 5, close - open - 4));
+        at = close + 5;
+    }
+    return blocks;
+}
+
+// The examples of the input format description run as written; the English one is the
+// starter job of korva init.
+TEST(FrontEnd, TheExamplesOfTheInputFormatRun) {
+    const std::string doc =
+        read_file(fs::path(KORVA_TEST_DATA_DIR).parent_path() / "docs" / "input-format.md");
+    WorkDir work("cli-doc-examples");
+    ASSERT_EQ(korva(work.path(), {"init", "starter"}).status, 0);
+    for (const char* heading : {"## Example (English units)", "## Example (SI units)"}) {
+        const std::vector<std::string> blocks = code_blocks_after(doc, heading);
+        ASSERT_EQ(blocks.size(), 2u) << heading;
+        write_file(work.path() / "doc.inp", blocks[0]);
+        write_file(work.path() / "doc.cpt", blocks[1]);
+        const Command run = korva(work.path(), {"run", "doc.inp"});
+        EXPECT_EQ(run.status, 0) << heading << run.out;
+        EXPECT_EQ(read_file(work.path() / "doc.out").find("STOPPED"), std::string::npos);
+        if (std::string(heading).find("English") != std::string::npos) {
+            EXPECT_EQ(blocks[0], read_file(work.path() / "starter" / "pile.inp"));
+            EXPECT_EQ(blocks[1], read_file(work.path() / "starter" / "pile.cpt"));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// `korva init`: a small job a new user runs as written and then edits: the control file, an
+// input data file whose every numeric record explains itself after its last value (the reader
+// skips the rest of that line), and a CPT data file.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace korva::cli {
+
+struct StarterFile {
+    std::string_view name;
+    std::string_view text;
+};
+
+// names.dat, pile.inp and pile.cpt of the starter job in English or SI units.
+std::array<StarterFile, 3> starter_job(bool si);
+
+}  // namespace korva::cli
