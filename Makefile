@@ -6,7 +6,7 @@ BUILD_TYPE ?= Release
 # Extra configure options, e.g. CMAKE_ARGS=-DCMAKE_CXX_COMPILER=clang++
 CMAKE_ARGS ?=
 
-.PHONY: all build deps test test-sanitize demo bench clean
+.PHONY: all build deps test test-sanitize python demo bench clean
 
 all: build
 
@@ -37,6 +37,10 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The Python package alone: build the extension, install it into build/python-venv, run its tests.
+python: build
+	ctest --test-dir $(BUILD) --output-on-failure -R python_package
+
 # Whole-run benchmarks (Google Benchmark, Debian: libbenchmark-dev) in an optimised build of its
 # own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal. Then the speed
 # figures against their targets (bench/figures.py): the floor ratio, the instruction count
@@ -47,7 +51,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FIGURES ?= ratio,instructions,batch,fuzz,demo
 bench:
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_PYTHON=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
 	if command -v clang++ >/dev/null 2>&1 && CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \

@@ -1,0 +1,33 @@
+"""The error a stopped run or an unreadable input raises."""
+
+from __future__ import annotations
+
+import re
+from typing import Optional
+
+_LOCATED = re.compile(r"^(?P<file>.+?):(?P<line>\d+): (?P<message>.*)$", re.S)
+
+
+class InputError(Exception):
+    """Input the engine cannot use: `file`, `line` (None when the message names no line) and
+    `message` (what was expected). A stopped run also carries its `result` (report text and all).
+    """
+
+    def __init__(self, file: Optional[str], line: Optional[int], message: str, result=None):
+        self.file = file
+        self.line = line
+        self.message = message
+        self.result = result
+        where = file or ""
+        if line is not None:
+            where += f":{line}"
+        super().__init__(f"{where}: {message}" if where else message)
+
+    @classmethod
+    def from_message(cls, text: str, file: Optional[str] = None, result=None) -> "InputError":
+        """From the engine's "file:line: what" (or a message without a place)."""
+        text = text.strip()
+        m = _LOCATED.match(text)
+        if m:
+            return cls(m["file"], int(m["line"]), m["message"], result)
+        return cls(file, None, text, result)

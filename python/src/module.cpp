@@ -1,0 +1,399 @@
+// The Python extension `korva._korva`: runs jobs given as texts, in memory, with the interpreter
+// lock released, and hands the structured result over as numbers and numpy arrays. The Python
+// package around it (python/korva) builds the texts and the tables; this file only converts.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/free_format.hpp"
+#include "korva/korva.hpp"
+#include "korva/result.hpp"
+
+// The engine's CSV and JSON writers, in builds that have them (python/CMakeLists.txt defines
+// the macro); without them the package writes its own tables (python/korva/_export.py).
+#ifdef KORVA_PYTHON_HAS_EXPORT
+#include "korva/export.hpp"
+#endif
+
+// The readers of cone data from the field (GEF, AGS4, BRO XML), in builds that have them.
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
+#include "cpt_import/read_cpt.hpp"
+#endif
+
+namespace py = pybind11;
+
+namespace {
+
+// Texts go both ways byte for byte: the package hands over the files' bytes (decoded and encoded
+// as Latin-1, one character per byte), and the engine's texts come back decoded the same way, so
+// a title in any 8-bit code page reads, runs and is written back unchanged.
+py::str latin1(const std::string& bytes) {
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeLatin1(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
+}
+
+py::object optional_latin1(const std::optional<std::string>& bytes) {
+    if (!bytes) return py::none();
+    return latin1(*bytes);
+}
+
+// A Python exception with an engine message (file names and values quoted as read).
+[[noreturn]] void throw_input_error(const std::string& message) {
+    PyErr_SetObject(PyExc_ValueError, latin1(message).ptr());
+    throw py::error_already_set();
+}
+
+// One job as the package hands it over: the input data file's text, the CPT data file's text
+// (empty: no cone data) and the input's name used in the report header and messages.
+struct JobTexts {
+    std::string input;
+    std::string cpt;
+    std::string name;
+};
+
+// Runs one job in memory: the report and the plot data file are kept in the result when
+// `keep_text` is set, and not written at all otherwise (no file in either case).
+korva::Result run_texts(const JobTexts& texts, bool keep_text) {
+    korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
+    if (!keep_text) job.outputs = korva::OutputMode::none;
+    return korva::run(job);
+}
+
+// A numpy array of one double field of every element of `items`.
+template <typename T, typename F>
+py::array_t<double> column(const std::vector<T>& items, F field) {
+    py::array_t<double> out(static_cast<py::ssize_t>(items.size()));
+    double* data = out.mutable_data();
+    for (std::size_t i = 0; i < items.size(); ++i) data[i] = field(items[i]);
+    return out;
+}
+
+py::dict curve_points(const std::vector<korva::CurvePoint>& points) {
+    py::dict d;
+    d["load"] = column(points, [](const korva::CurvePoint& p) { return p.load; });
+    d["movement"] = column(points, [](const korva::CurvePoint& p) { return p.movement; });
+    return d;
+}
+
+py::list tz_curves(const std::vector<korva::TzCurve>& curves) {
+    py::list out;
+    for (const korva::TzCurve& c : curves) {
+        py::dict d = curve_points(c.points);
+        d["number"] = c.number;
+        d["depth"] = c.depth;
+        d["in_range"] = c.in_range;
+        out.append(d);
+    }
+    return out;
+}
+
+py::dict method_rows(const korva::MethodCapacity& m) {
+    using Row = korva::CapacityRow;
+    const std::vector<Row>& rows = m.rows;
+    py::dict d;
+    d["length"] = column(rows, [](const Row& r) { return r.length_below_ground; });
+    d["depth"] = column(rows, [](const Row& r) { return r.tip_depth; });
+    d["skin_friction"] = column(rows, [](const Row& r) { return r.skin_friction; });
+    d["end_bearing"] = column(rows, [](const Row& r) { return r.end_bearing; });
+    d["ultimate"] = column(rows, [](const Row& r) { return r.ultimate; });
+    d["plug"] = column(rows, [](const Row& r) { return r.plug_length; });
+    py::array_t<bool> plugged(static_cast<py::ssize_t>(rows.size()));
+    bool* flags = plugged.mutable_data();
+    for (std::size_t i = 0; i < rows.size(); ++i) flags[i] = rows[i].plugged;
+    d["plugged"] = plugged;
+    d["unit_side_friction"] = column(rows, [](const Row& r) { return r.unit_side_friction; });
+    return d;
+}
+
+py::dict method_info(const korva::MethodCapacity& m) {
+    py::dict d;
+    d["id"] = m.id;
+    d["name"] = m.name;
+    d["title"] = m.title;
+    d["pass"] = m.pass;
+    d["cone_based"] = m.cone_based;
+    d["printed"] = m.printed;
+    d["self_weight"] = m.self_weight;
+    d["plug_column"] = m.plug_column;
+    return d;
+}
+
+py::dict units(const korva::ResultUnits& u) {
+    py::dict d;
+    d["system"] = u.system;
+    d["length"] = u.length;
+    d["small_length"] = u.small_length;
+    d["force"] = u.force;
+    d["stress"] = u.stress;
+    d["density"] = u.density;
+    d["area"] = u.area;
+    d["modulus"] = u.modulus;
+    return d;
+}
+
+py::dict load_settlement(const korva::LoadSettlementResult& ls) {
+    using Point = korva::SettlementPoint;
+    py::dict d;
+    d["ran"] = ls.ran;
+    d["transfer_method"] = ls.transfer_method;
+    d["transfer_method_ran"] = ls.transfer_method_ran;
+    d["head_load"] = column(ls.curve, [](const Point& p) { return p.head_load; });
+    d["head_movement"] = column(ls.curve, [](const Point& p) { return p.head_movement; });
+    d["tip_load"] = column(ls.curve, [](const Point& p) { return p.tip_load; });
+    d["tip_movement"] = column(ls.curve, [](const Point& p) { return p.tip_movement; });
+    d["tip_curve"] = curve_points(ls.tip_curve);
+    d["layer_curves"] = tz_curves(ls.layer_curves);
+    d["node_curves"] = tz_curves(ls.node_curves);
+    py::list distributions;
+    for (const korva::LoadDistribution& ld : ls.distributions) {
+        using Seg = korva::DistributionPoint;
+        py::dict s;
+        s["tip_movement"] = ld.tip_movement;
+        s["position"] = column(ld.segments, [](const Seg& p) { return p.position; });
+        s["load"] = column(ld.segments, [](const Seg& p) { return p.load; });
+        s["movement"] = column(ld.segments, [](const Seg& p) { return p.movement; });
+        distributions.append(s);
+    }
+    d["distributions"] = distributions;
+    return d;
+}
+
+py::dict input_summary(const korva::InputSummary& in) {
+    py::dict d;
+    d["titles"] = py::make_tuple(latin1(in.titles[0]), latin1(in.titles[1]), latin1(in.titles[2]));
+    d["pile_type"] = in.pile_type;
+    d["end_condition"] = in.end_condition;
+    d["pile_length"] = in.pile_length;
+    d["stickup_length"] = in.stickup_length;
+    d["embedded_length"] = in.embedded_length;
+    d["outside_diameter"] = in.outside_diameter;
+    d["inside_diameter"] = in.inside_diameter;
+    d["batter_angle"] = in.batter_angle;
+    d["zero_friction_length"] = in.zero_friction_length;
+    d["water_table_depth"] = in.water_table_depth;
+    d["soil_profile_depth"] = in.soil_profile_depth;
+    d["length_increment"] = in.length_increment;
+    using Soil = korva::SoilPoint;
+    d["soil_depth"] = column(in.soil, [](const Soil& p) { return p.depth; });
+    d["soil_type"] = column(in.soil, [](const Soil& p) { return static_cast<double>(p.type); });
+    d["cpt_qc_column"] = column(in.soil, [](const Soil& p) { return p.cpt_qc; });
+    d["cpt_depth"] = column(in.cpt, [](const korva::CptPoint& p) { return p.depth; });
+    d["cpt_qc"] = column(in.cpt, [](const korva::CptPoint& p) { return p.qc; });
+    d["method_flags"] = in.method_flags;
+    d["transfer_method"] = in.transfer_method;
+    d["soil_table_option"] = in.soil_table_option;
+    d["plug_option"] = in.plug_option;
+    d["tension"] = in.tension;
+    return d;
+}
+
+const korva::MethodCapacity& method_or_throw(const korva::Result& r, int id) {
+    const korva::MethodCapacity* m = r.method(id);
+    if (m == nullptr) throw py::key_error("method " + std::to_string(id) + " did not run");
+    return *m;
+}
+
+// Runs every job on `workers` threads, each taking the next job not yet taken, with the
+// interpreter lock released for the whole batch.
+std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int workers, bool keep_text) {
+    std::vector<korva::Result> results(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            results[i] = run_texts(jobs[i], keep_text);
+    };
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), jobs.size());
+    py::gil_scoped_release release;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return results;
+}
+
+// The record reader of the engine over a text, so that the package reads an input data file
+// value by value with the same rules and messages as the engine.
+class TextRecords {
+  public:
+    TextRecords(std::string text, std::string name)
+        : stream_(std::move(text)), reader_(stream_, name) {}
+
+    py::str text(const std::string& record_name) {
+        std::string out;
+        if (auto error = reader_.read_text(record_name, out)) throw_error(*error);
+        return latin1(out);
+    }
+
+    // `fields`: (kind, name) pairs with kind "I" or "R". Returns (values, lines of the values).
+    py::tuple record(const std::string& record_name,
+                     const std::vector<std::pair<std::string, std::string>>& fields) {
+        std::vector<korva::FieldSpec> specs;
+        specs.reserve(fields.size());
+        for (const auto& [kind, name] : fields) {
+            specs.push_back(
+                {kind == "I" ? korva::FieldKind::Integer : korva::FieldKind::Real, name});
+        }
+        std::vector<korva::FieldValue> values(specs.size());
+        if (auto error = reader_.read_record(record_name, specs, values)) throw_error(*error);
+        py::list out;
+        py::list lines;
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            if (specs[i].kind == korva::FieldKind::Integer) {
+                out.append(values[i].integer);
+            } else {
+                out.append(values[i].real);
+            }
+            lines.append(values[i].line);
+        }
+        return py::make_tuple(out, lines);
+    }
+
+    // A count read on `line` must lie in 0..maximum.
+    void check_count(int line, int value, const std::string& name, int maximum) {
+        korva::FieldValue count;
+        count.integer = value;
+        count.line = line;
+        if (auto error = korva::check_count(reader_, count, name, maximum)) throw_error(*error);
+    }
+
+    // Raises "file:line: what".
+    [[noreturn]] void fail(int line, const std::string& what) {
+        throw_error(reader_.error_at(line, what));
+    }
+
+  private:
+    [[noreturn]] static void throw_error(const korva::InputError& error) {
+        throw_input_error(error.message);
+    }
+
+    std::istringstream stream_;
+    korva::RecordReader reader_;
+};
+
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
+// Reads a GEF, AGS4 or BRO XML file into the profile of a CPT data file: (depths, cone
+// resistances, format name). Raises ValueError with "file:line: what" when it cannot.
+py::tuple read_cone_file(const std::string& path, const std::string& test, bool english,
+                         bool corrected) {
+    namespace ci = korva::cpt_import;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw_input_error(path + ": cannot open the cone data file");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ci::ReadOptions options;
+    options.test_id = test;
+    options.depth = corrected ? ci::DepthKind::Corrected : ci::DepthKind::Penetration;
+    ci::CptImport imported;
+    const ci::UnitChoice units = english ? ci::UnitChoice::English : ci::UnitChoice::Si;
+    if (auto error = ci::read_cpt(text, path, options, units, imported)) {
+        throw_input_error(error->message);
+    }
+    const ci::ConeProfile& p = imported.profile;
+    py::array_t<double> depth(static_cast<py::ssize_t>(p.depth.size()), p.depth.data());
+    py::array_t<double> qc(static_cast<py::ssize_t>(p.qc.size()), p.qc.data());
+    return py::make_tuple(depth, qc, std::string(ci::format_name(imported.format)));
+}
+#endif
+
+}  // namespace
+
+PYBIND11_MODULE(_korva, m) {
+    m.doc() = "Runs of the korva pile capacity engine (use the korva package, not this module).";
+    m.attr("__version__") = korva::version();
+
+    py::class_<JobTexts>(m, "JobTexts")
+        .def(py::init<std::string, std::string, std::string>(), py::arg("input"),
+             py::arg("cpt") = "", py::arg("name") = "input.dat")
+        .def_readonly("input", &JobTexts::input)
+        .def_readonly("cpt", &JobTexts::cpt)
+        .def_readonly("name", &JobTexts::name);
+
+    py::class_<korva::Result>(m, "Result")
+        .def_readonly("status", &korva::Result::status)
+        .def_property_readonly("stop_message",
+                               [](const korva::Result& r) { return latin1(r.stop_message); })
+        .def_property_readonly("input_file", [](const korva::Result& r) { return r.files.input; })
+        .def_readonly("input_read", &korva::Result::input_read)
+        .def_readonly("increment_count", &korva::Result::increment_count)
+        .def_readonly("printed_rows", &korva::Result::printed_rows)
+        .def_property_readonly(
+            "report_text", [](const korva::Result& r) { return optional_latin1(r.report_text); })
+        .def_property_readonly("plot_text",
+                               [](const korva::Result& r) { return optional_latin1(r.plot_text); })
+        .def_property_readonly("units", [](const korva::Result& r) { return units(r.units); })
+        .def_property_readonly("tension", [](const korva::Result& r) { return r.input.tension; })
+        .def_property_readonly("input",
+                               [](const korva::Result& r) { return input_summary(r.input); })
+        .def_property_readonly("methods",
+                               [](const korva::Result& r) {
+                                   py::list out;
+                                   for (const auto& mc : r.methods) out.append(method_info(mc));
+                                   return out;
+                               })
+        .def("rows",
+             [](const korva::Result& r, int id) { return method_rows(method_or_throw(r, id)); })
+        .def_property_readonly("warnings",
+                               [](const korva::Result& r) {
+                                   py::list out;
+                                   for (const auto& w : r.warnings) {
+                                       out.append(py::make_tuple(w.method_id, latin1(w.text)));
+                                   }
+                                   return out;
+                               })
+        .def_property_readonly(
+            "load_settlement",
+            [](const korva::Result& r) { return load_settlement(r.load_settlement); })
+        .def_property_readonly("verification",
+                               [](const korva::Result& r) { return tz_curves(r.verification); });
+
+    m.def(
+        "run",
+        [](const JobTexts& job, bool keep_text) {
+            py::gil_scoped_release release;
+            return run_texts(job, keep_text);
+        },
+        py::arg("job"), py::arg("keep_text") = true,
+        "Runs one job in memory; never raises for bad input (see status).");
+    m.def("run_many", &run_all, py::arg("jobs"), py::arg("workers"), py::arg("keep_text") = true,
+          "Runs the jobs on `workers` threads; the results in the order of the jobs.");
+
+#ifdef KORVA_PYTHON_HAS_EXPORT
+    m.def(
+        "csv_tables",
+        [](const korva::Result& r) {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (korva::CsvTable& t : korva::csv_tables(r)) {
+                out.emplace_back(std::move(t.name), std::move(t.text));
+            }
+            return out;
+        },
+        py::arg("result"), "The CSV tables of a result: (file name, text) pairs.");
+    m.def(
+        "result_json", [](const korva::Result& r) { return korva::result_json(r); },
+        py::arg("result"), "The result as one JSON document.");
+#endif
+
+#ifdef KORVA_PYTHON_HAS_CPT_IMPORT
+    m.def("read_cpt", &read_cone_file, py::arg("path"), py::arg("test") = "",
+          py::arg("english") = false, py::arg("corrected") = false,
+          "Cone data of a GEF, AGS4 or BRO XML file: (depths, cone resistances, format).");
+#endif
+
+    py::class_<TextRecords>(m, "TextRecords")
+        .def(py::init<std::string, std::string>(), py::arg("text"), py::arg("name"))
+        .def("text", &TextRecords::text)
+        .def("record", &TextRecords::record)
+        .def("check_count", &TextRecords::check_count)
+        .def("fail", &TextRecords::fail);
+}

@@ -1,0 +1,107 @@
+"""Runs on threads, runs in memory, exports, plots, and what `import korva` imports."""
+
+import json
+import os
+import subprocess
+import sys
+
+import matplotlib
+import numpy as np
+import pytest
+from conftest import COMPLETING, STOPPING
+
+import korva
+
+matplotlib.use("Agg")
+
+
+def test_run_many_gives_each_job_its_own_result_in_order():
+    jobs = [korva.Job.read(p) for p in COMPLETING]
+    alone = [job.run() for job in jobs]
+    together = korva.run_many(jobs * 3, workers=4, report=False)
+    assert len(together) == 3 * len(jobs)
+    for i, result in enumerate(together):
+        expected = alone[i % len(jobs)]
+        assert result.report_text == "" and expected.report_text
+        assert result.methods == expected.methods
+        for name in expected.methods:
+            assert np.array_equal(result.arrays(name)["ultimate"],
+                                  expected.arrays(name)["ultimate"])
+
+
+def test_run_many_with_a_stopping_job():
+    jobs = [korva.Job.read(COMPLETING[0]), korva.Job.read(STOPPING)]
+    with pytest.raises(korva.InputError, match="DEEPEST SOIL PROFILE"):
+        korva.run_many(jobs, workers=2)
+    results = korva.run_many(jobs, workers=2, errors="return")
+    assert results[0].completed and isinstance(results[1], korva.InputError)
+
+
+def test_runs_release_the_interpreter_lock():
+    import threading
+    import time
+
+    jobs = [korva.Job.read(COMPLETING[0])] * 1000
+    worker = threading.Thread(target=korva.run_many, args=(jobs,), kwargs={"workers": 1})
+    start = time.perf_counter()
+    worker.start()
+    turns = [start]
+    while worker.is_alive():
+        turns.append(time.perf_counter())
+    # Held through the engine's run, the lock would leave this thread one gap as long as the
+    # whole batch; released, it runs on with short pauses only.
+    total = turns[-1] - start
+    assert max(b - a for a, b in zip(turns, turns[1:])) < total / 2
+
+
+def test_run_writes_no_file(tmp_path, monkeypatch):
+    job = korva.Job.read(COMPLETING[1])
+    monkeypatch.chdir(tmp_path)
+    job.run()
+    korva.run_many([job, job], workers=2)
+    assert os.listdir(tmp_path) == []
+
+
+def test_import_and_arrays_need_neither_pandas_nor_matplotlib():
+    code = (
+        "import sys, korva\n"
+        f"r = korva.Job.read({str(COMPLETING[0])!r}).run()\n"
+        "r.arrays('FHWA'); r.settlement_arrays(); r.units; r.warnings\n"
+        "print(sorted(m for m in ('pandas', 'matplotlib') if m in sys.modules))\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert out.stdout.strip() == "[]"
+
+
+def test_to_csv_and_to_json(tmp_path):
+    result = korva.Job.read(COMPLETING[1]).run()
+    paths = result.to_csv(tmp_path / "csv")
+    names = sorted(os.path.basename(p) for p in paths)
+    assert "capacity.csv" in names and "load_settlement.csv" in names
+    with open(tmp_path / "csv" / "capacity.csv", encoding="utf-8") as f:
+        rows = f.read().splitlines()
+    assert len(rows) == 1 + len(result.capacity)
+    document = json.loads(result.to_json(tmp_path / "result.json"))
+    assert json.loads((tmp_path / "result.json").read_text()) == document
+
+
+@pytest.mark.parametrize("figure", [
+    lambda r, ax: korva.plot.capacity(r, "FHWA", ax=ax),
+    lambda r, ax: korva.plot.ultimate(r, ax=ax, load=300.0),
+    lambda r, ax: korva.plot.unit_side_friction(r, ax=ax),
+    lambda r, ax: korva.plot.load_settlement(r, ax=ax),
+    lambda r, ax: korva.plot.load_distribution(r, ax=ax),
+    lambda r, ax: korva.plot.tz_curves(r, ax=ax),
+    lambda r, ax: korva.plot.tz_curves(r, ax=ax, verification=True),
+    lambda r, ax: korva.plot.tip_curve(r, ax=ax),
+    lambda r, ax: korva.plot.cone_resistance(r, ax=ax),
+])
+def test_plots_draw_into_the_axes_given(figure):
+    import matplotlib.pyplot as plt
+
+    result = korva.Job.read(COMPLETING[1]).run()  # SI, verification depths, closed pipe
+    fig, ax = plt.subplots()
+    assert figure(result, ax) is ax
+    assert ax.lines and all(len(line.get_xdata()) > 0 for line in ax.lines)
+    assert figure(result, None) is not ax  # a new figure without one
+    plt.close("all")
