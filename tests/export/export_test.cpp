@@ -249,8 +249,8 @@ TEST(ExportCsv, VerificationDepthOutsideTheSoilIsOneRowWithoutPoints) {
 
 TEST(ExportCsv, WholeNumbersTakeTheFastPathWithTheSameTextAsToChars) {
     // Around the limits of the integer path: 1e5 reads shorter as "1e+05", -0 keeps its sign.
-    for (double value : {0.0, -0.0, 1.0, -1.0, 55.0, 99999.0, -99999.0, 100000.0, -100000.0,
-                         1.0e15, 0.5, 99999.5, 1.0e-7, 12345.678}) {
+    for (double value : {0.0, -0.0, 1.0, -1.0, 55.0, 99999.0, -99999.0, 100000.0, -100000.0, 1.0e15,
+                         0.5, 99999.5, 1.0e-7, 12345.678}) {
         char fast[32];
         char general[32];
         const std::string_view expected(general, std::to_chars(general, general + 32, value).ptr);
@@ -265,14 +265,15 @@ TEST(ExportCsv, BatchSummaryQuotesTextsAndLeavesMissingValuesEmpty) {
     english.ultimate[3] = 0.1;
     const RunSummary stopped{"r6/", 1, "COMPUTATION \"STOPPED\"", 2, "kN", {}};
     const RunSummary missing{"nothere", -1, "no such file or directory", 0, "", {}};
-    EXPECT_EQ(batch_summary_csv({english, stopped, missing}),
-              "input,status,message,unit_system,force_unit,fhwa_ultimate_capacity,"
-              "usace_ultimate_capacity,revised_lambda_ultimate_capacity,api_rp_2a_ultimate_capacity,"
-              "general_ultimate_capacity,ngi_ultimate_capacity,icp_mtd_ultimate_capacity,"
-              "fugro_ultimate_capacity,uwa_ultimate_capacity\n"
-              "\"pier 1, north.inp\",0,,1,kip,353.25,,,0.1,,,,,\n"
-              "r6/,1,\"COMPUTATION \"\"STOPPED\"\"\",2,kN,,,,,,,,,\n"
-              "nothere,,no such file or directory,,,,,,,,,,,\n");
+    EXPECT_EQ(
+        batch_summary_csv({english, stopped, missing}),
+        "input,status,message,unit_system,force_unit,fhwa_ultimate_capacity,"
+        "usace_ultimate_capacity,revised_lambda_ultimate_capacity,api_rp_2a_ultimate_capacity,"
+        "general_ultimate_capacity,ngi_ultimate_capacity,icp_mtd_ultimate_capacity,"
+        "fugro_ultimate_capacity,uwa_ultimate_capacity\n"
+        "\"pier 1, north.inp\",0,,1,kip,353.25,,,0.1,,,,,\n"
+        "r6/,1,\"COMPUTATION \"\"STOPPED\"\"\",2,kN,,,,,,,,,\n"
+        "nothere,,no such file or directory,,,,,,,,,,,\n");
 }
 
 TEST(ExportFiles, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
