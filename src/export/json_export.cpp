@@ -1,11 +1,12 @@
 // The result as one JSON document (layout: docs/result-schema.md). Tables are stored by column
 // (an object of equal-length arrays), which keeps the document compact and maps straight onto
 // data frames; curves keep their load and movement arrays side by side.
-#include <nlohmann/json.hpp>
-
 #include "export/text_file.hpp"
 #include "export/unit_names.hpp"
 #include "korva/export.hpp"
+
+#if KORVA_HAVE_JSON
+#include <nlohmann/json.hpp>
 
 namespace korva {
 namespace exporting {
@@ -202,4 +203,19 @@ bool write_json_file(const Result& result, const std::filesystem::path& file, st
     return exporting::write_text_file(file, text, error);
 }
 
+#else  // built without nlohmann-json: the other writers stay, JSON output says what is missing
+
+namespace korva {
+
+std::string result_json(const Result&, int) { return {}; }
+
+bool write_json_file(const Result&, const std::filesystem::path& file, std::string* error) {
+    if (error) {
+        *error = file.string() +
+                 ": this korva was built without JSON output (Debian: nlohmann-json3-dev)";
+    }
+    return false;
+}
+
+#endif
 }  // namespace korva
