@@ -207,7 +207,9 @@ bool write_json_file(const Result& result, const std::filesystem::path& file, st
 
 namespace korva {
 
-std::string result_json(const Result&, int) { return {}; }
+std::string result_json(const Result&, int) {
+    return {};
+}
 
 bool write_json_file(const Result&, const std::filesystem::path& file, std::string* error) {
     if (error) {
