@@ -1,0 +1,30 @@
+// Text that goes into a gnuplot script: every title and label that comes from the user's input
+// passes through here before it is written between quotes.
+//
+// Two languages meet in such a label. The script language: a single-quoted string ends only at a
+// lone quote (a doubled quote stands for one) and undergoes no backquote, macro or escape
+// substitution, so doubling the quote keeps anything else inside the string; a line end would end
+// the command, so control characters never get through. The enhanced-text markup of the
+// terminals: ^ _ @ & ~ { } and the backslash are markup and are drawn literally only behind a
+// backslash. The svg terminal copies an enhanced-text "&" into the file as it is, which would
+// leave a bare ampersand in the XML, so for svg it is written as the entity "&amp;".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korva::figures {
+
+// `text` made safe to print: bytes that are not valid UTF-8 become '?', control characters
+// become blanks, trailing blanks are cut.
+std::string printable_text(std::string_view text);
+
+// A single-quoted gnuplot string literal, quotes included, that draws `text` literally in
+// enhanced-text mode on the svg terminal (`for_svg`) or on the cairo terminals.
+std::string gnuplot_label(std::string_view text, bool for_svg);
+
+// A single-quoted gnuplot string literal for a file name or folder (no markup). Returns an empty
+// string when the name holds a control character, which no gnuplot string can carry.
+std::string gnuplot_path(std::string_view path);
+
+}  // namespace korva::figures
