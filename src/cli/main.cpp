@@ -24,6 +24,7 @@
 #include "cli/cpt_import_command.hpp"
 #endif
 #include "cli/init_job.hpp"
+#include "cli/pictures.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
 #include "korva/export.hpp"
@@ -55,6 +56,12 @@ constexpr const char* kUsage =
     "                              analyse the job described by DIR/names.dat (default: .);\n"
     "                              --csv writes one CSV table per kind of result into DIR,\n"
     "                              --json the whole result as one JSON document\n"
+    "       korva run INPUT|DIR --plots FIGDIR [--format svg|png|pdf] [--html FILE] [--load Q]\n"
+    "                              also draw the run's figures into FIGDIR (gnuplot), write one\n"
+    "                              HTML page of it, and tell where each method carries load Q\n"
+    "       korva plot [DIR] [--out FIGDIR] [--format svg|png|pdf] [--html FILE] [--load Q]\n"
+    "                              draw the figures of the job of DIR (default FIGDIR:\n"
+    "                              DIR/figures), running it again in memory\n"
     "       korva batch DIR_OR_FILES... [-j N] [--csv DIR]\n"
     "                              analyse many jobs on N threads (default: one per core); a\n"
     "                              DIR runs from its names.dat, or else runs every .inp, .in and\n"
@@ -229,8 +236,20 @@ int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
     return report_result(result, outputs);
 }
 
-// korva run [INPUT [--cpt FILE] [--report FILE] [--plot FILE] | DIR]
-int run_command(const std::vector<std::string>& args) {
+// The figures and the page of a run when asked for (--plots, --html, --load), drawn from the
+// Result of `job` run again in memory.
+int with_pictures(int status, korva::Job job, const korva::cli::PictureOptions& pictures) {
+    if (!pictures.any() || status == kFrontEndFailure) return status;
+    job.outputs = korva::OutputMode::none;
+    const int drawn = korva::cli::draw_pictures(korva::run(job), pictures, std::cout, std::cerr);
+    return status == 0 ? drawn : status;
+}
+
+// korva run [INPUT [--cpt FILE] [--report FILE] [--plot FILE] | DIR] [picture options]
+int run_command(std::vector<std::string> args) {
+    korva::cli::PictureOptions pictures;
+    const std::string picture_error = korva::cli::take_picture_options(args, pictures, "--plots");
+    if (!picture_error.empty()) return usage_error(picture_error);
     std::vector<std::string> targets;
     std::optional<fs::path> cpt, report, plot;
     DataOutputs outputs;
@@ -268,12 +287,21 @@ int run_command(const std::vector<std::string>& args) {
         if (cpt) files.cpt = *cpt;
         if (report) files.report = *report;
         if (plot) files.plot = *plot;
-        return run_input(files, outputs);
+        korva::JobFiles named;
+        named.input = files.input.string();
+        named.report = files.report.string();
+        named.plot = files.plot.string();
+        named.cpt = files.cpt.string();
+        return with_pictures(run_input(files, outputs), korva::job_from_files(named), pictures);
     }
-    if (fs::is_directory(target, ec)) return run_directory(target, outputs);
-    if (target.filename() == "names.dat" && fs::exists(target, ec)) {
-        return run_directory(target.has_parent_path() ? target.parent_path() : fs::path("."),
-                             outputs);
+    fs::path dir;
+    if (fs::is_directory(target, ec)) {
+        dir = target;
+    } else if (target.filename() == "names.dat" && fs::exists(target, ec)) {
+        dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    }
+    if (!dir.empty()) {
+        return with_pictures(run_directory(dir, outputs), korva::job_from_directory(dir), pictures);
     }
     return usage_error("no such file or folder: " + target.string());
 }
@@ -356,6 +384,7 @@ int main(int argc, char** argv) {
     }
     if (command == "init") return init_command(rest);
     if (command == "run") return run_command(rest);
+    if (command == "plot") return korva::cli::plot_command(rest, std::cout, std::cerr);
     if (command.size() > 1 && command[0] == '-') {
         return usage_error("unknown option '" + command + "'");
     }
@@ -363,7 +392,7 @@ int main(int argc, char** argv) {
     if (!command.empty() && !fs::exists(command, ec)) {
         return usage_error(
             "'" + command +
-            "' is neither a command (run, batch, init, cpt, demo) nor a file or folder");
+            "' is neither a command (run, plot, batch, init, cpt, demo) nor a file or folder");
     }
     return run_command(args);
 }

@@ -69,9 +69,7 @@ class Script {
         return *this;
     }
     // A literal for a label; `text` may come from the input.
-    std::string label(std::string_view text) const {
-        return gnuplot_label(text, format_ == Format::svg);
-    }
+    std::string label(std::string_view text) const { return gnuplot_label(text); }
     void line(std::string_view text) {
         text_ += text;
         text_ += '\n';
@@ -79,6 +77,7 @@ class Script {
 
     void begin(const Figure& figure, int width, int height);
     void caption();
+    void key_below(std::size_t entries, std::size_t columns);
     void depth_axes(const std::string& y_label, const std::string& x_label, double y_max);
     void soil_lines(double y_max, double scale);
     void datablock(std::string_view name) { text_ += "$" + std::string(name) + " << EOD\n"; }
@@ -138,6 +137,7 @@ void Script::caption() {
     if (!second.empty() && !third.empty()) second += "  \xC2\xB7  ";
     second += third;
     line("set bmargin 5");
+    line("set key off");
     if (!first.empty()) line("set label " + label(first) + " at screen 0.5, screen 0.045 center");
     if (!second.empty()) line("set label " + label(second) + " at screen 0.5, screen 0.018 center");
 }
@@ -154,7 +154,14 @@ void Script::depth_axes(const std::string& y_label, const std::string& x_label, 
     line("set yrange [" + number(y_max > 0.0 ? y_max : 1.0) + ":0]");
     line("set xrange [*<0:0<*]");
     line("set grid x2tics ytics lc rgb '#d8d8d8' lw 0.6");
-    line("set key bottom left box opaque");
+}
+
+// The key in rows under the plot, above the caption (which keeps the bottom five lines).
+void Script::key_below(std::size_t entries, std::size_t columns) {
+    const std::size_t rows = (entries + columns - 1) / columns;
+    line("set key on at graph 0.5, graph -0.01 center top horizontal maxrows " +
+         std::to_string(rows) + " samplen 3 width 1");
+    line("set bmargin " + std::to_string(5 + rows));
 }
 
 const char* soil_name(int type) {
@@ -200,7 +207,7 @@ std::vector<Layer> soil_layers(const InputSummary& input) {
 // pile is the depth over the cosine of the batter).
 void Script::soil_lines(double y_max, double scale) {
     if (!result_.input_read) return;
-    line("set rmargin 8");
+    line("set rmargin 11");
     const std::vector<Layer> layers = soil_layers(result_.input);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const double top = std::min(layers[i].top * scale, y_max);
@@ -219,8 +226,8 @@ void Script::soil_lines(double y_max, double scale) {
     if (result_.input.water_table_depth < 99999.0 && water >= 0.0 && water <= y_max) {
         line("set arrow from graph 0, first " + number(water) + " to graph 1, first " +
              number(water) + " nohead dt 4 lw 1.2 lc rgb '#1565c0' back");
-        line("set label 'Water table' at graph 0.99, first " + number(water) +
-             " right offset 0,0.55 tc rgb '#1565c0' font ',10'");
+        line("set label 'Water table' at graph 1.015, first " + number(water) +
+             " left offset 0,0.55 tc rgb '#1565c0' font ',10'");
     }
 }
 
@@ -266,13 +273,14 @@ Figure method_figure(const Result& result, const MethodCapacity& m, const Option
     }
     s.end_block();
     const std::string c = colour(m.id);
+    s.key_below(m.plug_column && any_plug ? 4 : 3, 2);
     s.line("plot $rows using 2:1 with lines lw 1.6 dt 2 " + c + " title 'Skin friction', \\");
     s.line(std::string("     $rows using 3:1 with lines lw 1.6 dt 3 ") + c + " title '" +
            (m.self_weight ? "Self weight (tension)" : "End bearing") + "', \\");
     s.raw("     $rows using 4:1 with lines lw 2.6 " + c + " title 'Ultimate capacity'");
     if (m.plug_column && any_plug) {
         s.raw(", \\\n     $rows using ($5 > 0 ? $3 : NaN):1 with points pt 6 ps 0.7 " + c +
-              " title 'Plug governs (* in the report)'");
+              " title 'Plug governs (*)'");
     }
     s.line("");
     figure.script = s.take();
@@ -300,22 +308,51 @@ Figure all_methods_figure(const Result& result, const std::vector<const MethodCa
     if (options.load) {
         const double q = *options.load;
         reach = load_reach(result, q);
+        // Labels go to the left of the load line when it stands in the right part of the plot.
+        double largest = 0.0;
+        for (const MethodCapacity* m : methods) {
+            for (const CapacityRow& r : m->rows) largest = std::max(largest, r.ultimate);
+        }
+        const std::string side = q > 0.6 * largest ? " right offset -0.6,0" : " left offset 0.6,0";
         s.line("set arrow from first " + number(q) + ", graph 0 to first " + number(q) +
                ", graph 1 nohead lw 1.5 dt 1 lc rgb '#000000' front");
         s.line("set label 'Q = " + short_number(q) + " " + units.force + "' at first " + number(q) +
-               ", graph 0.985 left offset 0.5,0 font ',10'");
+               ", graph 0.985" + side + " font ',10'");
         s.datablock("reach");
         s.line("# load, penetration, method number in this figure");
         for (std::size_t i = 0; i < reach.size(); ++i) {
             if (reach[i].penetration) {
                 s.row({q, *reach[i].penetration, static_cast<double>(i + 1)});
-                s.line("set label '" + short_number(*reach[i].penetration) + " " + units.length +
-                       "' at first " + number(q) + ", first " + number(*reach[i].penetration) +
-                       " left offset 0.8,0 font ',9' tc " + colour(methods[i]->id).substr(3));
             }
         }
         s.end_block();
+        // A label that would overlap the one before it goes to the other side of the line, or
+        // is left out when both sides are taken (its point stays; the console lists it).
+        const std::string other = q > 0.6 * largest ? " left offset 0.6,0" : " right offset -0.6,0";
+        std::vector<std::pair<double, std::size_t>> order;
+        for (std::size_t i = 0; i < reach.size(); ++i) {
+            if (reach[i].penetration) order.push_back({*reach[i].penetration, i});
+        }
+        std::sort(order.begin(), order.end());
+        const double close = 0.03 * y_max;
+        double last_side = -1.0e300, last_other = -1.0e300;
+        for (const auto& [depth, i] : order) {
+            std::string where;
+            if (depth - last_side >= close) {
+                where = side;
+                last_side = depth;
+            } else if (depth - last_other >= close) {
+                where = other;
+                last_other = depth;
+            } else {
+                continue;
+            }
+            s.line("set label '" + short_number(depth) + " " + units.length + "' at first " +
+                   number(q) + ", first " + number(depth) + where + " font ',9' tc " +
+                   colour(methods[i]->id).substr(3));
+        }
     }
+    s.key_below(methods.size(), 4);
     s.raw("plot ");
     for (std::size_t i = 0; i < methods.size(); ++i) {
         if (i > 0) s.raw(", \\\n     ");
@@ -351,6 +388,7 @@ Figure unit_friction_figure(const Result& result, const std::vector<const Method
         for (const CapacityRow& r : methods[i]->rows) s.row({r.tip_depth, r.unit_side_friction});
         s.end_block();
     }
+    s.key_below(methods.size(), 4);
     s.raw("plot ");
     for (std::size_t i = 0; i < methods.size(); ++i) {
         if (i > 0) s.raw(", \\\n     ");
@@ -383,7 +421,6 @@ Figure settlement_figure(const Result& result, const Options& options) {
     }
     s.depth_axes(std::string("Movement (") + units.movement + ")",
                  std::string("Load (") + units.force + ")", y_max);
-    s.line("set key bottom left box opaque");
     s.datablock("curve");
     s.line("# head load, head movement, tip load, tip movement");
     for (const SettlementPoint& p : ls.curve) {
@@ -392,6 +429,7 @@ Figure settlement_figure(const Result& result, const Options& options) {
     }
     s.end_block();
     const std::string c = colour(ls.transfer_method);
+    s.key_below(2, 2);
     s.line("plot $curve using 1:2 with linespoints lw 2.2 pt 7 ps 0.6 " + c +
            " title 'Pile head', \\");
     s.line("     $curve using 3:4 with linespoints lw 1.6 dt 2 pt 6 ps 0.6 " + c +
@@ -464,8 +502,13 @@ void tz_panel(Script& s, const std::vector<TzCurve>& curves, const std::string& 
         deepest = std::max(deepest, curve.depth);
         for (const CurvePoint& p : curve.points) {
             s.row({p.load, p.movement * units.movement_factor, curve.depth});
-            largest_movement = std::max(largest_movement, p.movement * units.movement_factor);
         }
+        // The last point of a curve only carries its residual value far out (a hundred times
+        // the peak movement): the axis ends a little past the point before it.
+        const std::size_t shown =
+            curve.points.size() >= 3 ? curve.points.size() - 2 : curve.points.size() - 1;
+        largest_movement =
+            std::max(largest_movement, 1.25 * curve.points[shown].movement * units.movement_factor);
     }
     s.end_block();
     s.line("set title " + s.label(title) + " font ',13'");
@@ -494,7 +537,7 @@ Figure transfer_figure(const Result& result, const Options& options) {
                   "Load-transfer curves (" + transfer_name(result) + ") and tip curve",
                   {}};
     Script s(options.format, result);
-    s.begin(figure, 560 * panels, 760);
+    s.begin(figure, 600 * panels, 760);
     s.line("unset title");
     s.caption();
     s.line("set label " + s.label(figure.heading) +
@@ -509,7 +552,7 @@ Figure transfer_figure(const Result& result, const Options& options) {
         "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', "
         "4 '#a8c020')");
     s.line("set multiplot layout 1," + std::to_string(panels) +
-           " margins 0.07,0.93,0.13,0.82 spacing 0.12,0");
+           " margins 0.06,0.97,0.13,0.82 spacing " + number(0.38 / panels) + ",0");
     if (nodes) {
         tz_panel(s, ls.node_curves, "tz", "t-z curves of the analysis", units);
         s.line("unset label");
@@ -565,14 +608,16 @@ Figure cone_figure(const Result& result, const Options& options) {
         if (p.cpt_qc >= 1.0e-5) s.row({p.depth, p.cpt_qc * units.cone_factor});
     }
     s.end_block();
+    const bool soil_cone = std::any_of(result.input.soil.begin(), result.input.soil.end(),
+                                       [](const SoilPoint& p) { return p.cpt_qc >= 1.0e-5; });
+    s.key_below((result.input.cpt.empty() ? 0 : 1) + (soil_cone ? 1 : 0), 2);
     s.raw("plot ");
     bool any = false;
     if (!result.input.cpt.empty()) {
         s.raw("$cpt using 2:1 with lines lw 1.4 lc rgb '#37474f' title 'CPT data file'");
         any = true;
     }
-    if (std::any_of(result.input.soil.begin(), result.input.soil.end(),
-                    [](const SoilPoint& p) { return p.cpt_qc >= 1.0e-5; })) {
+    if (soil_cone) {
         if (any) s.raw(", \\\n     ");
         s.raw(
             "$soil using 2:1 with linespoints lw 1.2 pt 5 ps 0.7 lc rgb '#ef6c00' "

@@ -16,29 +16,21 @@
 extern char** environ;
 
 namespace korva::figures {
+
+TemporaryFolder::TemporaryFolder() {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "korva-figures-XXXXXX").string();
+    if (ec) pattern = "/tmp/korva-figures-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 namespace {
-
-// A folder of its own under the system's temporary folder, removed with the object.
-class PrivateFolder {
-  public:
-    PrivateFolder() {
-        std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "korva-draw-XXXXXX").string();
-        if (ec) pattern = "/tmp/korva-draw-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // The driver: for each folder `cd` into it and `load` its scripts.
 std::string driver_text(const std::vector<DrawFolder>& folders, std::string& error) {
@@ -117,7 +109,7 @@ DrawOutcome draw_with_gnuplot(const std::vector<DrawFolder>& folders, const std:
     std::string error;
     const std::string driver = driver_text(folders, error);
     if (!error.empty()) return {true, -1, error};
-    PrivateFolder temporary;
+    TemporaryFolder temporary;
     if (temporary.path().empty()) return {true, -1, "cannot make a temporary folder"};
     const std::filesystem::path driver_path = temporary.path() / "draw.gp";
     {

@@ -24,6 +24,20 @@ struct DrawOutcome {
     bool ok() const { return found && exit_status == 0; }
 };
 
+// A folder of its own under the system's temporary folder, removed with everything in it when
+// the object goes; path() is empty when none could be made.
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // Runs `program` (default "gnuplot") once over every script of `folders`, in order.
 DrawOutcome draw_with_gnuplot(const std::vector<DrawFolder>& folders,
                               const std::string& program = "gnuplot");

@@ -57,7 +57,7 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
-std::string gnuplot_label(std::string_view text, bool for_svg) {
+std::string gnuplot_label(std::string_view text) {
     const std::string clean = printable_text(text);
     std::string out = "'";
     for (const char c : clean) {
@@ -66,8 +66,6 @@ std::string gnuplot_label(std::string_view text, bool for_svg) {
                 out += "''";
                 break;
             case '&':
-                out += for_svg ? "\\&amp;" : "\\&";
-                break;
             case '^':
             case '_':
             case '@':

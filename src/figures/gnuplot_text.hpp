@@ -6,8 +6,8 @@
 // substitution, so doubling the quote keeps anything else inside the string; a line end would end
 // the command, so control characters never get through. The enhanced-text markup of the
 // terminals: ^ _ @ & ~ { } and the backslash are markup and are drawn literally only behind a
-// backslash. The svg terminal copies an enhanced-text "&" into the file as it is, which would
-// leave a bare ampersand in the XML, so for svg it is written as the entity "&amp;".
+// backslash. Scripts declare UTF-8 (`set encoding utf8`), under which the svg terminal also
+// writes the XML entities of & and <.
 #pragma once
 
 #include <string>
@@ -20,8 +20,8 @@ namespace korva::figures {
 std::string printable_text(std::string_view text);
 
 // A single-quoted gnuplot string literal, quotes included, that draws `text` literally in
-// enhanced-text mode on the svg terminal (`for_svg`) or on the cairo terminals.
-std::string gnuplot_label(std::string_view text, bool for_svg);
+// enhanced-text mode.
+std::string gnuplot_label(std::string_view text);
 
 // A single-quoted gnuplot string literal for a file name or folder (no markup). Returns an empty
 // string when the name holds a control character, which no gnuplot string can carry.

@@ -130,7 +130,7 @@ TEST(FrontEnd, UsageErrorsSayWhatToTypeAndExitWith3) {
     const Row rows[] = {
         {{"--hepl"}, "korva: unknown option '--hepl'\n(korva --help lists the commands)\n"},
         {{"frob"},
-         "korva: 'frob' is neither a command (run, batch, init, cpt, demo) nor a file or folder"},
+         "korva: 'frob' is neither a command (run, plot, batch, init, cpt, demo) nor a file or folder"},
         {{"run", "pile.inp", "--bogus"}, "korva: unknown option '--bogus' of korva run"},
         {{"run", "pile.inp", "--cpt"}, "korva: --cpt needs a file name"},
         {{"run", "pile.inp", "pile.inp"}, "korva: korva run takes one input data file or folder"},
