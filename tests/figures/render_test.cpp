@@ -12,6 +12,7 @@
 
 #include "figures/figures.hpp"
 #include "figures/gnuplot_process.hpp"
+#include "figures/programs.hpp"
 #include "figures/result_fixture.hpp"
 #include "support/work_dir.hpp"
 
@@ -19,20 +20,6 @@ namespace korva::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::error_code ec;
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
-        if (fs::is_regular_file(candidate, ec)) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 figures::DrawFolder write_scripts(const Result& result, figures::Format format,
                                   const fs::path& dir) {
