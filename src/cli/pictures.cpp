@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "figures/gnuplot_process.hpp"
+#include "figures/gnuplot_text.hpp"
 #include "figures/html_page.hpp"
 #include "korva/korva.hpp"
 
@@ -125,6 +126,11 @@ std::string take_picture_options(std::vector<std::string>& args, PictureOptions&
 
 int draw_pictures(const Result& result, const PictureOptions& options, std::ostream& out,
                   std::ostream& err) {
+    if (options.plots && figures::gnuplot_path(options.plots->string()).empty()) {
+        err << "korva: the folder name " << figures::printable_text(options.plots->string())
+            << " holds a control character, which gnuplot cannot be given\n";
+        return kFrontEndFailure;
+    }
     if (options.load && result.completed()) print_load_reach(result, *options.load, out);
     figures::Options wanted{options.format, options.load};
     const std::vector<figures::Figure> pictures =

@@ -349,8 +349,9 @@ std::string html_page(const Result& result, const std::vector<PageFigure>& figur
     const std::vector<const MethodCapacity*> methods = table_methods(result);
     if (!methods.empty()) {
         page.add("<section id=\"tables\">\n<h2>Capacity tables</h2>\n");
-        page.element("p", "Every penetration of the run (the report prints every " +
-                              std::string("output-interval-th row)."));
+        page.element("p",
+                     "Every penetration of the run; the report prints those of its output "
+                     "interval.");
         for (const MethodCapacity* m : methods) method_table(page, result, *m);
         page.add("</section>\n");
     }

@@ -127,6 +127,7 @@ TEST(PlotCommand, WrongOptionsAreRefusedWithStatus3) {
         {{"plot", "a", "b"}, "korva: korva plot takes one work folder"},
         {{"plot", "nowhere"}, "korva: no names.dat in nowhere"},
         {{"run", ".", "--plots"}, "korva: --plots needs a value"},
+        {{"plot", ".", "--out", "a\nsystem('touch PWNED')"}, "korva: the folder name a system("},
     };
     for (const auto& row : rows) {
         const Command c = korva_command(work.path(), row.args);
@@ -134,6 +135,7 @@ TEST(PlotCommand, WrongOptionsAreRefusedWithStatus3) {
         EXPECT_TRUE(c.err.starts_with(row.message)) << c.err;
     }
     EXPECT_FALSE(fs::exists(work.path() / "figures"));
+    EXPECT_FALSE(fs::exists(work.path() / "PWNED"));
 }
 
 }  // namespace
