@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -175,6 +176,19 @@ TEST(FigureScripts, SoilLayersWaterTableAndPlugMarkers) {
     EXPECT_EQ(b.find("first 24 to graph 1"), std::string::npos);
     EXPECT_NE(b.find("set label 'Sand' at graph 1.015, first 10 left"), std::string::npos);
     EXPECT_EQ(b.find("'Clay'"), std::string::npos);
+}
+
+TEST(FigureScripts, NumbersThatAreNotFiniteBecomeGapsAndOneRowStillHasAnAxis) {
+    Result r = figure_fixture();
+    r.methods[0].rows[3].ultimate = std::numeric_limits<double>::infinity();
+    r.methods[0].rows[4].skin_friction = std::numeric_limits<double>::quiet_NaN();
+    const auto rows = block(scripts_of(r).at("capacity-fhwa"), "rows");
+    EXPECT_EQ(rows[3], "3 4.5 30 NaN 0");
+    EXPECT_EQ(rows[4], "4 NaN 40 48 0");
+
+    r.methods.resize(1);
+    r.methods[0].rows.resize(1);  // a single penetration at the ground surface
+    EXPECT_NE(scripts_of(r).at("capacity-fhwa").find("set yrange [1:0]"), std::string::npos);
 }
 
 TEST(FigureScripts, TensionDrawsTheSelfWeight) {
