@@ -27,7 +27,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model"}},
-    {"cli", {"model", "engine", "report", "input", "cpt_import"}},
+    {"figures", {}},  // writes pictures and the page from the public Result alone
+    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures"}},
 };
 
 struct Include {

@@ -84,6 +84,20 @@ TEST(PlotCommand, RunWithPlotsDrawsPicturesBesideItsReport) {
               std::string::npos);
 }
 
+TEST(PlotCommand, RunOfAnInputFileDrawsItsFiguresAndPage) {
+    if (!on_path("gnuplot"))
+        GTEST_SKIP() << "gnuplot is not installed (apt-get install gnuplot-nox)";
+    WorkDir work("plot-input");
+    copy_example(work, "blow-count-cpt-english");
+    const Command c =
+        korva_command(work.path(), {"run", "pile.inp", "--plots", "f", "--html", "p.html"});
+    ASSERT_EQ(c.exit, 0) << c.err;
+    EXPECT_TRUE(fs::exists(work.path() / "pile.out"));
+    EXPECT_TRUE(fs::exists(work.path() / "f" / "capacity-uwa.svg"));
+    EXPECT_NE(read_file(work.path() / "p.html").find("<h3><span class=\"swatch\""),
+              std::string::npos);
+}
+
 TEST(PlotCommand, WithoutGnuplotTheScriptsStayAndTheUserLearnsHowToInstallIt) {
     WorkDir work("plot-no-gnuplot");
     copy_example(work, "open-pipe-sand-clay");
