@@ -49,7 +49,7 @@ std::vector<std::string> legend_of(const std::string& svg) {
     return titles;
 }
 
-TEST(GnuplotRender, DrawsEveryFigureInOneProcessAndATitleRunsNothing) {
+TEST(GnuplotRender, DrawsEveryFigureInEveryFormatInOneProcessAndATitleRunsNothing) {
     if (!on_path("gnuplot"))
         GTEST_SKIP() << "gnuplot is not installed (apt-get install gnuplot-nox)";
     WorkDir work("render");
@@ -58,7 +58,8 @@ TEST(GnuplotRender, DrawsEveryFigureInOneProcessAndATitleRunsNothing) {
     r.input.titles[2] = "x' . system('touch PWNED3') . '";
     const figures::DrawFolder svg = write_scripts(r, figures::Format::svg, work.path() / "svg");
     const figures::DrawFolder png = write_scripts(r, figures::Format::png, work.path() / "png");
-    const figures::DrawOutcome outcome = figures::draw_with_gnuplot({svg, png});
+    const figures::DrawFolder pdf = write_scripts(r, figures::Format::pdf, work.path() / "pdf");
+    const figures::DrawOutcome outcome = figures::draw_with_gnuplot({svg, png, pdf});
     ASSERT_TRUE(outcome.ok()) << outcome.exit_status << ": " << outcome.messages;
     EXPECT_FALSE(any_file_named(work.path(), "PWNED"));
     EXPECT_FALSE(fs::exists("PWNED1") || fs::exists("PWNED2") || fs::exists("PWNED3"));
@@ -77,6 +78,7 @@ TEST(GnuplotRender, DrawsEveryFigureInOneProcessAndATitleRunsNothing) {
         const std::string png_file = read_file(work.path() / "png" / (name + ".png"));
         EXPECT_TRUE(png_file.starts_with("\x89PNG")) << name;
         EXPECT_GT(png_file.size(), 10000u) << name;
+        EXPECT_TRUE(read_file(work.path() / "pdf" / (name + ".pdf")).starts_with("%PDF")) << name;
     }
     // The legend of the figure of all methods: one named curve per method (the points where
     // each reaches the load are untitled plots, which gnuplot titles with their id).
