@@ -136,7 +136,7 @@ int draw_pictures(const Result& result, const PictureOptions& options, std::ostr
     const std::vector<figures::Figure> pictures =
         options.plots ? figures::figure_scripts(result, wanted) : std::vector<figures::Figure>{};
     std::vector<figures::DrawFolder> draw;
-    if (options.plots) {
+    if (options.plots && !pictures.empty()) {
         auto folder = write_scripts(pictures, *options.plots, err);
         if (!folder) return kFrontEndFailure;
         if (!folder->scripts.empty()) draw.push_back(*folder);

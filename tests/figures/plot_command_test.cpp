@@ -125,6 +125,7 @@ TEST(PlotCommand, AStoppedRunGivesItsStatusAndAPageWithTheMessage) {
     const std::string page = read_file(work.path() / "page.html");
     EXPECT_NE(page.find("Run stopped."), std::string::npos);
     EXPECT_NE(page.find("<div class=\"stop\">"), std::string::npos);
+    EXPECT_FALSE(fs::exists(work.path() / "figures"));  // nothing to draw, no folder
 }
 
 TEST(PlotCommand, WrongOptionsAreRefusedWithStatus3) {
