@@ -17,17 +17,18 @@ struct MethodStyle {
     const char* colour;
 };
 
-// By method id 1..9 (input order). Colours are far apart in hue and readable in grey print.
+// By method id 1..9 (input order). The colours are those of the Python package's plots (the
+// first nine of the common ten-colour cycle), so a method looks the same wherever it is drawn.
 constexpr std::array<MethodStyle, 9> kMethods{{
     {"fhwa", "FHWA", "#1f77b4"},
-    {"usace", "USACE", "#d62728"},
+    {"usace", "USACE", "#ff7f0e"},
     {"revised-lambda", "Revised Lambda", "#2ca02c"},
-    {"api-rp2a", "API RP-2A", "#9467bd"},
-    {"general", "General", "#8c564b"},
-    {"ngi", "NGI", "#e377c2"},
-    {"icp-mtd", "ICP/MTD", "#ff7f0e"},
-    {"fugro", "Fugro", "#17becf"},
-    {"uwa", "UWA", "#7f7f00"},
+    {"api-rp2a", "API RP-2A", "#d62728"},
+    {"general", "General", "#9467bd"},
+    {"ngi", "NGI", "#8c564b"},
+    {"icp-mtd", "ICP/MTD", "#e377c2"},
+    {"fugro", "Fugro", "#7f7f7f"},
+    {"uwa", "UWA", "#bcbd22"},
 }};
 
 const MethodStyle& style_of(int id) {
