@@ -81,10 +81,20 @@ std::string system_reason(int error_number) {
 OutputFile::OutputFile() : stream_(this) {}
 
 OutputFile::~OutputFile() {
+    discard();
+}
+
+void OutputFile::discard() {
     if (fd_ >= 0) close_file(fd_);
+    fd_ = -1;
+    setp(nullptr, nullptr);
 }
 
 std::optional<std::string> OutputFile::open(const std::filesystem::path& path) {
+    discard();
+    error_ = 0;
+    stream_.clear();
+    if (!buffer_) buffer_.reset(new char[kBufferSize]);
     bool held_by_other = false;
     errno = 0;
     fd_ = open_locked(path, held_by_other);
@@ -92,8 +102,7 @@ std::optional<std::string> OutputFile::open(const std::filesystem::path& path) {
         if (held_by_other) return std::string("another run is writing it");
         return system_reason(errno);
     }
-    buffer_.resize(kBufferSize);
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kBufferSize);
     return std::nullopt;
 }
 
@@ -116,8 +125,9 @@ bool OutputFile::write_all(const char* text, std::size_t count) {
 
 bool OutputFile::flush_buffer() {
     const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return fd_ >= 0 && write_all(buffer_.data(), count);
+    if (!buffer_) return fd_ >= 0 && error_ == 0;
+    setp(buffer_.get(), buffer_.get() + kBufferSize);
+    return fd_ >= 0 && write_all(buffer_.get(), count);
 }
 
 int OutputFile::overflow(int c) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 namespace korva {
 
@@ -33,6 +33,10 @@ class OutputFile : private std::streambuf {
     // write or the close that failed, or nothing when every line reached the file.
     std::optional<std::string> close();
 
+    // Closes a file left open by a run that did not finish, without writing what is buffered.
+    // The object can then be opened again.
+    void discard();
+
   private:
     int overflow(int c) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
@@ -42,7 +46,8 @@ class OutputFile : private std::streambuf {
 
     int fd_ = -1;
     int error_ = 0;  // errno of the first failed write, 0 while all went well
-    std::vector<char> buffer_;
+    // Allocated on the first open and kept, never zeroed: only what a run wrote is read.
+    std::unique_ptr<char[]> buffer_;
     std::ostream stream_;
 };
 

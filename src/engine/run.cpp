@@ -1,8 +1,10 @@
 // The run sequence: control file, banner and header, input data file and CPT data file, input
 // checks, model completion and echo, then the computation result section. Three ways out — the
 // two input stops and the normal end — and every one of them closes the report and the plot file.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "engine/output_file.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
+#include "engine/run_workspace.hpp"
 #include "input/checks.hpp"
 #include "input/control_file.hpp"
 #include "input/cpt_file.hpp"
@@ -33,10 +36,40 @@
 namespace korva {
 namespace {
 
-// Swallows the lines of a destination that is not there (no console given, report not open).
-class NullBuffer : public std::streambuf {
+// The text of an output kept in memory: a string grown geometrically, whose characters are
+// moved into the result at the end (no copy, as an ostringstream's str() would make).
+class TextBuffer : public std::streambuf {
+  public:
+    std::string take() {
+        text_.resize(used());
+        setp(nullptr, nullptr);
+        return std::move(text_);
+    }
+
   protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char_type* text, std::streamsize count) override {
+        const auto n = static_cast<std::size_t>(count);
+        if (static_cast<std::size_t>(epptr() - pptr()) < n) grow(n);
+        std::memcpy(pptr(), text, n);
+        pbump(static_cast<int>(count));
+        return count;
+    }
+
+  private:
+    std::size_t used() const { return static_cast<std::size_t>(pptr() - pbase()); }
+    void grow(std::size_t n) {
+        const std::size_t used_now = used();
+        text_.resize(std::max(used_now + n, 2 * text_.size() + 4096));
+        setp(text_.data(), text_.data() + text_.size());
+        pbump(static_cast<int>(used_now));
+    }
+    std::string text_;
 };
 
 std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view field) {
@@ -63,12 +96,28 @@ bool same_file(const std::filesystem::path& output, const std::filesystem::path&
 
 class Run {
   public:
-    explicit Run(const RunContext& ctx)
+    Run(const RunContext& ctx, RunWorkspace& ws)
         : ctx_(ctx),
-          null_stream_(&null_buffer_),
-          console_(ctx.console_out ? *ctx.console_out : null_stream_),
-          report_(null_stream_),
-          plot_(null_stream_) {}
+          ws_(ws),
+          report_memory_(&report_text_),
+          plot_memory_(&plot_text_),
+          console_(ws.console),
+          report_(ws.report),
+          plot_(ws.plot),
+          report_file_(ws.report_file),
+          plot_file_(ws.plot_file),
+          model_(&ws.fresh_model()) {
+        console_.set_stream(ctx.console_out ? *ctx.console_out : ws.null_stream);
+        report_.set_stream(ws.null_stream);
+        plot_.set_stream(ws.null_stream);
+    }
+    // A run that did not reach its end (resource exhaustion) leaves no file open.
+    ~Run() {
+        report_file_.discard();
+        plot_file_.discard();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     // The steps, then the close of the report and the plot data file, whose failure (a disk
     // full, a write error) fails the run however it ended.
@@ -78,8 +127,8 @@ class Run {
     Result take_result(int status) {
         result_.status = status;
         if (ctx_.outputs == OutputMode::memory) {
-            result_.report_text = report_memory_.str();
-            result_.plot_text = plot_memory_.str();
+            result_.report_text = report_text_.take();
+            result_.plot_text = plot_text_.take();
         }
         return std::move(result_);
     }
@@ -95,14 +144,14 @@ class Run {
     }
     // The reason an output cannot be opened, or nothing.
     std::optional<std::string> open_output(OutputFile& file, std::string_view field,
-                                           ReportWriter& writer, std::ostringstream& memory) {
+                                           ReportWriter& writer, std::ostream& memory) {
         if (ctx_.outputs == OutputMode::memory) {
-            writer = ReportWriter(memory);
+            writer.set_stream(memory);
             return std::nullopt;
         }
         if (ctx_.outputs == OutputMode::none) return std::nullopt;  // the null stream stays
         if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
-        writer = ReportWriter(file.stream());
+        writer.set_stream(file.stream());
         return std::nullopt;
     }
     // An output must not replace a file the run reads or another output: the message names the
@@ -145,16 +194,17 @@ class Run {
     }
 
     const RunContext& ctx_;
-    NullBuffer null_buffer_;
-    std::ostream null_stream_;
-    ReportWriter console_;
-    ReportWriter report_;
-    ReportWriter plot_;
-    OutputFile report_file_;
-    OutputFile plot_file_;
-    std::ostringstream report_memory_;
-    std::ostringstream plot_memory_;
-    std::unique_ptr<AnalysisModel> model_ = std::make_unique<AnalysisModel>();
+    RunWorkspace& ws_;
+    TextBuffer report_text_;
+    TextBuffer plot_text_;
+    std::ostream report_memory_;
+    std::ostream plot_memory_;
+    ReportWriter& console_;
+    ReportWriter& report_;
+    ReportWriter& plot_;
+    OutputFile& report_file_;
+    OutputFile& plot_file_;
+    AnalysisModel* model_;
     Result result_;
 };
 
@@ -166,7 +216,7 @@ int Run::finish(int status) {
                            ": the plot data file could not be written to the end: " + *reason);
         report_.write(kStopLayout, {failures.back()});
     }
-    report_ = ReportWriter(null_stream_);
+    report_.set_stream(ws_.null_stream);
     if (auto reason = report_file_.close()) {
         failures.push_back(std::string(trim_trailing(model_->control.report_path)) +
                            ": the output report could not be written to the end: " + *reason);
@@ -278,7 +328,9 @@ int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) 
 
 int run_analysis(const RunContext& ctx) noexcept {
     try {
-        Run run(ctx);
+        std::unique_ptr<RunWorkspace> own;
+        if (ctx.workspace == nullptr) own = std::make_unique<RunWorkspace>();
+        Run run(ctx, ctx.workspace != nullptr ? *ctx.workspace : *own);
         const int status = run.execute();
         if (ctx.result) *ctx.result = run.take_result(status);
         return status;

@@ -13,6 +13,8 @@
 
 namespace korva {
 
+struct RunWorkspace;
+
 using LocalDateTime = DateTime;
 
 struct RunContext {
@@ -33,6 +35,9 @@ struct RunContext {
     OutputMode outputs = OutputMode::files;
     // Filled with the run's structured result when given.
     Result* result = nullptr;
+    // Memory kept from run to run by whoever makes many runs (engine/run_workspace.hpp); when
+    // not given, the run makes its own.
+    RunWorkspace* workspace = nullptr;
 };
 
 // RunStatus values returned by a run and by IKORVA.

@@ -123,6 +123,8 @@ class ReportWriter {
     void write_empty();
 
     std::ostream& stream() { return *out_; }
+    // Sends the following lines to `out`; the layouts parsed so far are kept.
+    void set_stream(std::ostream& out) { out_ = &out; }
 
   private:
     const detail::ParsedLayout& parsed(std::string_view layout);

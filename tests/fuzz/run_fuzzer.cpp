@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/run_context.hpp"
+#include "engine/run_workspace.hpp"
 
 namespace {
 
@@ -65,6 +66,9 @@ class ScratchDir {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ScratchDir dir;
+    // One model and one pair of output buffers for every input: the sanitizer's allocator
+    // would map a new model's pages afresh for each run.
+    static korva::RunWorkspace workspace;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t marker = bytes.find(kCptMarker);
     if (marker == std::string_view::npos) {
@@ -77,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     korva::RunContext ctx;
     ctx.working_directory = dir.path();
+    ctx.workspace = &workspace;
     ctx.clock = [] { return korva::LocalDateTime{2024, 3, 5, 9, 7, 3}; };
     const int status = korva::run_analysis(ctx);
 

@@ -1,0 +1,22 @@
+#include "engine/run_workspace.hpp"
+
+#include <memory>
+
+namespace korva {
+
+RunWorkspace::RunWorkspace()
+    : null_stream(&null_buffer), console(null_stream), report(null_stream), plot(null_stream) {}
+
+AnalysisModel& RunWorkspace::fresh_model() {
+    std::destroy_at(model.get());
+    try {
+        std::construct_at(model.get());
+    } catch (...) {
+        // The storage holds no model now: it is given back as it is, never destroyed twice.
+        ::operator delete(model.release());
+        throw;
+    }
+    return *model;
+}
+
+}  // namespace korva

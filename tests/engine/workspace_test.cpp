@@ -1,0 +1,78 @@
+// One workspace carries a run's model, output buffers and parsed layouts into the next run: a
+// run in a used workspace must write exactly what a run in a new one writes, whatever the run
+// before it left behind (a longer soil profile, a stop, a different unit system or output mode).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/run_context.hpp"
+#include "engine/run_workspace.hpp"
+#include "korva/result.hpp"
+#include "support/work_dir.hpp"
+
+namespace korva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kReference = fs::path(KORVA_TEST_DATA_DIR) / "golden" / "reference";
+
+std::string trimmed(std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// Runs `name` in a fresh copy with the shared workspace and compares every output with the
+// reference run's.
+void expect_reference_run(RunWorkspace& workspace, const std::string& name, OutputMode mode) {
+    SCOPED_TRACE(name + (mode == OutputMode::memory ? " in memory" : " to files"));
+    const fs::path source = kReference / name;
+    WorkDir work("workspace-" + name);
+    work.copy_files_from(source);
+    std::istringstream no_answers;
+    std::ostringstream console;
+    Result result;
+    RunContext ctx;
+    ctx.working_directory = work.path();
+    ctx.console_in = &no_answers;
+    ctx.console_out = &console;
+    ctx.clock = reference_clock;
+    ctx.outputs = mode;
+    ctx.result = &result;
+    ctx.workspace = &workspace;
+    const int status = run_analysis(ctx);
+
+    const fs::path expected = source / "expected";
+    EXPECT_EQ(std::to_string(status) + "\n", read_file(expected / "status"));
+    EXPECT_EQ(console.str(), read_file(expected / "console.txt"));
+    const std::vector<std::string> names = lines_of(read_file(source / "names.dat"));
+    const std::string report = trimmed(names.at(5));
+    const std::string plot = trimmed(names.at(6));
+    if (mode == OutputMode::memory) {
+        expect_same_file(report, read_file(expected / report),
+                         result.report_text.value_or("(none)"));
+        expect_same_file(plot, read_file(expected / plot), result.plot_text.value_or("(none)"));
+    } else {
+        expect_same_file(report, read_file(expected / report), read_file(work.path() / report));
+        expect_same_file(plot, read_file(expected / plot), read_file(work.path() / plot));
+    }
+}
+
+TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
+    RunWorkspace workspace;
+    // The largest case first, so that every later one starts from a model full of its values;
+    // the stop in between leaves its report open to the stop message and its plot file empty.
+    const char* const order[] = {
+        "r1-open-pipe-english-cpt-methods", "r6-too-shallow-stop",   "r2-concrete-tension-si",
+        "r3-h-pile-battered-english",       "r4-step-taper-english", "r5-open-pipe-blow-counts-si",
+        "r1-open-pipe-english-cpt-methods"};
+    for (const char* name : order) expect_reference_run(workspace, name, OutputMode::files);
+    for (const char* name : order) expect_reference_run(workspace, name, OutputMode::memory);
+    expect_reference_run(workspace, "r2-concrete-tension-si", OutputMode::files);
+}
+
+}  // namespace
+}  // namespace korva::testing
