@@ -8,6 +8,10 @@ RunWorkspace::RunWorkspace()
     : null_stream(&null_buffer), console(null_stream), report(null_stream), plot(null_stream) {}
 
 AnalysisModel& RunWorkspace::fresh_model() {
+    if (!model_used_) {  // as built: nothing to reset
+        model_used_ = true;
+        return *model;
+    }
     std::destroy_at(model.get());
     try {
         std::construct_at(model.get());

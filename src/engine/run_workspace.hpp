@@ -37,6 +37,9 @@ struct RunWorkspace {
     ReportWriter console;
     ReportWriter report;
     ReportWriter plot;
+
+  private:
+    bool model_used_ = false;
 };
 
 }  // namespace korva

@@ -12,18 +12,16 @@ std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_
     constexpr std::string_view kCount = "the number of CPT points";
     const std::array<FieldSpec, 2> count_fields = {
         FieldSpec{FieldKind::Integer, "the first value of the CPT count record"},
-        FieldSpec{FieldKind::Integer, std::string(kCount)}};
+        FieldSpec{FieldKind::Integer, kCount}};
     if (auto error = reader.read_record("the CPT count record", count_fields, values)) return error;
     if (auto error = check_count(reader, values[1], kCount, kMaxCptPoints)) return error;
     model.cpt_table_count = values[1].integer;
 
     for (int j = 1; j <= model.cpt_table_count; ++j) {
-        const std::string suffix = " of CPT point " + std::to_string(j);
         const std::array<FieldSpec, 2> point_fields = {
-            FieldSpec{FieldKind::Real, "the depth" + suffix},
-            FieldSpec{FieldKind::Real, "the cone resistance" + suffix}};
-        if (auto error =
-                reader.read_record("CPT point " + std::to_string(j), point_fields, values)) {
+            FieldSpec{FieldKind::Real, Name("the depth", " of CPT point ", j)},
+            FieldSpec{FieldKind::Real, Name("the cone resistance", " of CPT point ", j)}};
+        if (auto error = reader.read_record(Name("CPT point ", j), point_fields, values)) {
             return error;
         }
         model.cpt_table_depth[j] = values[0].real;

@@ -108,6 +108,14 @@ std::string expected_values(std::span<const FieldSpec> fields) {
 
 }  // namespace
 
+std::string Name::text() const {
+    std::string out;
+    out.reserve(head.size() + middle.size() + 12 + tail.size());
+    out.append(head).append(middle);
+    if (number >= 0) out += std::to_string(number);
+    return out.append(tail);
+}
+
 RecordReader::RecordReader(std::istream& in, std::string_view file_name)
     : in_(in), file_name_(file_name) {}
 
@@ -155,7 +163,7 @@ std::optional<InputError> RecordReader::read_text(std::string_view record_name, 
     return std::nullopt;
 }
 
-std::optional<InputError> RecordReader::read_record(std::string_view record_name,
+std::optional<InputError> RecordReader::read_record(const Name& record_name,
                                                     std::span<const FieldSpec> fields,
                                                     std::span<FieldValue> values) {
     assert(values.size() == fields.size());
@@ -173,7 +181,7 @@ std::optional<InputError> RecordReader::read_record(std::string_view record_name
                     // cut short ends on the last line. A line too long is named itself.
                     const int line = (n == 0 || too_long_) ? line_number_ + 1 : line_number_;
                     return error_at(line, "expected " + expected_values(fields) + " for " +
-                                              std::string(record_name) + ", found " + found);
+                                              record_name.text() + ", found " + found);
                 }
                 line_open_ = true;
             }
@@ -185,7 +193,7 @@ std::optional<InputError> RecordReader::read_record(std::string_view record_name
             if (line_[pos_] != ',') break;
             if (commas == commas_allowed) {
                 return error_at(line_number_, "expected " + std::string(kind_name(fields[n].kind)) +
-                                                  " for " + fields[n].name +
+                                                  " for " + fields[n].name.text() +
                                                   ", found an empty value");
             }
             ++commas;
@@ -209,7 +217,7 @@ std::optional<InputError> RecordReader::read_record(std::string_view record_name
         }
         if (!readable) {
             return error_at(line_number_, "expected " + std::string(kind_name(fields[n].kind)) +
-                                              " for " + fields[n].name + ", found '" +
+                                              " for " + fields[n].name.text() + ", found '" +
                                               std::string(token) + "'");
         }
     }

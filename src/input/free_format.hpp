@@ -36,10 +36,30 @@ struct InputError {
 
 enum class FieldKind { Integer, Real };
 
+// The name of a record or a value in messages, kept as its pieces and put together only when a
+// message needs it: a run reads thousands of numbered records and names none of them when its
+// input is right. head, middle, then the number when it is not negative, then tail: "the depth"
+// " of soil point " 4, or "soil point " 4 " (first record)". The pieces are views: the texts must
+// outlive the name (hence no conversion from a std::string).
+struct Name {
+    std::string_view head;
+    std::string_view middle;
+    int number = -1;
+    std::string_view tail;
+
+    Name() = default;
+    Name(std::string_view h) : head(h) {}
+    Name(const char* h) : head(h) {}
+    Name(std::string_view h, int n, std::string_view t = {}) : head(h), number(n), tail(t) {}
+    Name(std::string_view h, std::string_view m, int n) : head(h), middle(m), number(n) {}
+
+    std::string text() const;
+};
+
 // One value of a free-format record and the name it has in messages ("the tip area").
 struct FieldSpec {
-    FieldKind kind;
-    std::string name;
+    FieldKind kind = FieldKind::Real;
+    Name name;
 };
 
 // A value as read, with the line it stands on.
@@ -58,7 +78,7 @@ class RecordReader {
 
     // Reads one free-format record of `fields.size()` values into `values` (same size), then
     // skips the rest of the line of its last value.
-    std::optional<InputError> read_record(std::string_view record_name,
+    std::optional<InputError> read_record(const Name& record_name,
                                           std::span<const FieldSpec> fields,
                                           std::span<FieldValue> values);
 

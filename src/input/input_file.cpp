@@ -54,15 +54,11 @@ constexpr std::array<std::string_view, 20> kSoilValueNames = {
     "the T residual",
 };
 
-FieldSpec integer(std::string name) {
-    return {FieldKind::Integer, std::move(name)};
+FieldSpec integer(const Name& name) {
+    return {FieldKind::Integer, name};
 }
-FieldSpec real(std::string name) {
-    return {FieldKind::Real, std::move(name)};
-}
-
-std::string numbered(std::string_view what, int j) {
-    return std::string(what) + std::to_string(j);
+FieldSpec real(const Name& name) {
+    return {FieldKind::Real, name};
 }
 
 // The record reader with room for the values of the longest record.
@@ -70,11 +66,10 @@ struct Records {
     RecordReader reader;
     std::array<FieldValue, 14> values{};
 
-    std::optional<InputError> read(std::string_view record, std::span<const FieldSpec> fields) {
+    std::optional<InputError> read(const Name& record, std::span<const FieldSpec> fields) {
         return reader.read_record(record, fields, std::span(values.data(), fields.size()));
     }
-    std::optional<InputError> read(std::string_view record,
-                                   std::initializer_list<FieldSpec> fields) {
+    std::optional<InputError> read(const Name& record, std::initializer_list<FieldSpec> fields) {
         return read(record, std::span(fields.begin(), fields.size()));
     }
     double real(std::size_t n) const { return values[n].real; }
@@ -138,21 +133,19 @@ void normalise_point(AnalysisModel& model, SoilLayer& point) {
 // Soil point i: depth and columns 1 to 5, then columns 6 to 19.
 std::optional<InputError> read_soil_point(Records& records, AnalysisModel& model, int i) {
     SoilLayer& point = model.layers[i];
-    const std::string suffix = " of soil point " + std::to_string(i);
-    std::vector<FieldSpec> fields;
-    for (std::size_t c = 0; c <= 5; ++c)
-        fields.push_back(real(std::string(kSoilValueNames[c]) + suffix));
-    if (auto error = records.read(numbered("soil point ", i) + " (first record)", fields)) {
+    constexpr std::string_view kOf = " of soil point ";
+    std::array<FieldSpec, 14> fields;
+    for (std::size_t c = 0; c <= 5; ++c) fields[c] = real(Name(kSoilValueNames[c], kOf, i));
+    if (auto error =
+            records.read(Name("soil point ", i, " (first record)"), std::span(fields.data(), 6))) {
         return error;
     }
     model.input_lines.soil_points[i] = records.values[0].line;
     point.depth = records.real(0);
     for (int c = 1; c <= 5; ++c) point.column(c) = records.real(static_cast<std::size_t>(c));
 
-    fields.clear();
-    for (std::size_t c = 6; c <= 19; ++c)
-        fields.push_back(real(std::string(kSoilValueNames[c]) + suffix));
-    if (auto error = records.read(numbered("soil point ", i) + " (second record)", fields)) {
+    for (std::size_t c = 6; c <= 19; ++c) fields[c - 6] = real(Name(kSoilValueNames[c], kOf, i));
+    if (auto error = records.read(Name("soil point ", i, " (second record)"), fields)) {
         return error;
     }
     for (int c = 6; c <= 19; ++c) point.column(c) = records.real(static_cast<std::size_t>(c - 6));
@@ -242,8 +235,8 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
     model.soil_table_option = records.integer(5);
     model.reduced_unit_values = records.integer(6);
 
-    std::vector<FieldSpec> flags;
-    for (int m = 1; m <= kMethodCount; ++m) flags.push_back(integer(numbered("method flag ", m)));
+    std::array<FieldSpec, kMethodCount> flags;
+    for (int m = 1; m <= kMethodCount; ++m) flags[m - 1] = integer(Name("method flag ", m));
     if (auto error = records.read("the method flags record", flags)) return error;
     for (int m = 1; m <= kMethodCount; ++m) {
         model.method_flags[m] = records.integer(static_cast<std::size_t>(m - 1));
@@ -268,13 +261,13 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     model.verification_option = records.integer(0);
     if (model.verification_option == 1) {
         constexpr std::string_view kCount = "the number of verification depths";
-        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = records.read(kCount, {integer(kCount)})) return error;
         if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
             return error;
         }
         model.verification_count = records.integer(0);
         for (int j = 1; j <= model.verification_count; ++j) {
-            const std::string name = numbered("verification depth ", j);
+            const Name name("verification depth ", j);
             if (auto error = records.read(name, {real(name)})) return error;
             model.verification_depths[j] = records.real(0);
         }
@@ -310,9 +303,9 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     model.section_row_count = records.integer(0);
     model.section_area_mode = records.integer(1);
     for (int j = 1; j <= model.section_row_count; ++j) {
-        const std::string suffix = numbered(" of section row ", j);
-        if (auto error = records.read(numbered("section row ", j),
-                                      {real("the distance" + suffix), real("the area" + suffix)})) {
+        constexpr std::string_view kOf = " of section row ";
+        if (auto error = records.read(Name("section row ", j), {real(Name("the distance", kOf, j)),
+                                                                real(Name("the area", kOf, j))})) {
             return error;
         }
         model.input_lines.section_rows[j] = records.values[0].line;
@@ -334,17 +327,17 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     model.tz_multiplier_option = records.integer(0);
     if (model.tz_multiplier_option == 1) {
         constexpr std::string_view kCount = "the number of t-z multiplier rows";
-        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = records.read(kCount, {integer(kCount)})) return error;
         if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
             return error;
         }
         model.tz_multiplier_count = records.integer(0);
         for (int j = 1; j <= model.tz_multiplier_count; ++j) {
-            const std::string suffix = numbered(" of t-z multiplier row ", j);
-            if (auto error = records.read(
-                    numbered("t-z multiplier row ", j),
-                    {real("the depth" + suffix), real("the load transfer multiplier" + suffix),
-                     real("the movement multiplier" + suffix)})) {
+            constexpr std::string_view kOf = " of t-z multiplier row ";
+            if (auto error = records.read(Name("t-z multiplier row ", j),
+                                          {real(Name("the depth", kOf, j)),
+                                           real(Name("the load transfer multiplier", kOf, j)),
+                                           real(Name("the movement multiplier", kOf, j))})) {
                 return error;
             }
             model.tz_multiplier_table[j] =
@@ -359,13 +352,13 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     model.tip_movement_option = records.integer(0);
     if (model.tip_movement_option == 1) {
         constexpr std::string_view kCount = "the number of tip movements";
-        if (auto error = records.read(kCount, {integer(std::string(kCount))})) return error;
+        if (auto error = records.read(kCount, {integer(kCount)})) return error;
         if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTipMovements)) {
             return error;
         }
         model.tip_movement_count = records.integer(0);
         for (int j = 1; j <= model.tip_movement_count; ++j) {
-            const std::string name = numbered("tip movement ", j);
+            const Name name("tip movement ", j);
             if (auto error = records.read(name, {real(name)})) return error;
             model.tip_movement_list[j] = records.real(0);
         }

@@ -13,13 +13,13 @@ namespace {
 
 std::vector<FieldSpec> integers(int n) {
     std::vector<FieldSpec> fields;
-    for (int i = 1; i <= n; ++i) fields.push_back({FieldKind::Integer, "i" + std::to_string(i)});
+    for (int i = 1; i <= n; ++i) fields.push_back({FieldKind::Integer, Name("i", i)});
     return fields;
 }
 
 std::vector<FieldSpec> reals(int n) {
     std::vector<FieldSpec> fields;
-    for (int i = 1; i <= n; ++i) fields.push_back({FieldKind::Real, "r" + std::to_string(i)});
+    for (int i = 1; i <= n; ++i) fields.push_back({FieldKind::Real, Name("r", i)});
     return fields;
 }
 
