@@ -51,23 +51,27 @@ void write_heading(ReportWriter& report, const ResultUnits& u, const MethodCapac
     report.write(layout, std::span<const FormatValue>(labels));
 }
 
+// The rows of the capacity tables: with or without the tip depth and the plug length columns,
+// and the plot data file's row.
+const Layout kRowDepthPlug{"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"};
+const Layout kRowDepth{"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"};
+const Layout kRowPlug{"11X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"};
+const Layout kRow{"11X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"};
+const Layout kPlotRow{"2X,F7.2,2X,F8.1,2X,F8.1,2X,F9.1,2X,F9.3"};
+
 void write_row(ReportWriter& report, const MethodCapacity& method, const CapacityRow& r) {
     const char* marker = r.plugged ? "*" : " ";
     if (method.depth_column && method.plug_column) {
-        report.write("11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2",
-                     {r.length_below_ground, r.tip_depth, r.skin_friction, r.end_bearing, marker,
-                      r.ultimate, r.plug_length});
+        report.write(kRowDepthPlug, {r.length_below_ground, r.tip_depth, r.skin_friction,
+                                     r.end_bearing, marker, r.ultimate, r.plug_length});
     } else if (method.depth_column) {
-        report.write(
-            "11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1",
-            {r.length_below_ground, r.tip_depth, r.skin_friction, r.end_bearing, r.ultimate});
+        report.write(kRowDepth, {r.length_below_ground, r.tip_depth, r.skin_friction, r.end_bearing,
+                                 r.ultimate});
     } else if (method.plug_column) {
-        report.write("11X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2",
-                     {r.length_below_ground, r.skin_friction, r.end_bearing, marker, r.ultimate,
-                      r.plug_length});
+        report.write(kRowPlug, {r.length_below_ground, r.skin_friction, r.end_bearing, marker,
+                                r.ultimate, r.plug_length});
     } else {
-        report.write("11X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1",
-                     {r.length_below_ground, r.skin_friction, r.end_bearing, r.ultimate});
+        report.write(kRow, {r.length_below_ground, r.skin_friction, r.end_bearing, r.ultimate});
     }
 }
 
@@ -121,9 +125,8 @@ void write_method_table(ReportWriter& report, ReportWriter& plot, const Result& 
     for (int k : result.printed_rows) {
         const CapacityRow& r = method.rows[static_cast<std::size_t>(k)];
         write_row(report, method, r);
-        plot.write("2X,F7.2,2X,F8.1,2X,F8.1,2X,F9.1,2X,F9.3",
-                   {r.length_below_ground, r.skin_friction, r.end_bearing, r.ultimate,
-                    r.unit_side_friction});
+        plot.write(kPlotRow, {r.length_below_ground, r.skin_friction, r.end_bearing, r.ultimate,
+                              r.unit_side_friction});
     }
 }
 

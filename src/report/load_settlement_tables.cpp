@@ -8,6 +8,14 @@ namespace {
 
 constexpr int kCurvePoints = 10;  // every t-z and tip curve has ten points
 
+// The rows written for every point of a curve: the head and the points of a t-z curve, the tip
+// curve, the load distributions of the plot data file and the load-settlement curve.
+const Layout kCurveHead{"8X,I5,I11,E16.4"};
+const Layout kCurvePoint{"40X,E17.4,E16.4"};
+const Layout kTipCurvePoint{"E18.4,E19.4"};
+const Layout kDistributionPoint{"3X,E10.3,3X,E10.3,3X,E10.3"};
+const Layout kSettlementPoint{"E17.4,3E16.4"};
+
 void write_notes(ReportWriter& report, bool tension) {
     report.write(
         "/,/,12X,'NOTES:',/,12X,'- AN ASTERISK IS PLACED IN THE END-BEARING COLUMN',/,12X,'  IF "
@@ -19,7 +27,7 @@ void write_notes(ReportWriter& report, bool tension) {
     }
 }
 
-void write_both(ReportWriter& report, ReportWriter& plot, std::string_view layout,
+void write_both(ReportWriter& report, ReportWriter& plot, const Layout& layout,
                 std::initializer_list<FormatValue> v) {
     report.write(layout, v);
     plot.write(layout, v);
@@ -38,9 +46,9 @@ void write_curve_heading(ReportWriter& report, const ResultUnits& u) {
 }
 
 void write_curve(ReportWriter& w, const TzCurve& curve) {
-    w.write("8X,I5,I11,E16.4",
+    w.write(kCurveHead,
             {curve.number, static_cast<std::int64_t>(curve.points.size()), curve.depth});
-    for (const CurvePoint& p : curve.points) w.write("40X,E17.4,E16.4", {p.load, p.movement});
+    for (const CurvePoint& p : curve.points) w.write(kCurvePoint, {p.load, p.movement});
 }
 
 void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Result& result) {
@@ -69,14 +77,14 @@ void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Resul
         report.write("12X,A3,15X,A3,/", {u.force, u.length});
     }
     for (const CurvePoint& p : ls.tip_curve) {
-        write_both(report, plot, "E18.4,E19.4", {p.load, p.movement});
+        write_both(report, plot, kTipCurvePoint, {p.load, p.movement});
     }
 
     // Load distribution for every tip movement (blocks 6 and 7).
     plot.write_free_integers({static_cast<std::int64_t>(ls.distributions.size())});
     for (const LoadDistribution& d : ls.distributions) {
         for (const DistributionPoint& p : d.segments) {
-            plot.write("3X,E10.3,3X,E10.3,3X,E10.3", {p.position, p.load, p.movement});
+            plot.write(kDistributionPoint, {p.position, p.load, p.movement});
         }
     }
 
@@ -90,7 +98,7 @@ void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Resul
         report.write(kTableUnits, {u.force, u.length, u.force, u.length});
     }
     for (const SettlementPoint& p : ls.curve) {
-        write_both(report, plot, "E17.4,3E16.4",
+        write_both(report, plot, kSettlementPoint,
                    {p.head_load, p.head_movement, p.tip_load, p.tip_movement});
     }
 }
@@ -109,7 +117,7 @@ void write_verification_curves(ReportWriter& report, ReportWriter& plot, const R
             write_curve(report, c);
             write_curve(plot, c);
         } else {
-            report.write("8X,I5,I11,E16.4", {c.number, kCurvePoints, c.depth});
+            report.write(kCurveHead, {c.number, kCurvePoints, c.depth});
             report.write("15X,'CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE'");
         }
     }

@@ -746,6 +746,13 @@ void ReportWriter::write(std::string_view layout, std::span<const FormatValue> v
     put(std::string_view(line_buffer_).substr(0, used));
 }
 
+void ReportWriter::write(const Layout& layout, std::initializer_list<FormatValue> values) {
+    const std::size_t used =
+        detail::append_lines_at(line_buffer_, 0, layout.parsed(),
+                                std::span<const FormatValue>(values.begin(), values.size()));
+    put(std::string_view(line_buffer_).substr(0, used));
+}
+
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {
     // List-directed style: each integer right-justified in 12 columns, at least one blank before.
     constexpr std::size_t kColumns = 12;

@@ -86,6 +86,19 @@ struct LayoutHash {
 
 }  // namespace detail
 
+// A layout parsed once for the whole process. The rows a run writes thousands of times are
+// constants of the table they belong to (`const Layout kRow{"..."}` at namespace scope, parsed
+// when the library is loaded and never changed), so their writes need neither a parse nor a
+// lookup. Every other layout is written by its text and parsed on its first use by a writer.
+class Layout {
+  public:
+    explicit Layout(std::string_view text) : parsed_(detail::parse_layout(text)) {}
+    const detail::ParsedLayout& parsed() const { return parsed_; }
+
+  private:
+    detail::ParsedLayout parsed_;
+};
+
 // Formats one write: the lines a layout produces for the values, each ended by '\n'.
 // A layout with no descriptors and no values gives one empty line.
 std::string format_lines(std::string_view layout, std::span<const FormatValue> values);
@@ -117,6 +130,7 @@ class ReportWriter {
 
     void write(std::string_view layout, std::initializer_list<FormatValue> values = {});
     void write(std::string_view layout, std::span<const FormatValue> values);
+    void write(const Layout& layout, std::initializer_list<FormatValue> values);
     // List-directed integer record: every value right-justified in 12 columns on one line.
     void write_free_integers(std::initializer_list<std::int64_t> values);
     // One empty line.
