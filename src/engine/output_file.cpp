@@ -142,6 +142,12 @@ int OutputFile::overflow(int c) {
 std::streamsize OutputFile::xsputn(const char* text, std::streamsize count) {
     if (error_ != 0 || fd_ < 0) return 0;
     auto left = static_cast<std::size_t>(count);
+    // A block at least as large as the buffer goes straight to the file, after what is buffered,
+    // without a copy.
+    if (left >= kBufferSize) {
+        if (!flush_buffer() || !write_all(text, left)) return 0;
+        return count;
+    }
     while (left > 0) {
         const auto room = static_cast<std::size_t>(epptr() - pptr());
         if (room == 0) {

@@ -107,9 +107,9 @@ class Run {
           report_file_(ws.report_file),
           plot_file_(ws.plot_file),
           model_(&ws.fresh_model()) {
-        console_.set_stream(ctx.console_out ? *ctx.console_out : ws.null_stream);
-        report_.set_stream(ws.null_stream);
-        plot_.set_stream(ws.null_stream);
+        console_.restart(ctx.console_out ? *ctx.console_out : ws.null_stream);
+        report_.restart(ws.null_stream);
+        plot_.restart(ws.null_stream);
     }
     // A run that did not reach its end (resource exhaustion) leaves no file open.
     ~Run() {
@@ -146,12 +146,12 @@ class Run {
     std::optional<std::string> open_output(OutputFile& file, std::string_view field,
                                            ReportWriter& writer, std::ostream& memory) {
         if (ctx_.outputs == OutputMode::memory) {
-            writer.set_stream(memory);
+            writer.set_stream(memory, true);
             return std::nullopt;
         }
         if (ctx_.outputs == OutputMode::none) return std::nullopt;  // the null stream stays
         if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
-        writer.set_stream(file.stream());
+        writer.set_stream(file.stream(), true);
         return std::nullopt;
     }
     // An output must not replace a file the run reads or another output: the message names the
@@ -211,6 +211,7 @@ class Run {
 int Run::finish(int status) {
     constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
     std::vector<std::string> failures;
+    plot_.set_stream(ws_.null_stream);  // hands on the lines held back
     if (auto reason = plot_file_.close()) {
         failures.push_back(std::string(trim_trailing(model_->control.plot_path)) +
                            ": the plot data file could not be written to the end: " + *reason);

@@ -740,36 +740,58 @@ void ReportWriter::write(std::string_view layout, std::initializer_list<FormatVa
     write(layout, std::span<const FormatValue>(values.begin(), values.size()));
 }
 
+void ReportWriter::lines_written(std::size_t end) {
+    if (in_blocks_ && end < kBlockSize) {
+        held_ = end;
+        return;
+    }
+    held_ = 0;
+    put(std::string_view(line_buffer_).substr(0, end));
+}
+
+void ReportWriter::flush() {
+    if (held_ == 0) return;
+    const std::size_t end = held_;
+    held_ = 0;
+    put(std::string_view(line_buffer_).substr(0, end));
+}
+
 void ReportWriter::write(std::string_view layout, std::span<const FormatValue> values) {
-    // The buffer keeps its size from write to write; only its first `used` characters count.
-    const std::size_t used = detail::append_lines_at(line_buffer_, 0, parsed(layout), values);
-    put(std::string_view(line_buffer_).substr(0, used));
+    // The buffer keeps its size from write to write; only its characters up to the end of this
+    // write count.
+    lines_written(detail::append_lines_at(line_buffer_, held_, parsed(layout), values));
 }
 
 void ReportWriter::write(const Layout& layout, std::initializer_list<FormatValue> values) {
-    const std::size_t used =
-        detail::append_lines_at(line_buffer_, 0, layout.parsed(),
-                                std::span<const FormatValue>(values.begin(), values.size()));
-    put(std::string_view(line_buffer_).substr(0, used));
+    lines_written(
+        detail::append_lines_at(line_buffer_, held_, layout.parsed(),
+                                std::span<const FormatValue>(values.begin(), values.size())));
 }
 
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {
     // List-directed style: each integer right-justified in 12 columns, at least one blank before.
     constexpr std::size_t kColumns = 12;
-    line_buffer_.clear();
+    std::string line;
     for (const std::int64_t value : values) {
         std::array<char, 24> digits;
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
         const auto length = static_cast<std::size_t>(result.ptr - digits.data());
-        line_buffer_.append(length < kColumns ? kColumns - length : 1, ' ');
-        line_buffer_.append(digits.data(), length);
+        line.append(length < kColumns ? kColumns - length : 1, ' ');
+        line.append(digits.data(), length);
     }
-    line_buffer_ += '\n';
-    put(line_buffer_);
+    line += '\n';
+    append_held(line);
 }
 
 void ReportWriter::write_empty() {
-    put("\n");
+    append_held("\n");
+}
+
+// After the lines held back, in the buffer used as scratch space (grown, never shrunk).
+void ReportWriter::append_held(std::string_view text) {
+    if (line_buffer_.size() < held_ + text.size()) line_buffer_.resize(held_ + text.size());
+    std::memcpy(line_buffer_.data() + held_, text.data(), text.size());
+    lines_written(held_ + text.size());
 }
 
 }  // namespace korva

@@ -112,20 +112,24 @@ std::string format_integer(std::int64_t value, int width, int min_digits = 1);  
 class ReportWriter {
   public:
     explicit ReportWriter(std::ostream& out) : out_(&out) {}
-    // A copy has its own parsed layouts; the recent-layout index points into them, so it starts
-    // empty. A move keeps both (the parsed layouts do not move in memory).
+    // A copy has its own parsed layouts and writes each line at once; the recent-layout index
+    // points into them, so it starts empty. A move keeps both (the parsed layouts do not move in
+    // memory).
     ReportWriter(const ReportWriter& other)
         : out_(other.out_), layouts_(other.layouts_), line_buffer_() {}
     ReportWriter& operator=(const ReportWriter& other) {
         if (this != &other) {
+            flush();
             out_ = other.out_;
             layouts_ = other.layouts_;
             recent_ = {};
+            in_blocks_ = false;
         }
         return *this;
     }
     ReportWriter(ReportWriter&&) noexcept = default;
     ReportWriter& operator=(ReportWriter&&) noexcept = default;
+    // Lines still held back are lost: whoever gives a writer blocks flushes it (set_stream).
     ~ReportWriter() = default;
 
     void write(std::string_view layout, std::initializer_list<FormatValue> values = {});
@@ -136,13 +140,38 @@ class ReportWriter {
     // One empty line.
     void write_empty();
 
-    std::ostream& stream() { return *out_; }
-    // Sends the following lines to `out`; the layouts parsed so far are kept.
-    void set_stream(std::ostream& out) { out_ = &out; }
+    std::ostream& stream() {
+        flush();
+        return *out_;
+    }
+    // Sends the following lines to `out` (the lines held back go to the stream before); the
+    // layouts parsed so far are kept. With `in_blocks` the lines are held back and handed to the
+    // stream in blocks of kBlockSize, one call instead of one per write: for a file that only
+    // this writer writes (the report, the plot data file), never for the console, whose lines
+    // must appear between the prompts and the answers.
+    void set_stream(std::ostream& out, bool in_blocks = false) {
+        flush();
+        out_ = &out;
+        in_blocks_ = in_blocks;
+    }
+    // Hands the lines held back to the stream.
+    void flush();
+    // Drops the lines held back (their stream may be gone: a run that did not reach its end)
+    // and sends the following lines, each at once, to `out`.
+    void restart(std::ostream& out) {
+        held_ = 0;
+        out_ = &out;
+        in_blocks_ = false;
+    }
+
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
   private:
     const detail::ParsedLayout& parsed(std::string_view layout);
     void put(std::string_view text);
+    // The lines of one write end at `end` in line_buffer_: held back or handed on.
+    void lines_written(std::size_t end);
+    void append_held(std::string_view text);
 
     std::ostream* out_;
     // Layouts are parsed on their first use by this writer and kept, keyed by the layout text.
@@ -156,7 +185,10 @@ class ReportWriter {
         const detail::ParsedLayout* parsed = nullptr;
     };
     std::array<RecentLayout, 64> recent_{};
+    // The lines being written, after those held back (the first held_ characters).
     std::string line_buffer_;
+    std::size_t held_ = 0;
+    bool in_blocks_ = false;
 };
 
 }  // namespace korva
