@@ -242,11 +242,13 @@ class TextRecords {
         std::vector<korva::FieldSpec> specs;
         specs.reserve(fields.size());
         for (const auto& [kind, name] : fields) {
-            specs.push_back(
-                {kind == "I" ? korva::FieldKind::Integer : korva::FieldKind::Real, name});
+            specs.push_back({kind == "I" ? korva::FieldKind::Integer : korva::FieldKind::Real,
+                             korva::Name(std::string_view(name))});  // `fields` outlives the read
         }
         std::vector<korva::FieldValue> values(specs.size());
-        if (auto error = reader_.read_record(record_name, specs, values)) throw_error(*error);
+        if (auto error =
+                reader_.read_record(korva::Name(std::string_view(record_name)), specs, values))
+            throw_error(*error);
         py::list out;
         py::list lines;
         for (std::size_t i = 0; i < specs.size(); ++i) {

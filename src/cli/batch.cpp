@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <unordered_map>
 
 #include "cli/summary.hpp"
+#include "engine/run_workspace.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
 
@@ -339,7 +341,8 @@ void assign_csv_directories(std::vector<BatchJob>& jobs, const fs::path& csv_roo
     }
 }
 
-RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock) {
+RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock,
+                   RunWorkspace* workspace) {
     RunOutcome outcome;
     outcome.summary.input = job.name;
     if (!job.error.empty()) {
@@ -358,6 +361,7 @@ RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& cl
     ctx.clock = clock;
     ctx.control_text = job.control_text;
     ctx.result = &result;
+    ctx.workspace = workspace;
     outcome.status = run_analysis(ctx);
     if (outcome.status != kRunCompleted) {
         outcome.message = result.stop_message.empty()
@@ -394,10 +398,17 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
     if (on_progress) on_progress(progress);
 
     auto work = [&]() noexcept {
+        // One model and one set of output buffers per worker, reset by each run in place: a
+        // run takes no new pages and allocates no model. Without one, each run makes its own.
+        std::unique_ptr<RunWorkspace> workspace;
+        try {
+            workspace = std::make_unique<RunWorkspace>();
+        } catch (const std::exception&) {
+        }
         for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
             RunOutcome& outcome = result.outcomes[i];
             try {
-                outcome = run_job(jobs[i], clock);
+                outcome = run_job(jobs[i], clock, workspace.get());
             } catch (const std::exception& e) {
                 outcome.status = -1;
                 outcome.message = e.what();

@@ -84,7 +84,9 @@ struct RunOutcome {
 // argument's stem (its directory's name for a work directory), "-2", "-3"... when names repeat.
 void assign_csv_directories(std::vector<BatchJob>& jobs, const std::filesystem::path& csv_root);
 
-RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock);
+// `workspace`: the worker's memory kept from run to run (engine/run_workspace.hpp), or none.
+RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock,
+                   RunWorkspace* workspace = nullptr);
 
 struct BatchProgress {
     std::size_t done = 0;
