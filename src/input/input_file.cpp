@@ -236,7 +236,8 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
     model.reduced_unit_values = records.integer(6);
 
     std::array<FieldSpec, kMethodCount> flags;
-    for (int m = 1; m <= kMethodCount; ++m) flags[m - 1] = integer(Name("method flag ", m));
+    for (int m = 1; m <= kMethodCount; ++m)
+        flags[static_cast<std::size_t>(m - 1)] = integer(Name("method flag ", m));
     if (auto error = records.read("the method flags record", flags)) return error;
     for (int m = 1; m <= kMethodCount; ++m) {
         model.method_flags[m] = records.integer(static_cast<std::size_t>(m - 1));
