@@ -142,6 +142,73 @@ struct CptPoint {
     double qc = 0.0;     // cone resistance (stress)
 };
 
+// A soil data point as the input echo shows it: the stored columns, and the bearing capacity
+// factors the program would use, computed from the friction angle by the engine.
+struct EchoSoilPoint {
+    double depth = 0.0;                  // length
+    double soil_type = 0.0;              // as read: 1 sand, 2 clay, 3 silt (other codes kept)
+    double earth_pressure_coef = 0.0;    // 0: the program assumes 0.8
+    double effective_unit_weight = 0.0;  // lb/ft3 or kN/m3
+    double friction_angle = 0.0;         // degrees
+    double bearing_factor = 0.0;         // 0: the program's value below
+    double max_unit_friction = 0.0;      // stress; 9999999 when unset
+    double max_unit_bearing = 0.0;       // stress; 9999999 when unset
+    bool friction_limit_unset = false;
+    bool bearing_limit_unset = false;
+    double undrained_shear_strength = 0.0;  // stress
+    double remolded_shear_strength = 0.0;   // stress
+    double blow_count = 0.0;                // yield stress ratio at clay points (cone methods)
+    double plasticity_index = 0.0;          // %
+    double cpt_qc = 0.0;                    // psf (English) or kPa, as read
+    double unit_skin_friction = 0.0;        // psf (English) or kPa, as read
+    double unit_end_bearing = 0.0;          // psf (English) or kPa, as read
+    double lrfd_friction_factor = 0.0;
+    double lrfd_bearing_factor = 0.0;
+    double z_peak = 0.0;                  // in (English) or m (SI); 0: the program assumes 0.01 D
+    double t_residual = 0.0;              // 0 at a clay point: the program assumes 0.9
+    double program_bearing_factor = 0.0;  // bearing capacity factor at phi - 5 degrees
+    double fhwa_nq = 0.0;                 // Nq of the FHWA chart at phi
+    double usace_nq = 0.0;                // Nq of the USACE chart at phi
+};
+
+// A row of the cross section area table along the pile.
+struct EchoSectionRow {
+    double distance = 0.0;  // along the pile (length)
+    double area = 0.0;      // in2 or m2
+};
+
+// Everything else the INPUT INFORMATION section of the report shows, after the model is
+// completed (the section area computed from the geometry where it was not given).
+struct InputEcho {
+    std::array<std::string, 3> title_lines;  // as read, blank-padded
+    int reduced_unit_values = 0;             // 1: reduced unit values feed the t-z curves
+    int usace_critical_depth_option = 0;     // 0 density, 1 stress 3,500 psf, 2 user depth
+    double usace_critical_depth = 0.0;       // length
+    int usace_long_pile = 0;                 // 1: long pile option
+    int icp_clay_drained = 0;                // 1: drained condition for clay
+    double tension_factor = 0.0;             // API reduction factor for tension loading
+    double pile_perimeter = 0.0;             // small length; 0 for circular piles
+    double tip_area = 0.0;                   // area as read
+    double taper_angle = 0.0;                // degrees
+    double elastic_modulus = 0.0;            // psi or kPa
+    int section_area_mode = 0;               // > 1: a table of areas along the pile
+    double section_area = 0.0;               // area
+    std::vector<EchoSectionRow> sections;
+    double end_section_length = 0.0;           // length
+    double end_section_inside_diameter = 0.0;  // small length
+    std::vector<EchoSoilPoint> soil;
+};
+
+// The banner and the report header: the control file's lines and the file names as written
+// there (trailing blanks cut).
+struct ReportHeading {
+    std::string version_label;  // 12 characters, blank-padded
+    std::array<std::string, 2> lines;
+    std::string input_name;
+    std::string report_name;
+    std::string plot_name;
+};
+
 // The input echo's key values, as read (diameters before any conversion of the analysis).
 struct InputSummary {
     std::array<std::string, 3> titles;  // project title, designer, job number (trailing blanks cut)
@@ -164,6 +231,7 @@ struct InputSummary {
     int soil_table_option = 0;          // 1: the cone-based methods run
     int plug_option = 0;                // 0 computed, 1 plugged, 2 unplugged
     bool tension = false;               // loading type 1
+    InputEcho echo;                     // the rest of the report's echo, once the input passed
 };
 
 // The files of the run, as resolved (empty when not used).
@@ -181,6 +249,7 @@ struct Result {
     bool completed() const { return status == kStatusCompleted; }
 
     ResultFiles files;
+    ReportHeading heading;  // once the control file was read
     ResultUnits units;
     bool input_read = false;  // the input data file was read: `input` holds its values
     InputSummary input;

@@ -1,11 +1,15 @@
 #include "engine/capture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "capacity/fhwa.hpp"
+#include "capacity/usace.hpp"
 #include "model/constants.hpp"
 #include "model/methods.hpp"
 #include "model/text_field.hpp"
+#include "soil/soil_profile.hpp"
 
 namespace korva {
 namespace {
@@ -27,6 +31,15 @@ void capture_files(const ControlFile& control, const std::filesystem::path& dire
     files.report = resolved(control.report_path, directory);
     files.plot = resolved(control.plot_path, directory);
     files.cpt = resolved(control.cpt_path, directory);
+}
+
+void capture_heading(const ControlFile& control, ReportHeading& heading) {
+    heading.version_label = control.version_label;
+    heading.lines = {std::string(trim_trailing(control.header_line_1)),
+                     std::string(trim_trailing(control.header_line_2))};
+    heading.input_name = std::string(trim_trailing(control.input_path));
+    heading.report_name = std::string(trim_trailing(control.report_path));
+    heading.plot_name = std::string(trim_trailing(control.plot_path));
 }
 
 void capture_units(const AnalysisModel& m, ResultUnits& units) {
@@ -83,6 +96,72 @@ void capture_input(const AnalysisModel& m, Result& result) {
     in.soil_table_option = m.soil_table_option;
     in.plug_option = m.plug_option;
     in.tension = m.loading_type == 1;
+}
+
+namespace {
+
+// The program's bearing capacity factor is read at the soil-pile friction angle phi - 5 degrees.
+constexpr double kPileFrictionAngleReduction = 5.0;
+
+EchoSoilPoint echo_point(const SoilLayer& layer) {
+    EchoSoilPoint p;
+    p.depth = layer.depth;
+    p.soil_type = layer.soil_type;
+    p.earth_pressure_coef = layer.earth_pressure_coef;
+    p.effective_unit_weight = layer.effective_unit_weight;
+    p.friction_angle = layer.friction_angle;
+    p.bearing_factor = layer.bearing_factor;
+    p.max_unit_friction = layer.max_unit_friction;
+    p.max_unit_bearing = layer.max_unit_bearing;
+    p.friction_limit_unset = layer.friction_limit_unset;
+    p.bearing_limit_unset = layer.bearing_limit_unset;
+    p.undrained_shear_strength = layer.undrained_shear_strength;
+    p.remolded_shear_strength = layer.remolded_shear_strength;
+    p.blow_count = layer.blow_count;
+    p.plasticity_index = layer.plasticity_index;
+    p.cpt_qc = layer.cpt_qc;
+    p.unit_skin_friction = layer.unit_skin_friction;
+    p.unit_end_bearing = layer.unit_end_bearing;
+    p.lrfd_friction_factor = layer.lrfd_friction_factor;
+    p.lrfd_bearing_factor = layer.lrfd_bearing_factor;
+    p.z_peak = layer.z_peak;
+    p.t_residual = layer.t_residual;
+    p.program_bearing_factor =
+        api_bearing_factor(layer.friction_angle - kPileFrictionAngleReduction);
+    p.fhwa_nq = fhwa_bearing_factor_nq(layer.friction_angle);
+    p.usace_nq = usace_bearing_factor(layer.friction_angle);
+    return p;
+}
+
+}  // namespace
+
+void capture_input_echo(const AnalysisModel& m, InputEcho& echo) {
+    echo.title_lines = m.title_lines;
+    echo.reduced_unit_values = m.reduced_unit_values;
+    echo.usace_critical_depth_option = m.usace_critical_depth_option;
+    echo.usace_critical_depth = m.usace_critical_depth;
+    echo.usace_long_pile = m.usace_long_pile;
+    echo.icp_clay_drained = m.icp_clay_drained;
+    echo.tension_factor = m.tension_factor;
+    echo.pile_perimeter = m.pile_perimeter;
+    echo.tip_area = m.tip_area_as_read;
+    echo.taper_angle = m.taper_angle;
+    echo.elastic_modulus = m.elastic_modulus;
+    echo.section_area_mode = m.section_area_mode;
+    echo.section_area = m.section_area_input;
+    const int rows = std::clamp(m.section_row_count, 0, kMaxTableRows);
+    echo.sections.resize(static_cast<std::size_t>(rows));
+    for (int j = 1; j <= rows; ++j) {
+        echo.sections[static_cast<std::size_t>(j - 1)] = {m.section_table[j].distance,
+                                                          m.section_table[j].area};
+    }
+    echo.end_section_length = m.end_section_length;
+    echo.end_section_inside_diameter = m.end_section_inside_diameter;
+    const int points = std::clamp(m.layer_count, 0, kMaxSoilPoints);
+    echo.soil.resize(static_cast<std::size_t>(points));
+    for (int i = 1; i <= points; ++i) {
+        echo.soil[static_cast<std::size_t>(i - 1)] = echo_point(m.layers[i]);
+    }
 }
 
 MethodCapacity capture_method(const AnalysisModel& m, int index) {

@@ -252,7 +252,8 @@ int Run::steps() {
             return stop(*error);
         }
     }
-    write_banner(console_, m.control);
+    capture_heading(m.control, result_.heading);
+    write_banner(console_, result_.heading);
     capture_files(m.control, ctx_.working_directory, result_.files);
     if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
         return stop(clash);
@@ -261,8 +262,8 @@ int Run::steps() {
         return stop(std::string(trim_trailing(m.control.report_path)) +
                     ": cannot create the output report: " + *reason);
     }
-    write_banner(report_, m.control);
-    write_report_header(report_, m.control, ctx_.clock ? ctx_.clock() : LocalDateTime{});
+    write_banner(report_, result_.heading);
+    write_report_header(report_, result_.heading, ctx_.clock ? ctx_.clock() : LocalDateTime{});
 
     if (int status = read_inputs(); status != kRunCompleted) return status;
 
@@ -270,7 +271,8 @@ int Run::steps() {
     RunOutput out{report_, plot_, console_, result_};
     if (!run_input_checks(m, out)) return kRunStopped;
     complete_model(m);
-    write_input_echo(m, report_);
+    capture_input_echo(m, result_.input.echo);
+    write_input_echo(result_, report_);
     return run_capacity_section(m, out);
 }
 

@@ -21,7 +21,6 @@ inline constexpr int kMaxTableRows = 100;  // verification depths, section table
 inline constexpr int kMaxTipMovements = 20;
 inline constexpr int kMaxSegments = 500;
 inline constexpr int kMaxPenetrations = 500;
-inline constexpr int kMethodCount = 9;
 
 // Fixed field lengths of the text records.
 inline constexpr std::size_t kVersionLabelLength = 12;
@@ -72,19 +71,6 @@ struct BoundaryArray {
 };
 
 enum class UnitSystem : std::int32_t { English = 1, SI = 2 };
-
-// Input order of the methods: method_flags, transfer_method, settlement_side_friction.
-enum MethodId : int {
-    kFhwa = 1,
-    kUsace = 2,
-    kRevisedLambda = 3,
-    kApi = 4,
-    kGeneral = 5,
-    kNgi = 6,
-    kIcp = 7,
-    kFugro = 8,
-    kUwa = 9,
-};
 
 // Accumulation index: method_index, plug_state, method_unit_friction and the result profiles.
 enum AccumulationIndex : int {

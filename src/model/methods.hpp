@@ -10,6 +10,21 @@
 
 namespace korva {
 
+inline constexpr int kMethodCount = 9;
+
+// Input order of the methods: method_flags, transfer_method, settlement_side_friction.
+enum MethodId : int {
+    kFhwa = 1,
+    kUsace = 2,
+    kRevisedLambda = 3,
+    kApi = 4,
+    kGeneral = 5,
+    kNgi = 6,
+    kIcp = 7,
+    kFugro = 8,
+    kUwa = 9,
+};
+
 struct MethodInfo {
     int id;                  // input order: 1 FHWA ... 5 general ... 9 UWA
     int index;               // accumulation index: 1 FHWA ... 8 UWA, 9 general

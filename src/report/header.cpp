@@ -42,24 +42,23 @@ SplitPath split_path(std::string_view path) {
     return parts;
 }
 
-void write_banner(ReportWriter& out, const ControlFile& control) {
+void write_banner(ReportWriter& out, const ReportHeading& heading) {
     out.write(
         "5X,73('='),/,/,20X,'  KORVA for Windows, Version ',A12,/,/,20X,'   A Program for "
         "Analyzing the Axial Capacity ',/,20X,'   and Short-term Settlement of Driven Piles ',/,"
         "20X,'             under Axial Loading. ',/,/,5X,73('='),/,/",
-        {control.version_label});
+        {heading.version_label});
 }
 
-void write_report_header(ReportWriter& report, const ControlFile& control, const DateTime& now) {
-    report.write("5X,A,/,5X,A,/",
-                 {trim_trailing(control.header_line_1), trim_trailing(control.header_line_2)});
-    const SplitPath input = split_path(control.input_path);
+void write_report_header(ReportWriter& report, const ReportHeading& heading, const DateTime& now) {
+    report.write("5X,A,/,5X,A,/", {heading.lines[0], heading.lines[1]});
+    const SplitPath input = split_path(heading.input_name);
     report.write(
         "5X,'Path to file locations      : ',A,A,/,5X,'Name of input data file     : ',A,A",
         {input.drive, input.directory, input.name, input.extension});
-    const SplitPath output = split_path(control.report_path);
+    const SplitPath output = split_path(heading.report_name);
     report.write("5X,'Name of output file         : ',A,A", {output.name, output.extension});
-    const SplitPath plot = split_path(control.plot_path);
+    const SplitPath plot = split_path(heading.plot_name);
     report.write("5X,'Name of plot output file    : ',A,A", {plot.name, plot.extension});
     report.write_empty();
     report.write("5X,73('-'),/,26X,'Time and Date of Analysis',/,5X,73('-'),/");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "korva/korva.hpp"
-#include "model/analysis_model.hpp"
+#include "korva/result.hpp"
 
 namespace korva {
 
@@ -24,7 +24,7 @@ struct SplitPath {
 
 SplitPath split_path(std::string_view path);
 
-void write_banner(ReportWriter& out, const ControlFile& control);
-void write_report_header(ReportWriter& report, const ControlFile& control, const DateTime& now);
+void write_banner(ReportWriter& out, const ReportHeading& heading);
+void write_report_header(ReportWriter& report, const ReportHeading& heading, const DateTime& now);
 
 }  // namespace korva

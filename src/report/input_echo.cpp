@@ -10,49 +10,45 @@
 #include <string_view>
 #include <vector>
 
-#include "capacity/fhwa.hpp"
-#include "capacity/usace.hpp"
 #include "model/constants.hpp"
 #include "model/methods.hpp"
 #include "model/numeric.hpp"
 #include "report/report_writer.hpp"
-#include "soil/soil_profile.hpp"
 
 namespace korva {
 namespace {
 
 constexpr double kDefaultEarthPressure = sp(0.8f);
 constexpr double kDefaultZPeakPerDiameter = sp(0.01f);  // Z peak 0.01 D
-// The program's bearing capacity factor is read at the soil-pile friction angle phi - 5 degrees.
-constexpr double kPileFrictionAngleReduction = 5.0;
 
 void write_method_line(ReportWriter& report, int method) {
     if (method < 1 || method > kMethodCount) return;
     report.write("10X,'- ',A", {method_by_id(method).echo});
 }
 
-bool flag_set(const AnalysisModel& m, int method) {
-    return m.method_flags[method] == 1;
+bool flag_set(const Result& r, int method) {
+    return r.input.method_flags[static_cast<std::size_t>(method - 1)] == 1;
 }
 
-void write_heading_and_titles(const AnalysisModel& m, ReportWriter& report) {
+void write_heading_and_titles(const Result& r, ReportWriter& report) {
     report.write("/,/,/,'1',/,10X,21('*'),/,10X,'* INPUT INFORMATION *',/,10X,21('*')");
-    report.write("/,/,/,10X,A70,/,/,10X,'DESIGNER   : ',A60,/,/,10X,'JOB NUMBER : ',A60",
-                 {m.title_lines[0], m.title_lines[1], m.title_lines[2]});
+    report.write(
+        "/,/,/,10X,A70,/,/,10X,'DESIGNER   : ',A60,/,/,10X,'JOB NUMBER : ',A60",
+        {r.input.echo.title_lines[0], r.input.echo.title_lines[1], r.input.echo.title_lines[2]});
 }
 
-void write_transfer_method(const AnalysisModel& m, ReportWriter& report) {
+void write_transfer_method(const Result& r, ReportWriter& report) {
     report.write("/,/,10X,'METHOD FOR UNIT LOAD TRANSFERS : ',/");
-    write_method_line(report, m.transfer_method);
-    if (m.reduced_unit_values == 1) {
+    write_method_line(report, r.input.transfer_method);
+    if (r.input.echo.reduced_unit_values == 1) {
         report.write("10X,'  Reduced Unit Side Friction and ','Unit Side Resistance are used.'");
     } else {
         report.write("10X,'  Unfactored Unit Side Friction and ','Unit Side Resistance are used.'");
     }
 }
 
-void write_usace_options(const AnalysisModel& m, ReportWriter& report) {
-    switch (m.usace_critical_depth_option) {
+void write_usace_options(const Result& r, ReportWriter& report) {
+    switch (r.input.echo.usace_critical_depth_option) {
         case 0:
             report.write(
                 "10X,'  # Critical Depth Method for Sand:',/,10X,'    10 to 20 Pile Diameter "
@@ -67,22 +63,22 @@ void write_usace_options(const AnalysisModel& m, ReportWriter& report) {
             report.write(
                 "10X,'  # Critical Depth Method for Sand:',/,10X,'    At User-Specified "
                 "Critical Depth =',F10.2,1X,A3",
-                {m.usace_critical_depth, m.units.length});
+                {r.input.echo.usace_critical_depth, r.units.length});
             break;
         default:
             break;
     }
-    if (m.usace_long_pile == 1) report.write("10X,'  Use Long Pile Option'");
+    if (r.input.echo.usace_long_pile == 1) report.write("10X,'  Use Long Pile Option'");
 }
 
-void write_capacity_methods(const AnalysisModel& m, ReportWriter& report) {
+void write_capacity_methods(const Result& r, ReportWriter& report) {
     report.write("/,/,/,10X,'COMPUTATION METHOD(S) FOR PILE CAPACITY : ',/");
     for (int method = 1; method <= kMethodCount; ++method) {
-        if (!flag_set(m, method)) continue;
+        if (!flag_set(r, method)) continue;
         write_method_line(report, method);
-        if (method == kUsace) write_usace_options(m, report);
+        if (method == kUsace) write_usace_options(r, report);
         if (method == kIcp) {
-            if (m.icp_clay_drained == 1) {
+            if (r.input.echo.icp_clay_drained == 1) {
                 report.write("10X,'  # Use Drained Condition for Clay'");
             } else {
                 report.write("10X,'  # Use Undrained Condition for Clay'");
@@ -91,36 +87,37 @@ void write_capacity_methods(const AnalysisModel& m, ReportWriter& report) {
     }
 }
 
-void write_loading(const AnalysisModel& m, ReportWriter& report) {
-    if (m.loading_type != 1) {
+void write_loading(const Result& r, ReportWriter& report) {
+    if (!r.input.tension) {
         report.write("/,/,10X,'TYPE OF LOADING : ',/,10X,'- COMPRESSION  '");
         return;
     }
     report.write("/,/,10X,'TYPE OF LOADING : ',/,10X,'- TENSION  '");
-    if (flag_set(m, kApi)) {
-        report.write("10X,'  REDUCTION FACTOR FOR TENSION LOADING =',F10.2", {m.tension_factor});
+    if (flag_set(r, kApi)) {
+        report.write("10X,'  REDUCTION FACTOR FOR TENSION LOADING =',F10.2",
+                     {r.input.echo.tension_factor});
     }
 }
 
-void write_end_condition(const AnalysisModel& m, ReportWriter& report) {
-    if (m.end_condition == 0) report.write("10X,'- Open-Ended Pile'");
-    if (m.end_condition == 1) report.write("10X,'- Close-Ended Pile'");
+void write_end_condition(const Result& r, ReportWriter& report) {
+    if (r.input.end_condition == 0) report.write("10X,'- Open-Ended Pile'");
+    if (r.input.end_condition == 1) report.write("10X,'- Close-Ended Pile'");
 }
 
-void write_pile_type(const AnalysisModel& m, ReportWriter& report) {
+void write_pile_type(const Result& r, ReportWriter& report) {
     report.write("/,/,10X,'PILE TYPE : ',/");
-    switch (m.pile_type) {
+    switch (r.input.pile_type) {
         case 1:
             report.write("10X,'Steel pipe pile or ','non-tapered portion of monotube pile'");
-            write_end_condition(m, report);
+            write_end_condition(r, report);
             break;
         case 2:
             report.write("10X,'Timber pile'");
             break;
         case 3:
-            if (m.pile_perimeter == 0.0) {
+            if (r.input.echo.pile_perimeter == 0.0) {
                 report.write("10X,'Precast concrete pile (Circular/Tubular)'");
-                write_end_condition(m, report);
+                write_end_condition(r, report);
             } else {
                 report.write("10X,'Precast concrete pile ','(Square/Rectangular/Orthogonal)'");
             }
@@ -140,34 +137,35 @@ void write_pile_type(const AnalysisModel& m, ReportWriter& report) {
         default:
             break;
     }
-    const bool tapered =
-        m.pile_type == 2 || m.pile_type == 4 || m.pile_type == 5 || m.pile_type == 7;
-    if (flag_set(m, kApi) && tapered && m.taper_angle > 0.0) {
-        report.write("10X,'Angle of taper for a tapered pile  (degrees) =',F10.2", {m.taper_angle});
+    const bool tapered = r.input.pile_type == 2 || r.input.pile_type == 4 ||
+                         r.input.pile_type == 5 || r.input.pile_type == 7;
+    if (flag_set(r, kApi) && tapered && r.input.echo.taper_angle > 0.0) {
+        report.write("10X,'Angle of taper for a tapered pile  (degrees) =',F10.2",
+                     {r.input.echo.taper_angle});
     }
 }
 
-void write_axial_stiffness(const AnalysisModel& m, ReportWriter& report) {
+void write_axial_stiffness(const Result& r, ReportWriter& report) {
     report.write("/,/,10X,'DATA FOR AXIAL STIFFNESS : ',/");
     report.write("10X,'- MODULUS OF ELASTICITY     =',E10.3,1X,A3",
-                 {m.elastic_modulus, m.units.modulus});
-    if (m.section_area_mode > 1) {
+                 {r.input.echo.elastic_modulus, r.units.modulus});
+    if (r.input.echo.section_area_mode > 1) {
         report.write(
             "10X,'- CROSS SECTION AREA ALONG PILE LENGTH',/,10X,' DIST.,',A3,10X,' AREA,',A3",
-            {m.units.length, m.units.area});
-        for (int j = 1; j <= m.section_row_count; ++j) {
-            report.write("10X,F10.2,10X,F10.2",
-                         {m.section_table[j].distance, m.section_table[j].area});
+            {r.units.length, r.units.area});
+        for (const EchoSectionRow& row : r.input.echo.sections) {
+            report.write("10X,F10.2,10X,F10.2", {row.distance, row.area});
         }
     } else {
         // Mode 0: the area computed from the geometry by the model completion; otherwise as read.
         report.write("10X,'- CROSS SECTION AREA        =',F10.2,1X,A3",
-                     {m.section_area_input, m.units.area});
+                     {r.input.echo.section_area, r.units.area});
     }
 }
 
-void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
-    const bool noncircular = m.pile_type == 6 || (m.pile_type == 3 && m.pile_perimeter > 0.0);
+void write_pile_properties(const Result& r, ReportWriter& report) {
+    const bool noncircular =
+        r.input.pile_type == 6 || (r.input.pile_type == 3 && r.input.echo.pile_perimeter > 0.0);
     if (noncircular) {
         report.write("/,/,10X,'NONCIRCULAR PILE PROPERTIES : ',/");
         report.write(
@@ -176,15 +174,16 @@ void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
             "FRICTION LENGTH, ZFL =',F10.2,1X,A3,/,10X,'- PERIMETER OF PILE         =',F10.2,1X,"
             "A3,/,10X,'- TIP AREA OF PILE          =',F10.2,1X,A3,/,10X,'- INCREMENT OF PILE "
             "LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,1X,A3",
-            {m.embedded_length, m.units.length, m.batter_angle_degrees, m.stickup_length,
-             m.units.length, m.zero_friction_length, m.units.length, m.pile_perimeter,
-             m.units.small_length, m.tip_area_as_read, m.units.area, m.length_increment,
-             m.units.length});
+            {r.input.embedded_length, r.units.length, r.input.batter_angle, r.input.stickup_length,
+             r.units.length, r.input.zero_friction_length, r.units.length,
+             r.input.echo.pile_perimeter, r.units.small_length, r.input.echo.tip_area, r.units.area,
+             r.input.length_increment, r.units.length});
         return;
     }
 
     report.write("/,/,10X,'CIRCULAR PILE PROPERTIES : ',/");
-    const bool hollow = m.pile_type == 1 || (m.pile_type == 3 && m.pile_perimeter == 0.0);
+    const bool hollow =
+        r.input.pile_type == 1 || (r.input.pile_type == 3 && r.input.echo.pile_perimeter == 0.0);
     if (hollow) {
         report.write(
             "10X,'- OUTSIDE DIAMETER, OD      =',F10.2,1X,A3,/,10X,'- INTERNAL DIAMETER, ID     "
@@ -192,10 +191,10 @@ void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
             "ANGLE              =',F10.2,1X,'DEG',/,10X,'- PILE STICKUP LENGTH, PSL  =',F10.2,1X,"
             "A3,/,10X,'- ZERO FRICTION LENGTH, ZFL =',F10.2,1X,A3,/,10X,'- INCREMENT OF PILE "
             "LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,1X,A3",
-            {m.outside_diameter, m.units.small_length, m.inside_diameter, m.units.small_length,
-             m.embedded_length, m.units.length, m.batter_angle_degrees, m.stickup_length,
-             m.units.length, m.zero_friction_length, m.units.length, m.length_increment,
-             m.units.length});
+            {r.input.outside_diameter, r.units.small_length, r.input.inside_diameter,
+             r.units.small_length, r.input.embedded_length, r.units.length, r.input.batter_angle,
+             r.input.stickup_length, r.units.length, r.input.zero_friction_length, r.units.length,
+             r.input.length_increment, r.units.length});
     } else {
         report.write(
             "10X,'- OUTSIDE DIAMETER, OD      =',F10.2,1X,A3,/,10X,'- TOTAL PILE LENGTH, TL     "
@@ -203,24 +202,26 @@ void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
             "STICKUP LENGTH, PSL  =',F10.2,1X,A3,/,10X,'- ZERO FRICTION LENGTH, ZFL =',F10.2,1X,"
             "A3,/,10X,'- INCREMENT OF PILE LENGTH',/,10X,'  USED IN COMPUTATION       =',F10.2,"
             "1X,A3",
-            {m.outside_diameter, m.units.small_length, m.embedded_length, m.units.length,
-             m.batter_angle_degrees, m.stickup_length, m.units.length, m.zero_friction_length,
-             m.units.length, m.length_increment, m.units.length});
+            {r.input.outside_diameter, r.units.small_length, r.input.embedded_length,
+             r.units.length, r.input.batter_angle, r.input.stickup_length, r.units.length,
+             r.input.zero_friction_length, r.units.length, r.input.length_increment,
+             r.units.length});
     }
 
     const bool open_ended_blocks =
-        m.pile_type == 1 || (m.pile_type == 3 && m.pile_perimeter == 0.0 && m.end_condition == 0);
+        r.input.pile_type == 1 || (r.input.pile_type == 3 && r.input.echo.pile_perimeter == 0.0 &&
+                                   r.input.end_condition == 0);
     if (!open_ended_blocks) return;
     // The reader sets a missing end section to pile_length - 1.0E-7, which never equals the
     // embedded length, so such a pile still shows the section lines.
-    if (m.end_section_length != m.embedded_length) {
+    if (r.input.echo.end_section_length != r.input.embedded_length) {
         report.write(
             "10X,'- LENGTH OF ENHANCED ',/,10X,'  END SECTION               =',F10.2,1X,A3,/,"
             "10X,'- INTERNAL DIAMETER OF ',/,10X,'  ENHANCED END SECTION      =',F10.2,1X,A3",
-            {m.end_section_length, m.units.length, m.end_section_inside_diameter,
-             m.units.small_length});
+            {r.input.echo.end_section_length, r.units.length,
+             r.input.echo.end_section_inside_diameter, r.units.small_length});
     }
-    switch (m.plug_option) {
+    switch (r.input.plug_option) {
         case 0:
             report.write(
                 "/,/,10X,'PLUGGED/UNPLUGGED CONDITIONS : ',/,10X,'Internal Pile Plug Calculated "
@@ -243,12 +244,13 @@ void write_pile_properties(const AnalysisModel& m, ReportWriter& report) {
 // Which of the three factor columns the soil table shows after the friction angle.
 enum class SoilTableVariant { Base, FhwaOnly, UsaceOnly, FhwaUsace, FhwaPlus, UsacePlus, AllPlus };
 
-SoilTableVariant soil_table_variant(const AnalysisModel& m) {
-    const bool fhwa = flag_set(m, kFhwa);
-    const bool usace = flag_set(m, kUsace);
+SoilTableVariant soil_table_variant(const Result& r) {
+    const bool fhwa = flag_set(r, kFhwa);
+    const bool usace = flag_set(r, kUsace);
     int n = 0;
-    for (int method = 1; method <= kMethodCount; ++method) n += m.method_flags[method];
-    if (m.method_flags[kFhwa] == 0 && m.method_flags[kUsace] == 0) return SoilTableVariant::Base;
+    for (const int flag : r.input.method_flags) n += flag;
+    const auto& flags = r.input.method_flags;
+    if (flags[kFhwa - 1] == 0 && flags[kUsace - 1] == 0) return SoilTableVariant::Base;
     if (fhwa && n == 1) return SoilTableVariant::FhwaOnly;
     if (usace && n == 1) return SoilTableVariant::UsaceOnly;
     if (fhwa && usace && n == 2) return SoilTableVariant::FhwaUsace;
@@ -313,14 +315,12 @@ constexpr std::string_view kPlusRowMarked =
 constexpr std::string_view kNqRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,A2,F10.2,A2";
 constexpr std::string_view kNqRowMarked = "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2";
 
-void write_soil_row(const SoilLayer& p, SoilTableVariant variant, ReportWriter& report) {
+void write_soil_row(const EchoSoilPoint& p, SoilTableVariant variant, ReportWriter& report) {
     const bool default_k = p.earth_pressure_coef == 0.0;
     const bool default_factor = p.bearing_factor == 0.0;
     const bool marked = default_k || default_factor;
     const double k = default_k ? kDefaultEarthPressure : p.earth_pressure_coef;
-    const double factor = default_factor
-                              ? api_bearing_factor(p.friction_angle - kPileFrictionAngleReduction)
-                              : p.bearing_factor;
+    const double factor = default_factor ? p.program_bearing_factor : p.bearing_factor;
     const std::string_view k_marker = default_k ? "* " : "  ";
     const std::string_view factor_marker = default_factor ? "**" : "  ";
     const std::string_view estimated = "**";
@@ -344,11 +344,11 @@ void write_soil_row(const SoilLayer& p, SoilTableVariant variant, ReportWriter& 
         if (marked) values.emplace_back(factor_marker);
     }
     if (shows_fhwa) {
-        values.emplace_back(fhwa_bearing_factor_nq(p.friction_angle));
+        values.emplace_back(p.fhwa_nq);
         values.emplace_back(estimated);
     }
     if (shows_usace) {
-        values.emplace_back(usace_bearing_factor(p.friction_angle));
+        values.emplace_back(p.usace_nq);
         values.emplace_back(estimated);
     }
 
@@ -363,22 +363,22 @@ void write_soil_row(const SoilLayer& p, SoilTableVariant variant, ReportWriter& 
     report.write(layout, std::span<const FormatValue>(values));
 }
 
-void write_soil_table(const AnalysisModel& m, ReportWriter& report) {
+void write_soil_table(const Result& r, ReportWriter& report) {
     bool any_default_k = false;
     bool any_default_factor = false;
-    for (int i = 1; i <= m.layer_count; ++i) {
-        if (m.layers[i].earth_pressure_coef == 0.0) any_default_k = true;
-        if (m.layers[i].bearing_factor == 0.0) any_default_factor = true;
+    for (const EchoSoilPoint& p : r.input.echo.soil) {
+        if (p.earth_pressure_coef == 0.0) any_default_k = true;
+        if (p.bearing_factor == 0.0) any_default_factor = true;
     }
-    const SoilTableVariant variant = soil_table_variant(m);
+    const SoilTableVariant variant = soil_table_variant(r);
 
     std::string header =
         "/,/,/,10X,'SOIL INFORMATIONS :',/,/,10X,'                                              "
         "       ',/,/,";
     header += soil_table_captions(variant);
     header += ",/,10X,2X,A3,24X,A7";
-    report.write(header, {m.units.length, m.units.density});
-    for (int i = 1; i <= m.layer_count; ++i) write_soil_row(m.layers[i], variant, report);
+    report.write(header, {r.units.length, r.units.density});
+    for (const EchoSoilPoint& p : r.input.echo.soil) write_soil_row(p, variant, report);
 
     const bool estimated_note = any_default_factor || variant != SoilTableVariant::Base;
     if (any_default_k || estimated_note) report.write_empty();
@@ -388,17 +388,16 @@ void write_soil_table(const AnalysisModel& m, ReportWriter& report) {
     }
 }
 
-void write_limits_table(const AnalysisModel& m, ReportWriter& report) {
-    const bool english = m.unit_system == 1;
-    const std::string& s = m.units.stress;
+void write_limits_table(const Result& r, ReportWriter& report) {
+    const bool english = r.units.system == 1;
+    const std::string& s = r.units.stress;
     report.write(
         "/,/,/,10X,'MAXIMUM   MAXIMUM   UNDISTURB  REMOLDED ',/,10X,'UNIT      UNIT      SHEAR "
         "     SHEAR     BLOW   UNIT SKIN  ','UNIT END',/,10X,'FRICTION  BEARING   STRENGTH   "
         "STRENGTH  COUNT  FRICTION   B','EARING',/,10X,2X,A3,7X,A3,8X,A3,7X,A3,15X,A3,7X,A3",
         {s, s, s, s, s, s});
     bool any_unset = false;
-    for (int i = 1; i <= m.layer_count; ++i) {
-        const SoilLayer& p = m.layers[i];
+    for (const EchoSoilPoint& p : r.input.echo.soil) {
         any_unset = any_unset || p.friction_limit_unset || p.bearing_limit_unset;
         // The general method's unit values are kept in psf on the points of an English run.
         const double skin = english ? p.unit_skin_friction / 1000.0 : p.unit_skin_friction;
@@ -415,51 +414,48 @@ void write_limits_table(const AnalysisModel& m, ReportWriter& report) {
     }
 }
 
-void write_lrfd_table(const AnalysisModel& m, ReportWriter& report) {
+void write_lrfd_table(const Result& r, ReportWriter& report) {
     report.write(
         "/,/,/,10X,'         LRFD FACTOR  LRFD FACTOR    ',/,10X,'          ON UNIT      ON UNIT "
         "      ',/,10X,' DEPTH    FRICTION     BEARING   ',/,10X,2X,A3",
-        {m.units.length});
-    for (int i = 1; i <= m.layer_count; ++i) {
-        const SoilLayer& p = m.layers[i];
+        {r.units.length});
+    for (const EchoSoilPoint& p : r.input.echo.soil) {
         report.write("10X,F7.2,1X,F8.3,4X,F8.3",
                      {p.depth, p.lrfd_friction_factor, p.lrfd_bearing_factor});
     }
 }
 
-void write_cpt_table(const AnalysisModel& m, ReportWriter& report) {
-    if (m.soil_table_option <= 0) return;
+void write_cpt_table(const Result& r, ReportWriter& report) {
+    if (r.input.soil_table_option <= 0) return;
     report.write(
         "/,/,10X,'                                                     ',/,/,10X,'        PLASTIC "
         "   YIELD      Qc                             ',/,10X,'         INDEX    STRESS     FROM "
         "                           ',/,10X,' DEPTH     PI      RATIO     CPT                     "
         "        ',/,10X,2X,A3,6X,'%',17X,A3",
-        {m.units.length, m.units.stress});
-    for (int i = 1; i <= m.layer_count; ++i) {
-        const SoilLayer& p = m.layers[i];
+        {r.units.length, r.units.stress});
+    for (const EchoSoilPoint& p : r.input.echo.soil) {
         // Cone resistance is kept in psf on the points of an English run.
-        const double qc = m.unit_system == 1 ? p.cpt_qc / 1000.0 : p.cpt_qc;
+        const double qc = r.units.system == 1 ? p.cpt_qc / 1000.0 : p.cpt_qc;
         report.write("10X,F7.2,1X,F6.2,3X,F6.2,3X,E10.3",
                      {p.depth, p.plasticity_index, p.blow_count, qc});
     }
 }
 
-void write_transfer_parameters(const AnalysisModel& m, ReportWriter& report) {
-    if (m.transfer_method == kUsace) return;
+void write_transfer_parameters(const Result& r, ReportWriter& report) {
+    if (r.input.transfer_method == kUsace) return;
     report.write(
         "/,/,10X,'                                                     ',/,/,10X,' DEPTH     Z "
         "PEAK      T RESIDUAL                          ',/,10X,4X,A3,6X,A3",
-        {m.units.length, m.units.small_length});
+        {r.units.length, r.units.small_length});
     bool any_default_z = false;
     bool any_default_t = false;
-    for (int i = 1; i <= m.layer_count; ++i) {
-        const SoilLayer& p = m.layers[i];
+    for (const EchoSoilPoint& p : r.input.echo.soil) {
         const bool default_z = p.z_peak == 0.0;
         // z_peak is held in m in an SI run; it is shown in mm like the diameter.
         double z_peak = p.z_peak;
         if (default_z) {
-            z_peak = kDefaultZPeakPerDiameter * m.outside_diameter;
-        } else if (m.unit_system == 2) {
+            z_peak = kDefaultZPeakPerDiameter * r.input.outside_diameter;
+        } else if (r.units.system == 2) {
             z_peak = p.z_peak * 1000.0;
         }
         const bool default_t = p.soil_type == 2.0 && p.t_residual == 0.0;
@@ -479,21 +475,19 @@ void write_transfer_parameters(const AnalysisModel& m, ReportWriter& report) {
 
 }  // namespace
 
-void write_input_echo(AnalysisModel& m, ReportWriter& report) {
-    write_heading_and_titles(m, report);
-    if (m.unit_system == 1) m.units.modulus = "PSI";
-    if (m.unit_system == 2) m.units.modulus = "KPA";
-    write_transfer_method(m, report);
-    write_capacity_methods(m, report);
-    write_loading(m, report);
-    write_pile_type(m, report);
-    write_axial_stiffness(m, report);
-    write_pile_properties(m, report);
-    write_soil_table(m, report);
-    write_limits_table(m, report);
-    write_lrfd_table(m, report);
-    write_cpt_table(m, report);
-    write_transfer_parameters(m, report);
+void write_input_echo(const Result& r, ReportWriter& report) {
+    write_heading_and_titles(r, report);
+    write_transfer_method(r, report);
+    write_capacity_methods(r, report);
+    write_loading(r, report);
+    write_pile_type(r, report);
+    write_axial_stiffness(r, report);
+    write_pile_properties(r, report);
+    write_soil_table(r, report);
+    write_limits_table(r, report);
+    write_lrfd_table(r, report);
+    write_cpt_table(r, report);
+    write_transfer_parameters(r, report);
 }
 
 }  // namespace korva

@@ -2,13 +2,13 @@
 // assumes for missing data.
 #pragma once
 
-#include "model/analysis_model.hpp"
+#include "korva/result.hpp"
 
 namespace korva {
 
 class ReportWriter;
 
-// Writes the section; chooses unit_modulus and changes nothing the computation uses.
-void write_input_echo(AnalysisModel& m, ReportWriter& report);
+// Writes the section from the input captured in the result.
+void write_input_echo(const Result& r, ReportWriter& report);
 
 }  // namespace korva

@@ -23,7 +23,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"input", {"model"}},
     {"capacity", {"model", "soil"}},
     {"settlement", {"model", "soil", "capacity"}},
-    {"report", {"model", "soil", "capacity"}},
+    {"report", {"model"}},  // and of model/ not the analysis model: see kReportModelHeaders
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model"}},
@@ -31,9 +31,15 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cli", {"model", "engine", "report", "input", "cpt_import", "figures"}},
 };
 
+// The model headers the report may use: shared constants, the method table, the numeric and
+// text field helpers. Never the analysis model: the report writes from the captured result.
+const std::set<std::string> kReportModelHeaders = {"model/constants.hpp", "model/methods.hpp",
+                                                   "model/numeric.hpp", "model/text_field.hpp"};
+
 struct Include {
     std::string file;
-    std::string target;
+    std::string target;  // the folder
+    std::string path;    // as written
 };
 
 // Every quoted include of a source folder that names a folder of src/.
@@ -46,7 +52,7 @@ std::vector<Include> includes_of(const std::string& folder) {
             const std::string target = line.substr(10, line.find('"', 10) - 10);
             const std::size_t slash = target.find('/');
             if (slash == std::string::npos) continue;
-            found.push_back({entry.path().filename().string(), target.substr(0, slash)});
+            found.push_back({entry.path().filename().string(), target.substr(0, slash), target});
         }
     }
     return found;
@@ -68,6 +74,14 @@ TEST(IncludeGraph, NoFolderIncludesAFolderAboveIt) {
             EXPECT_TRUE(allowed.count(inc.target))
                 << "src/" << folder << "/" << inc.file << " includes " << inc.target << "/";
         }
+    }
+}
+
+TEST(IncludeGraph, ReportUsesNoAnalysisModel) {
+    for (const Include& inc : includes_of("report")) {
+        if (inc.target != "model") continue;
+        EXPECT_TRUE(kReportModelHeaders.count(inc.path))
+            << "src/report/" << inc.file << " includes " << inc.path;
     }
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korva/korva.hpp"
+#include "report/header.hpp"
+#include "report/input_echo.hpp"
 #include "report/report_writer.hpp"
 #include "support/work_dir.hpp"
 
@@ -71,6 +74,27 @@ TEST(RunApi, OutputsInMemoryEqualTheReferenceFilesAndNoFileIsWritten) {
         expect_same_file(r.files.plot, expected(r, r.files.plot), *result.plot_text);
         EXPECT_FALSE(std::filesystem::exists(r.dir / r.files.report));
         EXPECT_FALSE(std::filesystem::exists(r.dir / r.files.plot));
+    }
+}
+
+// The report's banner, header and input echo come from the result alone: written again from the
+// returned result they are the report's opening and its INPUT INFORMATION section.
+TEST(Result, HoldsEverythingTheHeaderAndTheInputEchoShow) {
+    for (const char* name : {"r1-open-pipe-english-cpt-methods", "r3-h-pile-battered-english",
+                             "r5-open-pipe-blow-counts-si"}) {
+        SCOPED_TRACE(name);
+        const Result result = run(memory_job(reference(name)));
+        ASSERT_TRUE(result.report_text);
+        std::ostringstream opening;
+        ReportWriter writer(opening);
+        write_banner(writer, result.heading);
+        write_report_header(writer, result.heading, reference_clock());
+        EXPECT_TRUE(result.report_text->starts_with(opening.str()));
+        std::ostringstream echo;
+        ReportWriter echo_writer(echo);
+        write_input_echo(result, echo_writer);
+        ASSERT_GT(echo.str().size(), 1000u);
+        EXPECT_NE(result.report_text->find(echo.str()), std::string::npos);
     }
 }
 

@@ -32,22 +32,21 @@ TEST(SplitPath, CutsDriveDirectoryNameAndExtension) {
     }
 }
 
-ControlFile control_with(const std::string& input, const std::string& report,
-                         const std::string& plot) {
-    ControlFile c;
-    c.version_label = "1.0         ";
-    c.header_line_1 = "First header" + std::string(244, ' ');
-    c.header_line_2 = std::string(256, ' ');
-    c.input_path = input;
-    c.report_path = report;
-    c.plot_path = plot;
-    return c;
+ReportHeading heading_with(const std::string& input, const std::string& report,
+                           const std::string& plot) {
+    ReportHeading h;
+    h.version_label = "1.0         ";
+    h.lines = {"First header", ""};
+    h.input_name = input;
+    h.report_name = report;
+    h.plot_name = plot;
+    return h;
 }
 
 TEST(ReportHeader, WritesHeaderLinesFileBlockAndDateLine) {
     std::ostringstream out;
     ReportWriter report(out);
-    write_report_header(report, control_with("/jobs/a/pile.inp", "/jobs/a/pile.out", "x/p.gr"),
+    write_report_header(report, heading_with("/jobs/a/pile.inp", "/jobs/a/pile.out", "x/p.gr"),
                         DateTime{2024, 3, 5, 9, 7, 3});
     EXPECT_EQ(out.str(),
               "     First header\n"
@@ -68,7 +67,7 @@ TEST(ReportHeader, WritesHeaderLinesFileBlockAndDateLine) {
 TEST(ReportHeader, MonthOutsideTheYearWritesNoDateLine) {
     std::ostringstream out;
     ReportWriter report(out);
-    write_report_header(report, control_with("a.inp", "a.out", "a.gr"),
+    write_report_header(report, heading_with("a.inp", "a.out", "a.gr"),
                         DateTime{2024, 13, 5, 9, 7, 3});
     EXPECT_EQ(out.str().find("Date:"), std::string::npos);
     EXPECT_TRUE(out.str().ends_with("-----\n\n"));
@@ -77,9 +76,9 @@ TEST(ReportHeader, MonthOutsideTheYearWritesNoDateLine) {
 TEST(ReportHeader, BannerShowsTheFirstTwelveCharactersOfTheVersion) {
     std::ostringstream out;
     ReportWriter console(out);
-    ControlFile c;
-    c.version_label = "Version 2024";
-    write_banner(console, c);
+    ReportHeading h;
+    h.version_label = "Version 2024";
+    write_banner(console, h);
     EXPECT_NE(out.str().find("KORVA for Windows, Version Version 2024\n"), std::string::npos);
     EXPECT_TRUE(out.str().ends_with("=\n\n\n"));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/capture.hpp"
 #include "input/checks.hpp"
 #include "input/input_file.hpp"
 #include "report/report_writer.hpp"
@@ -38,10 +39,17 @@ std::string trimmed(std::string s) {
     return s;
 }
 
+// The echo as a run writes it: the input captured as read, the model completed, the rest of the
+// echo captured, then written from the result alone.
 std::string echo_of(AnalysisModel& m) {
+    Result r;
+    capture_units(m, r.units);
+    capture_input(m, r);
+    complete_model(m);
+    capture_input_echo(m, r.input.echo);
     std::ostringstream out;
     ReportWriter report(out);
-    write_input_echo(m, report);
+    write_input_echo(r, report);
     return out.str();
 }
 
@@ -84,7 +92,6 @@ TEST_P(ReferenceEcho, ReproducesTheInputInformationSection) {
     const auto error = read_input_file(input, input_name, m);
     ASSERT_FALSE(error.has_value());
     choose_unit_labels(m);
-    complete_model(m);
     const std::string actual = echo_of(m);
 
     const std::string report = read_text(folder / "expected" / report_name);
@@ -162,7 +169,6 @@ AnalysisModel two_point_pile() {
 }
 
 std::string echo(AnalysisModel m) {
-    complete_model(m);
     return echo_of(m);
 }
 
