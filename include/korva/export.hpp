@@ -17,19 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "korva/api.hpp"
 #include "korva/result.hpp"
-
-#ifndef KORVA_API
-#if defined(_WIN32)
-#if defined(KORVA_BUILDING_LIBRARY)
-#define KORVA_API __declspec(dllexport)
-#else
-#define KORVA_API
-#endif
-#else
-#define KORVA_API __attribute__((visibility("default")))
-#endif
-#endif
 
 namespace korva {
 

@@ -17,18 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "korva/api.hpp"
 #include "korva/result.hpp"
-
-// Exported by the shared library (libkorva.so, korva.dll) beside IKORVA.
-#if defined(_WIN32)
-#if defined(KORVA_BUILDING_LIBRARY)
-#define KORVA_API __declspec(dllexport)
-#else
-#define KORVA_API
-#endif
-#else
-#define KORVA_API __attribute__((visibility("default")))
-#endif
 
 namespace korva {
 
