@@ -130,7 +130,7 @@ TEST_P(ExportRoundTrip, CapacityCsvRowsAreTheReportsPrintedRowsAndReadBackExactl
             while (!numeric_row(report.at(report_line))) ++report_line;
             std::vector<std::string> expected{fixed(std::strtod(row[4].c_str(), nullptr), 2)};
             if (m.depth_column) expected.push_back(fixed(std::strtod(row[5].c_str(), nullptr), 2));
-            for (int column : {6, 7, 8}) {
+            for (std::size_t column : {6u, 7u, 8u}) {
                 expected.push_back(fixed(std::strtod(row[column].c_str(), nullptr), 1));
             }
             if (m.plug_column) {
