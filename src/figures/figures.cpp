@@ -53,13 +53,6 @@ std::string number(double value) {
     return out;
 }
 
-// A value as a person reads it in a label: up to four significant digits.
-std::string short_number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
-
 // One script under construction, for one output format.
 class Script {
   public:
@@ -647,6 +640,12 @@ const char* extension(Format format) {
         default:
             return "svg";
     }
+}
+
+std::string short_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
 }
 
 const char* method_colour(int method_id) {

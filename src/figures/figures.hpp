@@ -47,6 +47,9 @@ std::vector<Figure> figure_scripts(const Result& result, const Options& options)
 // The colour of a method (id 1..9) in every figure and on the page, "#rrggbb".
 const char* method_colour(int method_id);
 
+// A value as a person reads it in a label or a table cell: up to four significant digits.
+std::string short_number(double value);
+
 // Axis units of a run: English ft, kip, ksf, psi, in; SI m, kN, kPa, kPa, mm.
 struct UnitNames {
     const char* length;

@@ -45,12 +45,6 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-std::string general(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
-
 class Page {
   public:
     void add(std::string_view text) { html_ += text; }
@@ -171,8 +165,8 @@ void input_brief(Page& page, const Result& result) {
                      std::string("Cone resistance (") + u.stress + ")"});
     for (const SoilPoint& p : in.soil) {
         page.number_row({fixed(p.depth, 2), soil_label(p.type), fixed(p.effective_unit_weight, 1),
-                         fixed(p.friction_angle, 1), general(p.undrained_shear_strength),
-                         general(p.cpt_qc * u.cone_factor)});
+                         fixed(p.friction_angle, 1), short_number(p.undrained_shear_strength),
+                         short_number(p.cpt_qc * u.cone_factor)});
     }
     page.add("</table>\n<h3>Methods</h3>\n<ul>\n");
     for (int id = 1; id <= 9; ++id) {
@@ -199,7 +193,7 @@ void load_section(Page& page, const Result& result, double load) {
     const UnitNames u = unit_names(result);
     page.add("<section id=\"load\">\n<h2>Design load</h2>\n");
     page.element("p", "Shallowest penetration whose ultimate capacity reaches Q = " +
-                          general(load) + " " + u.force + ":");
+                          short_number(load) + " " + u.force + ":");
     page.add("<table>\n");
     page.header_row({"Method", std::string("Penetration (") + u.length + ")"});
     for (const LoadReach& r : load_reach(result, load)) {
@@ -272,8 +266,9 @@ void settlement_table(Page& page, const Result& result) {
                      std::string("Tip load (") + u.force + ")",
                      std::string("Tip movement (") + u.movement + ")"});
     for (const SettlementPoint& p : ls.curve) {
-        page.number_row({general(p.head_load), general(p.head_movement * u.movement_factor),
-                         general(p.tip_load), general(p.tip_movement * u.movement_factor)});
+        page.number_row(
+            {short_number(p.head_load), short_number(p.head_movement * u.movement_factor),
+             short_number(p.tip_load), short_number(p.tip_movement * u.movement_factor)});
     }
     page.add("</table>\n</section>\n");
 }
