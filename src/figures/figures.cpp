@@ -158,19 +158,6 @@ void Script::key_below(std::size_t entries, std::size_t columns) {
     line("set bmargin " + std::to_string(5 + rows));
 }
 
-const char* soil_name(int type) {
-    switch (type) {
-        case 1:
-            return "Sand";
-        case 2:
-            return "Clay";
-        case 3:
-            return "Silt";
-        default:
-            return "Soil";
-    }
-}
-
 struct Layer {
     double top = 0.0;
     double bottom = 0.0;
@@ -211,7 +198,7 @@ void Script::soil_lines(double y_max, double scale) {
                  number(top) + " nohead dt 2 lw 1 lc rgb '#707070' back");
         }
         if (bottom > top) {
-            line("set label '" + std::string(soil_name(layers[i].type)) +
+            line("set label '" + std::string(soil_name(layers[i].type, "Soil")) +
                  "' at graph 1.015, first " + number((top + bottom) / 2) +
                  " left tc rgb '#505050'");
         }
@@ -639,6 +626,19 @@ const char* extension(Format format) {
             return "pdf";
         default:
             return "svg";
+    }
+}
+
+const char* soil_name(int type, const char* unknown) {
+    switch (type) {
+        case 1:
+            return "Sand";
+        case 2:
+            return "Clay";
+        case 3:
+            return "Silt";
+        default:
+            return unknown;
     }
 }
 

@@ -97,19 +97,6 @@ const char* method_name(int id) {
     return id >= 1 && id <= 9 ? kNames[static_cast<std::size_t>(id - 1)] : "none";
 }
 
-const char* soil_label(int type) {
-    switch (type) {
-        case 1:
-            return "Sand";
-        case 2:
-            return "Clay";
-        case 3:
-            return "Silt";
-        default:
-            return "?";
-    }
-}
-
 void header(Page& page, const Result& result) {
     const auto& t = result.input.titles;
     const std::string title = printable_text(t[0]).empty() ? "korva run" : printable_text(t[0]);
@@ -164,8 +151,9 @@ void input_brief(Page& page, const Result& result) {
                      std::string("Undrained shear strength (") + u.stress + ")",
                      std::string("Cone resistance (") + u.stress + ")"});
     for (const SoilPoint& p : in.soil) {
-        page.number_row({fixed(p.depth, 2), soil_label(p.type), fixed(p.effective_unit_weight, 1),
-                         fixed(p.friction_angle, 1), short_number(p.undrained_shear_strength),
+        page.number_row({fixed(p.depth, 2), soil_name(p.type, "?"),
+                         fixed(p.effective_unit_weight, 1), fixed(p.friction_angle, 1),
+                         short_number(p.undrained_shear_strength),
                          short_number(p.cpt_qc * u.cone_factor)});
     }
     page.add("</table>\n<h3>Methods</h3>\n<ul>\n");
