@@ -14,12 +14,8 @@ namespace {
 constexpr int kMaxFixedIntegerDigits = 40;
 
 // n with at least min_digits digits (zeros in front), written from the last digit backwards,
-// two digits at a time from a table of "00" to "99".
+// two digits at a time.
 void put_padded(std::uint64_t n, int min_digits, Digits& out) {
-    static constexpr char kPairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
-        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
-        "888990919293949596979899";
     std::size_t count = 1;
     for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) ++count;
     const std::size_t size = std::max(count, static_cast<std::size_t>(min_digits));
@@ -27,86 +23,19 @@ void put_padded(std::uint64_t n, int min_digits, Digits& out) {
     while (n >= 100) {
         const auto pair = static_cast<std::size_t>(n % 100) * 2;
         n /= 100;
-        *--p = kPairs[pair + 1];
-        *--p = kPairs[pair];
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
     }
     if (n >= 10) {
         const auto pair = static_cast<std::size_t>(n) * 2;
-        *--p = kPairs[pair + 1];
-        *--p = kPairs[pair];
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
     } else {
         *--p = static_cast<char>('0' + n);
     }
     while (p != out.text.data()) *--p = '0';
     out.size = size;
 }
-
-// The quick path works in doubles: v = |x| x 10^k with an exact power of ten is one correctly
-// rounded operation, and rounding is monotonic, so v lands on the same side of every representable
-// boundary (a half, 10^(d-1), 10^d) as the exact value, or on the boundary itself. Where v lies on
-// or close to a boundary the exact integer path decides instead (the margin is only caution).
-constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr double kBoundaryMargin = 0x1p-10;
-
-// The nearest integer of v, when v is not near a half.
-bool nearest_if_clear(double v, std::uint64_t& n) {
-    if (!(v < 0x1p40)) return false;
-    const auto truncated = static_cast<std::uint64_t>(v);  // floor: v is not negative
-    const double fraction = v - static_cast<double>(truncated);
-    const std::uint64_t whole = truncated;
-    if (std::fabs(fraction - 0.5) <= kBoundaryMargin) return false;
-    n = whole + (fraction > 0.5 ? 1u : 0u);
-    return true;
-}
-
-double scaled(double magnitude, int k) {
-    return k >= 0 ? magnitude * kExactPowers[static_cast<std::size_t>(k)]
-                  : magnitude / kExactPowers[static_cast<std::size_t>(-k)];
-}
-
-}  // namespace
-
-bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n) {
-    return decimals <= 22 && nearest_if_clear(scaled(magnitude, decimals), n);
-}
-
-bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t& n, int& exponent) {
-    if (decimals < 1 || decimals > 9) return false;
-    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52);
-    if (biased == 0) return false;  // subnormal
-    // magnitude lies in [2^b, 2^(b+1)); log10 2 ~ 0.30103 gives the decimal exponent or one off.
-    const int b = biased - 1023;
-    // floor(b log10 2) as (b x 78913) / 2^18, exact for |b| < 1700; the shift rounds down.
-    int e10 = ((b * 78913) >> 18) + 1;
-    const double low = kExactPowers[static_cast<std::size_t>(decimals - 1)];
-    const double high = kExactPowers[static_cast<std::size_t>(decimals)];
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int k = decimals - e10;
-        if (k > 22 || k < -22) return false;
-        const double v = scaled(magnitude, k);
-        if (std::fabs(v - low) <= kBoundaryMargin || std::fabs(v - high) <= kBoundaryMargin) {
-            return false;
-        }
-        if (v < low) {
-            --e10;
-        } else if (v > high) {
-            ++e10;
-        } else {
-            if (!nearest_if_clear(v, n)) return false;
-            if (n == static_cast<std::uint64_t>(high)) {  // rounded up to 1: 0.1 and e + 1
-                n = static_cast<std::uint64_t>(low);
-                ++e10;
-            }
-            exponent = e10;
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace {
 
 bool fixed_digits_quick(double magnitude, int decimals, Digits& digits) {
     std::uint64_t n = 0;

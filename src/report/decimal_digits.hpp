@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,13 +28,82 @@ bool fixed_digits(double magnitude, int decimals, Digits& digits);
 // magnitude > 0.
 void exponent_digits(double magnitude, int decimals, Digits& mantissa, int& exponent);
 
+// The two-digit groups "00" to "99", for writing digits two at a time: the pair of n < 100
+// starts at kDigitPairs[2 n].
+inline constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+    "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+    "888990919293949596979899";
+
 // The quick cases of the two conversions as integers, for a writer that places the digits
 // itself: n = round(|value| x 10^decimals), or the mantissa's `decimals` digits as an integer
 // with its exponent. Each is computed in doubles and is exact where it answers; false (a value
-// close to a half or out of the quick range) sends the caller to fixed_digits or
-// exponent_digits.
-bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n);
-bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t& n, int& exponent);
+// close to a half or out of the quick range, infinities and NaN) sends the caller to
+// fixed_digits or exponent_digits. Inline: nearly every number field of a report takes them.
+//
+// They work in doubles: v = |x| x 10^k with an exact power of ten is one correctly rounded
+// operation, and rounding is monotonic, so v lands on the same side of every representable
+// boundary (a half, 10^(d-1), 10^d) as the exact value, or on the boundary itself. Where v lies on
+// or close to a boundary the exact integer path decides instead (the margin is only caution).
+inline constexpr std::array<double, 23> kExactPowers = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double kBoundaryMargin = 0x1p-10;
+
+// The nearest integer of v, when v is not near a half (false for NaN and anything >= 2^40).
+inline bool nearest_if_clear(double v, std::uint64_t& n) {
+    if (!(v < 0x1p40)) return false;
+    const auto truncated = static_cast<std::uint64_t>(v);  // floor: v is not negative
+    const double fraction = v - static_cast<double>(truncated);
+    if (std::fabs(fraction - 0.5) <= kBoundaryMargin) return false;
+    n = truncated + (fraction > 0.5 ? 1u : 0u);
+    return true;
+}
+
+inline double scaled_by_power_of_ten(double magnitude, int k) {
+    return k >= 0 ? magnitude * kExactPowers[static_cast<std::size_t>(k)]
+                  : magnitude / kExactPowers[static_cast<std::size_t>(-k)];
+}
+
+inline bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n) {
+    return static_cast<unsigned>(decimals) <= 22 &&
+           nearest_if_clear(magnitude * kExactPowers[static_cast<std::size_t>(decimals)], n);
+}
+
+inline bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t& n,
+                                   int& exponent) {
+    if (decimals < 1 || decimals > 9) return false;
+    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52);
+    if (biased == 0) return false;  // subnormal
+    // magnitude lies in [2^b, 2^(b+1)); log10 2 ~ 0.30103 gives the decimal exponent or one off.
+    const int b = biased - 1023;
+    // floor(b log10 2) as (b x 78913) / 2^18, exact for |b| < 1700; the shift rounds down.
+    int e10 = ((b * 78913) >> 18) + 1;
+    const double low = kExactPowers[static_cast<std::size_t>(decimals - 1)];
+    const double high = kExactPowers[static_cast<std::size_t>(decimals)];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = decimals - e10;
+        if (k > 22 || k < -22) return false;
+        const double v = scaled_by_power_of_ten(magnitude, k);
+        if (std::fabs(v - low) <= kBoundaryMargin || std::fabs(v - high) <= kBoundaryMargin) {
+            return false;
+        }
+        if (v < low) {
+            --e10;
+        } else if (v > high) {
+            ++e10;
+        } else {
+            if (!nearest_if_clear(v, n)) return false;
+            if (n == static_cast<std::uint64_t>(high)) {  // rounded up to 1: 0.1 and e + 1
+                n = static_cast<std::uint64_t>(low);
+                ++e10;
+            }
+            exponent = e10;
+            return true;
+        }
+    }
+    return false;
+}
 
 // The same two conversions through std::to_chars only (the reference the fast path is tested
 // against).

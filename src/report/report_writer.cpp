@@ -34,92 +34,68 @@ namespace {
 constexpr int kMaxNumber = 99999;  // counts and widths
 constexpr int kMaxDecimals = 255;  // d of F and E, m of I
 constexpr int kMaxGroupDepth = 16;
-
-// Exact powers of ten for the quick overflow test of F fields.
-constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kMaxFlatSteps = 256;  // longer layouts are walked with their groups
 
 std::size_t to_size(int n) {
     return static_cast<std::size_t>(n);
 }
 
-// The characters of a write, placed in a string used as a plain buffer: it grows in large steps
-// and only its first used() characters count, so a field is written with plain stores instead of
-// string appends. Blanks of nX wait until something follows them on the line.
-class LineSink {
-  public:
-    LineSink(std::string& buffer, std::size_t used) : buffer_(buffer), used_(used) {}
+// Every field writer below writes at p: `lead` blanks (those of the nX before the field), then
+// the field's columns, and returns the end of the field. The caller provides room for the lead,
+// the field and kSlack more bytes: a writer may store up to kSlack bytes past the field's end
+// (fixed-size copies, no calls), into bytes that what follows overwrites or that lie past the
+// end of the write. A field of no columns writes nothing and returns p, leaving its lead to
+// whatever follows.
+constexpr std::size_t kSlack = 32;
 
-    void blanks(int count) { pending_blanks_ += to_size(count); }
-    // Where a field of `width` columns goes whose text takes its last `length` columns: the
-    // waiting blanks and the field's leading blanks are written here, in one step.
-    char* right_justified(std::size_t width, std::size_t length) {
-        const std::size_t blanks = pending_blanks_ + width - length;
-        char* p = room(blanks + length + kSlack);
-        if (blanks <= kSlack) {
-            std::memcpy(p, kBlanks.data(), kSlack);  // a fixed size: two stores, no call
-        } else {
-            std::memset(p, ' ', blanks);
-        }
-        used_ += blanks + length;
-        pending_blanks_ = 0;
-        return p + blanks;
-    }
-    // A number field built backwards in a local buffer (its text ends at `end`): `end` must be
-    // followed by kSlack readable bytes, so that the text is copied in one fixed-size step.
-    void place_number(std::size_t width, const char* end, std::size_t length) {
-        assert(length <= kSlack);  // numbers of the quick paths are at most 26 characters
-        std::memcpy(right_justified(width, length), end - length, kSlack);
-    }
-    void put(std::string_view text) {
-        if (!text.empty())
-            std::memcpy(right_justified(text.size(), text.size()), text.data(), text.size());
-    }
-    void fill(int width, char c) {
-        if (width > 0)
-            std::memset(right_justified(to_size(width), to_size(width)), c, to_size(width));
-    }
-    void end_line() {
-        pending_blanks_ = 0;
-        *room(1) = '\n';
-        ++used_;
-    }
-    std::size_t used() const { return used_; }
+constexpr std::array<char, kSlack> kBlanks = [] {
+    std::array<char, kSlack> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
 
-    // Every field leaves this much room after it in the buffer: fixed-size copies may write
-    // past a field's end, into bytes that what follows overwrites or that lie past used().
-    static constexpr std::size_t kSlack = 32;
-
-  private:
-    static constexpr std::array<char, kSlack> kBlanks = [] {
-        std::array<char, kSlack> blanks{};
-        blanks.fill(' ');
-        return blanks;
-    }();
-
-    char* room(std::size_t n) {
-        if (buffer_.size() - used_ < n)
-            buffer_.resize(std::max(used_ + n, 2 * buffer_.size() + 256));
-        return buffer_.data() + used_;
+// n blanks at p (and, when n is small, blanks up to p + kSlack).
+void put_blanks(char* p, std::size_t n) {
+    if (n <= kSlack) {
+        std::memcpy(p, kBlanks.data(), kSlack);  // a fixed size: two stores, no call
+    } else if (n <= 2 * kSlack) {
+        std::memcpy(p, kBlanks.data(), kSlack);
+        std::memcpy(p + kSlack, kBlanks.data(), kSlack);
+    } else {
+        std::memset(p, ' ', n);
     }
-
-    std::string& buffer_;
-    std::size_t used_;
-    std::size_t pending_blanks_ = 0;
-};
-
-void append_asterisks(LineSink& out, int width) {
-    out.fill(width, '*');
 }
 
-// `text` right-justified in `width` columns (it fits).
-void append_right(LineSink& out, int width, std::string_view text) {
-    std::memcpy(out.right_justified(to_size(width), text.size()), text.data(), text.size());
+// `length` characters right-justified in `width` columns (length <= width).
+char* put_right(char* p, std::size_t lead, std::size_t width, const char* text,
+                std::size_t length) {
+    if (width == 0) return p;
+    const std::size_t blanks = lead + width - length;
+    put_blanks(p, blanks);
+    std::memcpy(p + blanks, text, length);
+    return p + lead + width;
+}
+
+// A number built backwards in a local buffer, its text ending at `end` with kSlack readable
+// bytes after it, right-justified in `width` columns; copied in one fixed-size step.
+char* put_number(char* p, std::size_t lead, std::size_t width, const char* end,
+                 std::size_t length) {
+    assert(length <= kSlack && length <= width);
+    const std::size_t blanks = lead + width - length;
+    put_blanks(p, blanks);
+    std::memcpy(p + blanks, end - length, kSlack);
+    return p + lead + width;
+}
+
+char* put_asterisks(char* p, std::size_t lead, int width) {
+    if (width <= 0) return p;
+    std::memset(p, ' ', lead);
+    std::memset(p + lead, '*', to_size(width));
+    return p + lead + to_size(width);
 }
 
 // Infinity and NaN as gfortran writes them: the long word when it fits, else the short one.
-void append_non_finite(LineSink& out, double value, int width) {
+char* put_non_finite(char* p, std::size_t lead, double value, int width) {
     std::string_view text;
     if (std::isnan(value)) {
         text = "NaN";
@@ -128,51 +104,75 @@ void append_non_finite(LineSink& out, double value, int width) {
     } else {
         text = width >= 8 ? "Infinity" : "Inf";
     }
-    if (text.size() > to_size(width)) return append_asterisks(out, width);
-    append_right(out, width, text);
+    if (text.size() > to_size(width)) return put_asterisks(p, lead, width);
+    return put_right(p, lead, to_size(width), text.data(), text.size());
 }
 
-// Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the digits are
-// written from the last one backwards with the point after d of them and at least one integer
-// digit, so the field needs no digit count beforehand.
-void append_fixed_integer(LineSink& out, std::uint64_t n, bool negative, int width, int decimals) {
-    // 20 digits of n, 22 decimals at most, the point and a sign, then the slack of the copy
-    std::array<char, 48 + LineSink::kSlack> buffer;
-    char* const end = buffer.data() + 48;
-    char* p = end;
-    int written = 0;
-    do {
-        if (written == decimals) *--p = '.';
-        *--p = static_cast<char>('0' + n % 10);
+// The digits of n (at least one) written backwards ending at q; returns their start.
+char* put_digits_backwards(char* q, std::uint64_t n) {
+    while (n >= 100) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * (n % 100)], 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * n], 2);
+    } else {
+        *--q = static_cast<char>('0' + n);
+    }
+    return q;
+}
+
+// The last `count` digits of n written backwards ending at q (zeros where n has none); n keeps
+// what is left in front of them.
+char* put_low_digits_backwards(char* q, std::uint64_t& n, int count) {
+    for (; count >= 2; count -= 2) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * (n % 100)], 2);
+        n /= 100;
+    }
+    if (count == 1) {
+        *--q = static_cast<char>('0' + n % 10);
         n /= 10;
-        ++written;
-    } while (n != 0 || written <= decimals);
+    }
+    return q;
+}
+
+// Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the d decimals
+// from the end of the text backwards, the point, then the integer part.
+char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
+                        bool negative) {
+    // 13 digits of n below 2^40, 22 decimals at most, the point and a sign, then the slack
+    std::array<char, 40 + kSlack> buffer;
+    char* const end = buffer.data() + 40;
+    char* q = put_low_digits_backwards(end, n, decimals);
+    *--q = '.';
+    const bool zero_integer_part = n == 0;
+    q = put_digits_backwards(q, n);
+    std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     // A zero integer part is optional when the field is too narrow, unless no digit would remain.
-    std::size_t length = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
-    if (length > to_size(width) && decimals > 0 && p[0] == '0' && p[1] == '.') {
-        ++p;
+    if (length > to_size(width) && decimals > 0 && zero_integer_part) {
+        ++q;
         --length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
-    if (negative) *--p = '-';
-    out.place_number(to_size(width), end, length);
+    if (length > to_size(width)) return put_asterisks(p, lead, width);
+    if (negative) *--q = '-';
+    return put_number(p, lead, to_size(width), end, length);
 }
 
-// Fw.d: the exact value rounded to d decimals (decimal_digits.hpp), right-justified.
-void append_fixed(LineSink& out, double value, int width, int decimals) {
-    if (width <= 0) return;
-    if (decimals < 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
-    if (!std::isfinite(value)) return append_non_finite(out, value, width);
+// Fw.d outside the quick case: large values, many decimals, values close to a half, infinities
+// and NaN; the exact digits come from decimal_digits.hpp.
+char* put_fixed_exact(char* p, std::size_t lead, int width, int decimals, double value) {
+    if (decimals < 0 || decimals > kMaxDecimals) return put_asterisks(p, lead, width);
+    if (!std::isfinite(value)) return put_non_finite(p, lead, value, width);
     const double magnitude = std::fabs(value);
     // At least width + 1 integer digits can never fit: skip converting a huge value.
-    if (to_size(width) < kPowersOfTen.size() && magnitude >= kPowersOfTen[to_size(width)]) {
-        return append_asterisks(out, width);
-    }
-    if (std::uint64_t n = 0; fixed_integer_quick(magnitude, decimals, n)) {
-        return append_fixed_integer(out, n, std::signbit(value), width, decimals);
+    if (to_size(width) < kExactPowers.size() && magnitude >= kExactPowers[to_size(width)]) {
+        return put_asterisks(p, lead, width);
     }
     Digits digits;
-    if (!fixed_digits(magnitude, decimals, digits)) return append_asterisks(out, width);
+    if (!fixed_digits(magnitude, decimals, digits)) return put_asterisks(p, lead, width);
     const std::size_t fraction_length = to_size(decimals);
     const std::string_view all = digits.view();
     std::string_view integer_part = all.substr(0, all.size() - fraction_length);
@@ -184,68 +184,67 @@ void append_fixed(LineSink& out, double value, int width, int decimals) {
         integer_part = {};
         --length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
-    char* p = out.right_justified(to_size(width), length);
-    if (sign_length != 0) *p++ = '-';
-    p = std::copy(integer_part.begin(), integer_part.end(), p);
-    *p++ = '.';
-    std::copy(fraction.begin(), fraction.end(), p);
+    if (length > to_size(width)) return put_asterisks(p, lead, width);
+    const std::size_t blanks = lead + to_size(width) - length;
+    std::memset(p, ' ', blanks);
+    char* q = p + blanks;
+    if (sign_length != 0) *q++ = '-';
+    q = std::copy(integer_part.begin(), integer_part.end(), q);
+    *q++ = '.';
+    std::copy(fraction.begin(), fraction.end(), q);
+    return p + lead + to_size(width);
 }
 
-// Ew.d from the mantissa's d digits as the integer n and the exponent, written backwards as in
-// append_fixed_integer: exponent, mantissa digits, point, the optional 0 and the sign.
-void append_exponent_integer(LineSink& out, std::uint64_t n, int exponent, bool negative, int width,
-                             int decimals) {
-    const int exponent_magnitude = std::abs(exponent);
-    if (exponent_magnitude > 999) return append_asterisks(out, width);
-    // 9 digits at most on this path, the point, 0, sign, E+ee, then the slack of the copy
-    std::array<char, 24 + LineSink::kSlack> buffer;
-    char* const end = buffer.data() + 24;
-    char* p = end;
-    *--p = static_cast<char>('0' + exponent_magnitude % 10);
-    *--p = static_cast<char>('0' + exponent_magnitude / 10 % 10);
-    if (exponent_magnitude > 99) *--p = static_cast<char>('0' + exponent_magnitude / 100);
-    *--p = exponent < 0 ? '-' : '+';
-    if (exponent_magnitude <= 99) *--p = 'E';
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
+// Fw.d: the exact value rounded to d decimals, right-justified.
+char* put_fixed(char* p, std::size_t lead, int width, int decimals, double value) {
+    if (width <= 0) return p;
+    if (std::uint64_t n = 0; fixed_integer_quick(std::fabs(value), decimals, n)) {
+        return put_fixed_integer(p, lead, width, decimals, n, std::signbit(value));
     }
-    *--p = '.';
-    std::size_t length = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
+    return put_fixed_exact(p, lead, width, decimals, value);
+}
+
+// Ew.d from the mantissa's d digits as the integer n and an exponent of at most two digits,
+// written backwards as in put_fixed_integer: exponent, mantissa digits, point, the optional 0
+// and the sign.
+char* put_exponent_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
+                           int exponent, bool negative) {
+    // 9 digits at most on this path, the point, 0, sign, E+ee, then the slack of the copy
+    std::array<char, 24 + kSlack> buffer;
+    char* const end = buffer.data() + 24;
+    const auto exponent_magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    assert(exponent_magnitude <= 99);
+    char* q = end - 2;
+    std::memcpy(q, &kDigitPairs[2 * exponent_magnitude], 2);
+    *--q = exponent < 0 ? '-' : '+';
+    *--q = 'E';
+    q = put_low_digits_backwards(q, n, decimals);
+    *--q = '.';
+    std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     if (length < to_size(width)) {  // the leading 0 when it fits
-        *--p = '0';
+        *--q = '0';
         ++length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
-    if (negative) *--p = '-';
-    out.place_number(to_size(width), end, length);
+    if (length > to_size(width)) return put_asterisks(p, lead, width);
+    if (negative) *--q = '-';
+    return put_number(p, lead, to_size(width), end, length);
 }
 
-// Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
-void append_exponent(LineSink& out, double value, int width, int decimals) {
-    if (width <= 0) return;
-    if (decimals <= 0 || decimals > kMaxDecimals) return append_asterisks(out, width);
-    if (!std::isfinite(value)) return append_non_finite(out, value, width);
-    // Zero has mantissa 0 and exponent 0.
-    std::uint64_t quick = 0;
-    int quick_exponent = 0;
-    if ((value == 0.0 && decimals <= 9) ||
-        (value != 0.0 &&
-         exponent_integer_quick(std::fabs(value), decimals, quick, quick_exponent))) {
-        return append_exponent_integer(out, quick, quick_exponent, std::signbit(value), width,
-                                       decimals);
-    }
+// Ew.d outside the quick case: many decimals, values close to a boundary, exponents beyond the
+// quick range, infinities and NaN.
+char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, double value) {
+    if (decimals <= 0 || decimals > kMaxDecimals) return put_asterisks(p, lead, width);
+    if (!std::isfinite(value)) return put_non_finite(p, lead, value, width);
     Digits mantissa;
     int exponent = 0;
-    if (value == 0.0) {
+    if (value == 0.0) {  // zero has mantissa 0 and exponent 0
         mantissa.size = to_size(decimals);
         std::fill_n(mantissa.text.begin(), mantissa.size, '0');
     } else {
         exponent_digits(std::fabs(value), decimals, mantissa, exponent);
     }
     const int exponent_magnitude = std::abs(exponent);
-    if (exponent_magnitude > 999) return append_asterisks(out, width);
+    if (exponent_magnitude > 999) return put_asterisks(p, lead, width);
     const std::size_t sign_length = std::signbit(value) ? 1 : 0;
     const std::size_t exponent_length = 4;  // E+ee or +eee
     std::size_t length = sign_length + 2 + to_size(decimals) + exponent_length;
@@ -254,78 +253,156 @@ void append_exponent(LineSink& out, double value, int width, int decimals) {
         leading_zero = false;
         --length;
     }
-    if (length > to_size(width)) return append_asterisks(out, width);
-    char* p = out.right_justified(to_size(width), length);
-    if (sign_length != 0) *p++ = '-';
-    if (leading_zero) *p++ = '0';
-    *p++ = '.';
-    p = std::copy_n(mantissa.text.data(), mantissa.size, p);
-    if (exponent_magnitude <= 99) *p++ = 'E';
-    *p++ = exponent < 0 ? '-' : '+';
-    if (exponent_magnitude > 99) *p++ = static_cast<char>('0' + exponent_magnitude / 100);
-    *p++ = static_cast<char>('0' + exponent_magnitude / 10 % 10);
-    *p = static_cast<char>('0' + exponent_magnitude % 10);
+    if (length > to_size(width)) return put_asterisks(p, lead, width);
+    const std::size_t blanks = lead + to_size(width) - length;
+    std::memset(p, ' ', blanks);
+    char* q = p + blanks;
+    if (sign_length != 0) *q++ = '-';
+    if (leading_zero) *q++ = '0';
+    *q++ = '.';
+    q = std::copy_n(mantissa.text.data(), mantissa.size, q);
+    if (exponent_magnitude <= 99) *q++ = 'E';
+    *q++ = exponent < 0 ? '-' : '+';
+    if (exponent_magnitude > 99) *q++ = static_cast<char>('0' + exponent_magnitude / 100);
+    *q++ = static_cast<char>('0' + exponent_magnitude / 10 % 10);
+    *q = static_cast<char>('0' + exponent_magnitude % 10);
+    return p + lead + to_size(width);
+}
+
+// Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
+char* put_exponent(char* p, std::size_t lead, int width, int decimals, double value) {
+    if (width <= 0) return p;
+    std::uint64_t n = 0;
+    int exponent = 0;
+    if (value == 0.0 ? decimals >= 1 && decimals <= 9
+                     : exponent_integer_quick(std::fabs(value), decimals, n, exponent)) {
+        return put_exponent_integer(p, lead, width, decimals, n, exponent, std::signbit(value));
+    }
+    return put_exponent_exact(p, lead, width, decimals, value);
 }
 
 // Iw.m: at least m digits (none at all for a zero with m = 0).
-void append_integer(LineSink& out, std::int64_t value, int width, int min_digits) {
-    if (width <= 0) return;
-    if (min_digits < 0 || min_digits > kMaxDecimals) return append_asterisks(out, width);
+char* put_integer(char* p, std::size_t lead, int width, int min_digits, std::int64_t value) {
+    if (width <= 0) return p;
+    if (min_digits < 0 || min_digits > kMaxDecimals) return put_asterisks(p, lead, width);
     const bool negative = value < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::array<char, 24> buffer;
+    std::array<char, 24> digits;
     std::size_t digit_count = 0;
     if (magnitude != 0 || min_digits > 0) {
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
-        digit_count = static_cast<std::size_t>(result.ptr - buffer.data());
+        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        digit_count = static_cast<std::size_t>(result.ptr - digits.data());
     }
     const std::size_t zeros =
         to_size(min_digits) > digit_count ? to_size(min_digits) - digit_count : 0;
     const std::size_t length = (negative ? 1 : 0) + zeros + digit_count;
-    if (length > to_size(width)) return append_asterisks(out, width);
-    char* p = out.right_justified(to_size(width), length);
-    if (negative) *p++ = '-';
-    p = std::fill_n(p, zeros, '0');
-    std::copy_n(buffer.data(), digit_count, p);
+    if (length > to_size(width)) return put_asterisks(p, lead, width);
+    const std::size_t blanks = lead + to_size(width) - length;
+    std::memset(p, ' ', blanks);
+    char* q = p + blanks;
+    if (negative) *q++ = '-';
+    q = std::fill_n(q, zeros, '0');
+    std::copy_n(digits.data(), digit_count, q);
+    return p + lead + to_size(width);
 }
 
-// Aw: the first w characters of a longer text; a shorter one right-justified.
-void append_text(LineSink& out, std::string_view text, int width) {
-    if (text.size() >= to_size(width)) return out.put(text.substr(0, to_size(width)));
-    append_right(out, width, text);
+// Aw: the first w characters of a longer text, a shorter one right-justified; A (width < 0):
+// the whole text.
+char* put_text(char* p, std::size_t lead, int width, std::string_view text) {
+    if (width < 0) return put_right(p, lead, text.size(), text.data(), text.size());
+    const std::size_t length = std::min(text.size(), to_size(width));
+    return put_right(p, lead, to_size(width), text.data(), length);
 }
 
 std::string_view text_of(const ParsedLayout& layout, const FieldSpec& spec) {
     return std::string_view(layout.text).substr(spec.text_begin, spec.text_length);
 }
 
+// The columns a value takes under its descriptor (asterisks of A for a value of another kind).
+std::size_t field_width(const FieldSpec& spec, const FormatValue& value) {
+    if (spec.width >= 0) return to_size(spec.width);
+    return value.kind == FormatValue::Kind::Text ? value.text.size() : 1;
+}
+
 // One value under one value descriptor. A value of the wrong kind for its descriptor is a
 // caller's mistake; it shows as a field of asterisks (an integer under F or E is converted).
-void write_value(LineSink& sink, const FieldSpec& spec, const FormatValue& value) {
-    const bool is_text = value.kind == FormatValue::Kind::Text;
-    const bool is_integer = value.kind == FormatValue::Kind::Integer;
+char* put_value(char* p, std::size_t lead, const FieldSpec& spec, const FormatValue& value) {
     switch (spec.kind) {
-        case FieldKind::Text:
-            if (!is_text) return append_asterisks(sink, spec.width < 0 ? 1 : spec.width);
-            if (spec.width < 0) return sink.put(value.text);
-            return append_text(sink, value.text, spec.width);
-        case FieldKind::Integer:
-            if (!is_integer) return append_asterisks(sink, spec.width);
-            return append_integer(sink, value.integer, spec.width, spec.decimals);
         case FieldKind::Fixed:
         case FieldKind::Exponent: {
-            if (is_text) return append_asterisks(sink, spec.width);
-            const double real = is_integer ? static_cast<double>(value.integer) : value.real;
-            if (spec.kind == FieldKind::Fixed) {
-                return append_fixed(sink, real, spec.width, spec.decimals);
+            double real = value.real;
+            if (value.kind != FormatValue::Kind::Real) {
+                if (value.kind == FormatValue::Kind::Text) {
+                    return put_asterisks(p, lead, spec.width);
+                }
+                real = static_cast<double>(value.integer);
             }
-            return append_exponent(sink, real, spec.width, spec.decimals);
+            if (spec.kind == FieldKind::Fixed) {
+                return put_fixed(p, lead, spec.width, spec.decimals, real);
+            }
+            return put_exponent(p, lead, spec.width, spec.decimals, real);
         }
+        case FieldKind::Integer:
+            if (value.kind != FormatValue::Kind::Integer) {
+                return put_asterisks(p, lead, spec.width);
+            }
+            return put_integer(p, lead, spec.width, spec.decimals, value.integer);
+        case FieldKind::Text:
+            if (value.kind != FormatValue::Kind::Text) {
+                return put_asterisks(p, lead, spec.width < 0 ? 1 : spec.width);
+            }
+            return put_text(p, lead, spec.width, value.text);
         default:
-            return;
+            return p;
     }
 }
+
+// The characters of a write, placed in a string used as a plain buffer: it grows in large steps
+// and only its first used() characters count, so a field is written with plain stores instead of
+// string appends. Blanks of nX wait until something follows them on the line.
+class LineSink {
+  public:
+    LineSink(std::string& buffer, std::size_t used) : buffer_(buffer), used_(used) {}
+
+    void blanks(int count) { pending_blanks_ += to_size(count); }
+    // Writes one field of `width` columns with `put(p, lead)`, a field writer as above.
+    template <class Put>
+    void field(std::size_t width, Put put) {
+        char* const p = room(pending_blanks_ + width + kSlack);
+        char* const end = put(p, pending_blanks_);
+        if (end != p) {
+            used_ = static_cast<std::size_t>(end - buffer_.data());
+            pending_blanks_ = 0;
+        }
+    }
+    void put(std::string_view text) {
+        field(text.size(), [&](char* p, std::size_t lead) {
+            return put_right(p, lead, text.size(), text.data(), text.size());
+        });
+    }
+    void value(const FieldSpec& spec, const FormatValue& v) {
+        field(field_width(spec, v),
+              [&](char* p, std::size_t lead) { return put_value(p, lead, spec, v); });
+    }
+    void end_line() {
+        pending_blanks_ = 0;
+        *room(1) = '\n';
+        ++used_;
+    }
+    std::size_t used() const { return used_; }
+
+  private:
+    char* room(std::size_t n) {
+        if (buffer_.size() - used_ < n)
+            buffer_.resize(std::max(used_ + n, 2 * buffer_.size() + 256));
+        return buffer_.data() + used_;
+    }
+
+    std::string& buffer_;
+    std::size_t used_;
+    std::size_t pending_blanks_ = 0;
+};
 
 bool is_value_kind(FieldKind kind) {
     return kind == FieldKind::Text || kind == FieldKind::Integer || kind == FieldKind::Fixed ||
@@ -574,7 +651,66 @@ class LayoutParser {
         for (std::size_t i = last_top_group_; i < result_.fields.size(); ++i) {
             if (is_value_kind(result_.fields[i].kind)) result_.reversion_has_values = true;
         }
+        flatten();
         return std::move(result_);
+    }
+
+    // The step list of ParsedLayout::flat, when the layout has one.
+    void flatten() {
+        std::vector<FieldSpec> flat;
+        std::size_t lead = 0;
+        std::size_t length = 1;  // the line end of the write
+        std::size_t values = 0;
+        auto add_step = [&](FieldSpec step, std::size_t columns) {
+            step.count = 1;
+            step.lead = static_cast<std::uint32_t>(lead);
+            length += lead + columns;
+            lead = 0;
+            flat.push_back(step);
+        };
+        const std::vector<FieldSpec>& fields = result_.fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const FieldSpec& spec = fields[i];
+            if (flat.size() + to_size(spec.count) > kMaxFlatSteps) return;
+            switch (spec.kind) {
+                case FieldKind::Blanks:
+                    lead += to_size(spec.count);
+                    break;
+                case FieldKind::GroupOpen:
+                case FieldKind::Literal: {
+                    if (spec.kind == FieldKind::GroupOpen) {
+                        if (!spec.literal_only) return;
+                        i = spec.partner;
+                    }
+                    // An empty literal writes nothing: its blanks wait for what follows.
+                    if (spec.text_length == 0) break;
+                    FieldSpec step = spec;
+                    step.kind = FieldKind::Literal;
+                    add_step(step, spec.text_length);
+                    break;
+                }
+                case FieldKind::LineEnd:
+                    for (int n = 0; n < spec.count; ++n) {
+                        lead = 0;  // blanks before a line end never appear
+                        add_step(spec, 1);
+                    }
+                    break;
+                case FieldKind::Text:
+                case FieldKind::Integer:
+                case FieldKind::Fixed:
+                case FieldKind::Exponent:
+                    if (spec.width < 0) return;  // A: as wide as its value
+                    for (int n = 0; n < spec.count; ++n) add_step(spec, to_size(spec.width));
+                    values += to_size(spec.count);
+                    break;
+                case FieldKind::GroupClose:
+                    return;
+            }
+        }
+        result_.flat = std::move(flat);
+        result_.flat_values = values;
+        result_.flat_length = length;
+        result_.is_flat = true;
     }
 
     std::string_view layout_;
@@ -653,7 +789,7 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
                         sink.end_line();
                         return;
                     }
-                    write_value(sink, spec, values[next_value++]);
+                    sink.value(spec, values[next_value++]);
                 }
                 break;
         }
@@ -662,10 +798,40 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
     sink.end_line();
 }
 
+// A write of a flat layout whose values fill its value fields: one step per field, the room of
+// the whole write made once.
+std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+                       std::span<const FormatValue> values) {
+    const std::size_t needed = used + layout.flat_length + kSlack;
+    if (buffer.size() < needed) buffer.resize(std::max(needed, 2 * buffer.size() + 256));
+    char* const begin = buffer.data();
+    char* p = begin + used;
+    const FormatValue* value = values.data();
+    for (const FieldSpec& step : layout.flat) {
+        switch (step.kind) {
+            case FieldKind::Literal:
+                p = put_right(p, step.lead, step.text_length, layout.text.data() + step.text_begin,
+                              step.text_length);
+                break;
+            case FieldKind::LineEnd:
+                *p++ = '\n';
+                break;
+            default:
+                p = put_value(p, step.lead, step, *value++);
+                break;
+        }
+    }
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - begin);
+}
+
 }  // namespace
 
 std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedLayout& layout,
                             std::span<const FormatValue> values) {
+    if (layout.is_flat && values.size() == layout.flat_values) {
+        return write_flat(buffer, used, layout, values);
+    }
     LineSink sink(buffer, used);
     write_lines(sink, layout, values);
     return sink.used();
@@ -691,7 +857,9 @@ std::string format_lines(std::string_view layout, std::span<const FormatValue> v
 std::string format_fixed(double value, int width, int decimals) {
     std::string out;
     detail::LineSink sink(out, 0);
-    detail::append_fixed(sink, value, width, decimals);
+    sink.field(width < 0 ? 0 : static_cast<std::size_t>(width), [&](char* p, std::size_t lead) {
+        return detail::put_fixed(p, lead, width, decimals, value);
+    });
     out.resize(sink.used());
     return out;
 }
@@ -699,7 +867,9 @@ std::string format_fixed(double value, int width, int decimals) {
 std::string format_exponent(double value, int width, int decimals) {
     std::string out;
     detail::LineSink sink(out, 0);
-    detail::append_exponent(sink, value, width, decimals);
+    sink.field(width < 0 ? 0 : static_cast<std::size_t>(width), [&](char* p, std::size_t lead) {
+        return detail::put_exponent(p, lead, width, decimals, value);
+    });
     out.resize(sink.used());
     return out;
 }
@@ -707,7 +877,9 @@ std::string format_exponent(double value, int width, int decimals) {
 std::string format_integer(std::int64_t value, int width, int min_digits) {
     std::string out;
     detail::LineSink sink(out, 0);
-    detail::append_integer(sink, value, width, min_digits);
+    sink.field(width < 0 ? 0 : static_cast<std::size_t>(width), [&](char* p, std::size_t lead) {
+        return detail::put_integer(p, lead, width, min_digits, value);
+    });
     out.resize(sink.used());
     return out;
 }

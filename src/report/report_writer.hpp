@@ -60,6 +60,7 @@ struct FieldSpec {
     std::uint32_t text_length = 0;  // the text inside ParsedLayout::text
     std::uint32_t partner = 0;      // GroupOpen: index of its GroupClose, and the reverse
     bool literal_only = false;      // GroupOpen of a group of literals only, e.g. 73('=')
+    std::uint32_t lead = 0;         // in ParsedLayout::flat: the blanks of nX before the field
 };
 
 struct ParsedLayout {
@@ -68,6 +69,15 @@ struct ParsedLayout {
     std::size_t reversion_start = 0;    // where the layout is taken again when values remain
     bool reversion_has_values = false;  // any A, I, F or E from reversion_start on
     std::string error;                  // empty when the layout parsed
+    // The same layout as one step per field when it has no groups other than literal ones and
+    // no A without a width: repeats unrolled, the blanks of nX folded into the field that follows
+    // (blanks that nothing follows on their line are gone). A write whose values fill exactly
+    // its value fields walks this list instead: no group stack, no values running out, no
+    // reversion, and the room of the whole line (flat_length characters at most) made once.
+    std::vector<FieldSpec> flat;
+    std::size_t flat_values = 0;  // value fields in flat
+    std::size_t flat_length = 0;  // characters a write of flat produces at most, '\n's included
+    bool is_flat = false;
 };
 
 ParsedLayout parse_layout(std::string_view layout);
