@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korva {
@@ -163,6 +164,59 @@ TEST(ReportWriterLines, NumberFields) {
          {3, 2.5, 7, "x"},
          "   3.0|***|**|*********\n"},
     });
+}
+
+// Rounding at the edges of the digit-pair writers; expected texts from gfortran writing the same
+// layouts with the same values.
+TEST(ReportWriterLines, EdgeRoundings) {
+    const double z = 0.0;
+    expect_writes({
+        {"F rounding up to the next power of ten, and past the width",
+         "'|',F5.2,'|',F4.2,'|',F4.1,'|',F5.1,'|'",
+         {9.999, 9.999, -9.96, -9.96},
+         "|10.00|****|****|-10.0|\n"},
+        {"F negative zero results, with and without room for the 0",
+         "'|',F4.2,'|',F7.2,'|',F3.0,'|',F2.0,'|',F3.1,'|',F2.1,'|',F3.1,'|'",
+         {-0.004, -z, -0.4, 0.6, -0.04, 0.04, 0.96},
+         "|-.00|  -0.00|-0.|1.|-.0|.0|1.0|\n"},
+        {"E rounding up to 0.1 with the exponent raised; too narrow; negative zero",
+         "'|',E8.2,'|',E9.3,'|',E7.3,'|',E10.3,'|',E10.3,'|'",
+         {-0.0996, 9.9996, 1.0, -z, 9.9996e-11},
+         "|-.10E+00|0.100E+02|*******|-0.000E+00| 0.100E-09|\n"},
+        {"many decimals: the quick (9) and exact (20) conversions, a field too narrow for 9",
+         "'|',F15.9,'|',E12.9,'|',F30.20,'|',E16.9,'|'",
+         {1.0 / 3.0, 2.0 / 3.0, 1.0 / 3.0, -123456.7890125},
+         "|    0.333333333|************|        0.33333333333333331483|-0.123456789E+06|\n"},
+        {"F overflow by rounding; E carry into three exponent digits",
+         "'|',F12.3,'|',F12.3,'|',E10.3,'|',E10.3,'|'",
+         {99999999.9996, -999999.9996, 9.9995e99, 1e-99},
+         "|************|-1000000.000| 0.100+101| 0.100E-98|\n"},
+    });
+}
+
+// A write whose values fill the layout exactly takes the flat list of fields; one value more
+// sends the same layout through the walk with groups and reversion. Both must write the same
+// first lines: the flat list is the same layout, not a second implementation of it.
+TEST(ReportWriterLines, FlatAndWalkedWritesAgree) {
+    const std::vector<std::pair<std::string, std::vector<FormatValue>>> cases = {
+        {"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2",
+         {12.5, 13.25, 1234.56, -0.04, "*", 98765.43, 0.125}},
+        {"E17.4,3E16.4", {1.0, -2.5e-7, 3e12, 0.0}},
+        {"3X,E10.3,3X,E10.3,3X,E10.3", {1.0, 2.0, 3.0}},
+        {"8X,I5,I11,E16.4", {3, -10, 12.5}},
+        {"'x',3X,/,2X,I2,4X", {7}},                  // blanks before a line end and at the end
+        {"5X,'',I3,2/,1X,3('ab'),A4", {5, "name"}},  // empty literal, literal group, repeat /
+        {"F6.1,'|',I3,'|',A2,'|',E9.2", {3, 2.5, 7, "x"}},  // values of the wrong kind
+        {"2x,i3,f6.2,a3", {5, 1.5, "toolong"}},
+    };
+    for (const auto& [layout, values] : cases) {
+        const std::string flat = format_lines(layout, values);
+        std::vector<FormatValue> more = values;
+        more.push_back(values.front());
+        const std::string walked = format_lines(layout, more);
+        EXPECT_EQ(walked.substr(0, flat.size()), flat) << layout;
+        EXPECT_GT(walked.size(), flat.size()) << layout;  // the extra value did start a line
+    }
 }
 
 TEST(ReportWriterLines, TextFields) {
