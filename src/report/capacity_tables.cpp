@@ -106,7 +106,7 @@ std::vector<int> printed_row_indexes(int m, int p) {
 }
 
 void write_result_heading(ReportWriter& report) {
-    report.write("/,/,/,'1',/,10X,22('*'),/,10X,'* COMPUTATION RESULT *',/,10X,22('*')");
+    report.write("/,/,/,'1',/,10X,22('*'),/,10X,'* COMPUTATION RESULT *',/,10X,22('*')"_layout);
 }
 
 void write_plot_header(ReportWriter& plot, const Result& result) {
@@ -116,7 +116,7 @@ void write_plot_header(ReportWriter& plot, const Result& result) {
 }
 
 void write_warnings(ReportWriter& report, std::span<const ResultWarning> warnings) {
-    for (const ResultWarning& w : warnings) report.write("1X,A", {w.text});
+    for (const ResultWarning& w : warnings) report.write("1X,A"_layout, {w.text});
 }
 
 void write_method_table(ReportWriter& report, ReportWriter& plot, const Result& result,

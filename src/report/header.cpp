@@ -46,24 +46,24 @@ void write_banner(ReportWriter& out, const ReportHeading& heading) {
     out.write(
         "5X,73('='),/,/,20X,'  KORVA for Windows, Version ',A12,/,/,20X,'   A Program for "
         "Analyzing the Axial Capacity ',/,20X,'   and Short-term Settlement of Driven Piles ',/,"
-        "20X,'             under Axial Loading. ',/,/,5X,73('='),/,/",
+        "20X,'             under Axial Loading. ',/,/,5X,73('='),/,/"_layout,
         {heading.version_label});
 }
 
 void write_report_header(ReportWriter& report, const ReportHeading& heading, const DateTime& now) {
-    report.write("5X,A,/,5X,A,/", {heading.lines[0], heading.lines[1]});
+    report.write("5X,A,/,5X,A,/"_layout, {heading.lines[0], heading.lines[1]});
     const SplitPath input = split_path(heading.input_name);
     report.write(
-        "5X,'Path to file locations      : ',A,A,/,5X,'Name of input data file     : ',A,A",
+        "5X,'Path to file locations      : ',A,A,/,5X,'Name of input data file     : ',A,A"_layout,
         {input.drive, input.directory, input.name, input.extension});
     const SplitPath output = split_path(heading.report_name);
-    report.write("5X,'Name of output file         : ',A,A", {output.name, output.extension});
+    report.write("5X,'Name of output file         : ',A,A"_layout, {output.name, output.extension});
     const SplitPath plot = split_path(heading.plot_name);
-    report.write("5X,'Name of plot output file    : ',A,A", {plot.name, plot.extension});
+    report.write("5X,'Name of plot output file    : ',A,A"_layout, {plot.name, plot.extension});
     report.write_empty();
-    report.write("5X,73('-'),/,26X,'Time and Date of Analysis',/,5X,73('-'),/");
+    report.write("5X,73('-'),/,26X,'Time and Date of Analysis',/,5X,73('-'),/"_layout);
     if (now.month < 1 || now.month > 12) return;
-    report.write("15X,'Date:  ',A,' ',I2.2,', ',I4,5X,'Time:  ',I2.2,':',I2.2,':',I2.2",
+    report.write("15X,'Date:  ',A,' ',I2.2,', ',I4,5X,'Time:  ',I2.2,':',I2.2,':',I2.2"_layout,
                  {kMonthNames[static_cast<std::size_t>(now.month - 1)], now.day, now.year, now.hour,
                   now.minute, now.second});
 }

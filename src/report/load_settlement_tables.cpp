@@ -20,10 +20,10 @@ void write_notes(ReportWriter& report, bool tension) {
     report.write(
         "/,/,12X,'NOTES:',/,12X,'- AN ASTERISK IS PLACED IN THE END-BEARING COLUMN',/,12X,'  IF "
         "THE TIP RESISTANCE IS CONTROLLED BY THE FRICTION',/,12X,'  OF SOIL PLUG INSIDE AN "
-        "OPEN-ENDED PIPE PILE.',/");
+        "OPEN-ENDED PIPE PILE.',/"_layout);
     if (tension) {
         report.write(
-            "/,12X,'- A NEGATIVE SELF-WEIGHT VALUE IS DUE TO THE',/,12X,'  BOUYANCY EFFECT.',/");
+            "/,12X,'- A NEGATIVE SELF-WEIGHT VALUE IS DUE TO THE',/,12X,'  BOUYANCY EFFECT.',/"_layout);
     }
 }
 
@@ -36,8 +36,9 @@ void write_both(ReportWriter& report, ReportWriter& plot, const Layout& layout,
 }  // namespace
 
 void write_curve_heading(ReportWriter& report, const ResultUnits& u) {
-    report.write("8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'");
-    constexpr std::string_view kUnits = "11X,'NO.',6X,'POINTS',8X,A3,14X,A3,13X,A3,/";
+    report.write(
+        "8X,'T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD ','TRANSFER   PILE MOVEMENT'"_layout);
+    const Layout& kUnits = "11X,'NO.',6X,'POINTS',8X,A3,14X,A3,13X,A3,/"_layout;
     if (u.system == 1) {
         report.write(kUnits, {u.length, "PSI", u.small_length});
     } else {
@@ -59,7 +60,7 @@ void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Resul
     write_notes(report, result.input.tension);
     report.write(
         "/,/,16X,49('*'),/,16X,'* COMPUTE LOAD-DISTRIBUTION AND LOAD-SETTLEMENT *',/,16X,'* "
-        "CURVES FOR AXIAL LOADING                      *',/,16X,49('*'),/,/");
+        "CURVES FOR AXIAL LOADING                      *',/,16X,49('*'),/,/"_layout);
 
     // Curves at the soil layers (block 4).
     write_curve_heading(report, u);
@@ -70,11 +71,11 @@ void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Resul
     }
 
     // The tip curve (block 5).
-    report.write("/,/,/,8X,'TIP   LOAD',8X,'TIP MOVEMENT'");
+    report.write("/,/,/,8X,'TIP   LOAD',8X,'TIP MOVEMENT'"_layout);
     if (english) {
-        report.write("12X,A3,15X,A3,/", {u.force, u.small_length});
+        report.write("12X,A3,15X,A3,/"_layout, {u.force, u.small_length});
     } else if (si) {
-        report.write("12X,A3,15X,A3,/", {u.force, u.length});
+        report.write("12X,A3,15X,A3,/"_layout, {u.force, u.length});
     }
     for (const CurvePoint& p : ls.tip_curve) {
         write_both(report, plot, kTipCurvePoint, {p.load, p.movement});
@@ -89,9 +90,9 @@ void write_load_settlement(ReportWriter& report, ReportWriter& plot, const Resul
     }
 
     // Load-settlement table (block 8).
-    report.write("/,/,/,22X,'LOAD VERSUS SETTLEMENT CURVE',/,22X,28('*')");
-    report.write("/,/,/,8X,'TOP  LOAD     TOP MOVEMENT       TIP  LOAD ',5X,'TIP MOVEMENT'");
-    constexpr std::string_view kTableUnits = "11X,A3,13X,A3,14X,A3,12X,A3";
+    report.write("/,/,/,22X,'LOAD VERSUS SETTLEMENT CURVE',/,22X,28('*')"_layout);
+    report.write("/,/,/,8X,'TOP  LOAD     TOP MOVEMENT       TIP  LOAD ',5X,'TIP MOVEMENT'"_layout);
+    const Layout& kTableUnits = "11X,A3,13X,A3,14X,A3,12X,A3"_layout;
     if (english) {
         report.write(kTableUnits, {u.force, u.small_length, u.force, u.small_length});
     } else if (si) {
@@ -107,7 +108,7 @@ void write_verification_curves(ReportWriter& report, ReportWriter& plot, const R
     if (result.verification.empty()) return;
     report.write(
         "/,/,16X,49('*'),/,16X,'* COMPUTE INTERNALLY-GENERATED LOAD-TRANSFER    *',/,16X,'* "
-        "(t-z) CURVES FOR VERIFICATION                 *',/,16X,49('*'),/,/");
+        "(t-z) CURVES FOR VERIFICATION                 *',/,16X,49('*'),/,/"_layout);
     std::int64_t in_range = 0;
     for (const TzCurve& c : result.verification) in_range += c.in_range ? 1 : 0;
     write_curve_heading(report, result.units);
@@ -118,7 +119,7 @@ void write_verification_curves(ReportWriter& report, ReportWriter& plot, const R
             write_curve(plot, c);
         } else {
             report.write(kCurveHead, {c.number, kCurvePoints, c.depth});
-            report.write("15X,'CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE'");
+            report.write("15X,'CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE'"_layout);
         }
     }
 }

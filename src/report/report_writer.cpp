@@ -935,9 +935,11 @@ void ReportWriter::write(std::string_view layout, std::span<const FormatValue> v
 }
 
 void ReportWriter::write(const Layout& layout, std::initializer_list<FormatValue> values) {
-    lines_written(
-        detail::append_lines_at(line_buffer_, held_, layout.parsed(),
-                                std::span<const FormatValue>(values.begin(), values.size())));
+    write(layout, std::span<const FormatValue>(values.begin(), values.size()));
+}
+
+void ReportWriter::write(const Layout& layout, std::span<const FormatValue> values) {
+    lines_written(detail::append_lines_at(line_buffer_, held_, layout.parsed(), values));
 }
 
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {

@@ -96,10 +96,12 @@ struct LayoutHash {
 
 }  // namespace detail
 
-// A layout parsed once for the whole process. The rows a run writes thousands of times are
-// constants of the table they belong to (`const Layout kRow{"..."}` at namespace scope, parsed
-// when the library is loaded and never changed), so their writes need neither a parse nor a
-// lookup. Every other layout is written by its text and parsed on its first use by a writer.
+// A layout parsed once for the whole process, when the library is loaded, and never changed
+// after: its writes need neither a parse nor a lookup. The rows a run writes thousands of times
+// are constants of the table they belong to (`const Layout kRow{"..."}` at namespace scope); a
+// layout written in one place is written as `report.write("10X,'- ',A"_layout, {...})`, which
+// names the same kind of constant, one per distinct text. Layouts put together at run time are
+// written by their text and parsed on their first use by a writer.
 class Layout {
   public:
     explicit Layout(std::string_view text) : parsed_(detail::parse_layout(text)) {}
@@ -108,6 +110,28 @@ class Layout {
   private:
     detail::ParsedLayout parsed_;
 };
+
+namespace detail {
+
+// The text of a layout as a template argument.
+template <std::size_t N>
+struct LayoutText {
+    std::array<char, N> chars{};
+    constexpr LayoutText(const char (&text)[N]) {  // NOLINT: implicit, from the literal
+        for (std::size_t i = 0; i < N; ++i) chars[i] = text[i];
+    }
+    constexpr std::string_view view() const { return {chars.data(), N - 1}; }
+};
+
+template <LayoutText Text>
+inline const Layout kLayoutOf{Text.view()};
+
+}  // namespace detail
+
+template <detail::LayoutText Text>
+const Layout& operator""_layout() {
+    return detail::kLayoutOf<Text>;
+}
 
 // Formats one write: the lines a layout produces for the values, each ended by '\n'.
 // A layout with no descriptors and no values gives one empty line.
@@ -144,7 +168,8 @@ class ReportWriter {
 
     void write(std::string_view layout, std::initializer_list<FormatValue> values = {});
     void write(std::string_view layout, std::span<const FormatValue> values);
-    void write(const Layout& layout, std::initializer_list<FormatValue> values);
+    void write(const Layout& layout, std::initializer_list<FormatValue> values = {});
+    void write(const Layout& layout, std::span<const FormatValue> values);
     // List-directed integer record: every value right-justified in 12 columns on one line.
     void write_free_integers(std::initializer_list<std::int64_t> values);
     // One empty line.
