@@ -816,6 +816,18 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout
             case FieldKind::LineEnd:
                 *p++ = '\n';
                 break;
+            case FieldKind::Fixed:  // a real under F or E, nearly every field: no second dispatch
+                p = value->kind == FormatValue::Kind::Real
+                        ? put_fixed(p, step.lead, step.width, step.decimals, value->real)
+                        : put_value(p, step.lead, step, *value);
+                ++value;
+                break;
+            case FieldKind::Exponent:
+                p = value->kind == FormatValue::Kind::Real
+                        ? put_exponent(p, step.lead, step.width, step.decimals, value->real)
+                        : put_value(p, step.lead, step, *value);
+                ++value;
+                break;
             default:
                 p = put_value(p, step.lead, step, *value++);
                 break;
