@@ -96,12 +96,13 @@ struct LayoutHash {
 
 }  // namespace detail
 
-// A layout parsed once for the whole process, when the library is loaded, and never changed
-// after: its writes need neither a parse nor a lookup. The rows a run writes thousands of times
-// are constants of the table they belong to (`const Layout kRow{"..."}` at namespace scope); a
-// layout written in one place is written as `report.write("10X,'- ',A"_layout, {...})`, which
-// names the same kind of constant, one per distinct text. Layouts put together at run time are
-// written by their text and parsed on their first use by a writer.
+// A layout parsed once for the whole process and never changed after: its writes need neither
+// a parse nor a lookup. The rows a run writes thousands of times are constants of the table they
+// belong to (`const Layout kRow{"..."}` at namespace scope, parsed when the library is loaded).
+// A layout written in one place is written as `report.write("10X,'- ',A"_layout, {...})`: one
+// constant per distinct text, parsed on its first use in the process (thread-safe), so that a
+// run parses only what it writes and starting the program parses nothing. Layouts put together
+// at run time are written by their text and parsed on their first use by a writer.
 class Layout {
   public:
     explicit Layout(std::string_view text) : parsed_(detail::parse_layout(text)) {}
@@ -113,7 +114,8 @@ class Layout {
 
 namespace detail {
 
-// The text of a layout as a template argument.
+// The text of a layout as a template argument: each distinct text instantiates operator""_layout
+// anew, with a constant of its own.
 template <std::size_t N>
 struct LayoutText {
     std::array<char, N> chars{};
@@ -123,14 +125,12 @@ struct LayoutText {
     constexpr std::string_view view() const { return {chars.data(), N - 1}; }
 };
 
-template <LayoutText Text>
-inline const Layout kLayoutOf{Text.view()};
-
 }  // namespace detail
 
 template <detail::LayoutText Text>
 const Layout& operator""_layout() {
-    return detail::kLayoutOf<Text>;
+    static const Layout layout{Text.view()};
+    return layout;
 }
 
 // Formats one write: the lines a layout produces for the values, each ended by '\n'.

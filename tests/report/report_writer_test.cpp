@@ -367,6 +367,19 @@ TEST(ReportWriterStream, CachesLayoutsByTextNotByAddress) {
     EXPECT_EQ(out.str(), "  1\n    2\n  3.25\n");
 }
 
+TEST(ReportWriterStream, LayoutLiteralsAreParsedOncePerText) {
+    // One constant per distinct text, whichever call names it; it writes what the text does.
+    const Layout& first = "5X,A,F6.2"_layout;
+    EXPECT_EQ(&first, &"5X,A,F6.2"_layout);
+    EXPECT_NE(&first, &"5X,A,F6.1"_layout);
+    std::ostringstream out;
+    ReportWriter writer(out);
+    writer.write("5X,A,F6.2"_layout, {"x", 0.125});
+    writer.write("5X,A,F6.2", {"x", 0.125});
+    writer.write("/,'end'"_layout);
+    EXPECT_EQ(out.str(), "     x  0.12\n     x  0.12\n\nend\n");
+}
+
 TEST(ReportWriterStream, FreeFormatIntegers) {
     std::ostringstream out;
     ReportWriter writer(out);
