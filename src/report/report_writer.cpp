@@ -1,5 +1,6 @@
 // Report writer: layouts in the field notation are parsed once into field specs, then a write
-// walks the specs, one writer per descriptor kind.
+// walks the specs, one writer per descriptor kind. A layout without groups is also kept as a flat
+// list of fields, which a write whose values fill it exactly (every table row) takes instead.
 //
 // The output follows the record structure of formatted Fortran output, byte for byte as gfortran
 // writes it:
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <streambuf>
 #include <system_error>
@@ -35,6 +37,7 @@ constexpr int kMaxNumber = 99999;  // counts and widths
 constexpr int kMaxDecimals = 255;  // d of F and E, m of I
 constexpr int kMaxGroupDepth = 16;
 constexpr std::size_t kMaxFlatSteps = 256;  // longer layouts are walked with their groups
+constexpr std::size_t kMaxFlatLead = std::numeric_limits<std::uint32_t>::max();
 
 std::size_t to_size(int n) {
     return static_cast<std::size_t>(n);
@@ -675,6 +678,7 @@ class LayoutParser {
             switch (spec.kind) {
                 case FieldKind::Blanks:
                     lead += to_size(spec.count);
+                    if (lead > kMaxFlatLead) return;  // beyond a step's count of blanks
                     break;
                 case FieldKind::GroupOpen:
                 case FieldKind::Literal: {
