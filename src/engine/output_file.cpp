@@ -20,6 +20,9 @@ namespace {
 
 // A report is written in a few large writes rather than many small ones.
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+// Text at least this long that finds the buffer empty goes straight to the file: the report's
+// writers hand over whole blocks of lines, and copying them would only touch the buffer's pages.
+constexpr std::size_t kDirectSize = kBufferSize / 8;
 
 #if defined(_WIN32)
 // Windows has no advisory lock: the file is opened denying other writers, which has the same
@@ -94,7 +97,6 @@ std::optional<std::string> OutputFile::open(const std::filesystem::path& path) {
     discard();
     error_ = 0;
     stream_.clear();
-    if (!buffer_) buffer_.reset(new char[kBufferSize]);
     bool held_by_other = false;
     errno = 0;
     fd_ = open_locked(path, held_by_other);
@@ -102,7 +104,7 @@ std::optional<std::string> OutputFile::open(const std::filesystem::path& path) {
         if (held_by_other) return std::string("another run is writing it");
         return system_reason(errno);
     }
-    setp(buffer_.get(), buffer_.get() + kBufferSize);
+    if (buffer_) setp(buffer_.get(), buffer_.get() + kBufferSize);
     return std::nullopt;
 }
 
@@ -130,8 +132,15 @@ bool OutputFile::flush_buffer() {
     return fd_ >= 0 && write_all(buffer_.get(), count);
 }
 
+// The buffer is allocated when the first short text is to be kept in it, and then kept.
+void OutputFile::use_buffer() {
+    if (!buffer_) buffer_.reset(new char[kBufferSize]);
+    setp(buffer_.get(), buffer_.get() + kBufferSize);
+}
+
 int OutputFile::overflow(int c) {
     if (!flush_buffer()) return traits_type::eof();
+    if (!buffer_) use_buffer();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -143,11 +152,13 @@ std::streamsize OutputFile::xsputn(const char* text, std::streamsize count) {
     if (error_ != 0 || fd_ < 0) return 0;
     auto left = static_cast<std::size_t>(count);
     // A block at least as large as the buffer goes straight to the file, after what is buffered,
-    // without a copy.
-    if (left >= kBufferSize) {
+    // without a copy; so does a shorter one that finds the buffer empty.
+    const bool empty = pptr() == pbase();
+    if (left >= kBufferSize || (empty && left >= kDirectSize)) {
         if (!flush_buffer() || !write_all(text, left)) return 0;
         return count;
     }
+    if (!buffer_) use_buffer();
     while (left > 0) {
         const auto room = static_cast<std::size_t>(epptr() - pptr());
         if (room == 0) {

@@ -42,11 +42,12 @@ class OutputFile : private std::streambuf {
     std::streamsize xsputn(const char* text, std::streamsize count) override;
     int sync() override;
     bool flush_buffer();
+    void use_buffer();
     bool write_all(const char* text, std::size_t count);
 
     int fd_ = -1;
     int error_ = 0;  // errno of the first failed write, 0 while all went well
-    // Allocated on the first open and kept, never zeroed: only what a run wrote is read.
+    // Allocated for the first short text and kept, never zeroed: only what a run wrote is read.
     std::unique_ptr<char[]> buffer_;
     std::ostream stream_;
 };

@@ -132,6 +132,8 @@ std::vector<double> tip_movements(const AnalysisModel& m) {
 std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
     std::vector<TransferCurve> curves;
     const int n = std::clamp(m.layer_count, 0, kMaxSoilPoints);
+    // Reserved whole: a vector grown by doubling touches twice the memory it ends with.
+    curves.reserve(3 * static_cast<std::size_t>(std::max(n - 1, 0)));
     const double shift = std::cos(m.batter_angle) * m.stickup_length;
     const double offset = english(m) ? kCurveOffsetInches / 12.0 : kCurveOffsetMetres;
     for (int j = 1; j + 1 <= n; ++j) {
@@ -162,6 +164,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
 std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const SettlementGeometry& g) {
     std::vector<TransferCurve> curves;
     const int n = g.segment_count;
+    curves.reserve(static_cast<std::size_t>(std::max(n, 0)));
     const double shift = g.cosine * m.stickup_length;
     const bool stickup = m.stickup_length > kStickupTolerance;
     for (int k = 1; k <= n; ++k) {

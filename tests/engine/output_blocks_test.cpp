@@ -64,5 +64,29 @@ TEST(OutputBlocks, AFileWrittenInBlocksHoldsEveryLine) {
                      read_file(work.path() / "lines.out"));
 }
 
+// Texts of every size class in turn: single characters (no buffer yet), short texts kept in the
+// buffer, texts of 8 KiB and more that find it empty or not, blocks of 64 KiB and more. The file
+// is opened twice, so that the second time finds a buffer from the first.
+TEST(OutputBlocks, TextsOfEverySizeReachTheFileInOrder) {
+    WorkDir work("output-sizes");
+    OutputFile file;
+    const std::size_t sizes[] = {1, 8191, 8192, 10, 9000, 65536, 0, 70000, 3, 20000, 65535, 1};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(file.open(work.path() / "sizes.out"));
+        std::string expected;
+        char fill = 'a';
+        file.stream().put('<');
+        expected += '<';
+        for (const std::size_t size : sizes) {
+            const std::string text(size, fill++);
+            file.stream() << text;
+            file.stream().put('|');
+            expected += text + '|';
+        }
+        EXPECT_FALSE(file.close());
+        expect_same_file("sizes.out", expected, read_file(work.path() / "sizes.out"));
+    }
+}
+
 }  // namespace
 }  // namespace korva::testing
