@@ -25,6 +25,7 @@
 #endif
 #include "cli/init_job.hpp"
 #include "cli/pictures.hpp"
+#include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
 #include "korva/export.hpp"
@@ -357,6 +358,11 @@ int init_command(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? std::string() : args[0];
+    // A command that makes one run (run, plot, demo, or a folder or file alone) gets the heap on
+    // large pages; a batch's workers have heaps of their own.
+    const bool one_run = (command.empty() || command[0] != '-') && command != "batch" &&
+                         command != "cpt" && command != "init" && command != "help";
+    if (one_run) korva::cli::prepare_run_memory();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;

@@ -1,0 +1,55 @@
+// After the preparation for one run, the blocks a run allocates lie on the part of the heap that
+// is offered large pages: from a 2 MiB boundary up, in a mapping marked for huge pages ("hg").
+#include "cli/run_memory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace korva::testing {
+namespace {
+
+// The VmFlags line of the mapping of /proc/self/smaps that holds `address`, or "".
+std::string mapping_flags(std::uintptr_t address) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t low = 0, high = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> low >> dash >> high && dash == '-') {
+            inside = low <= address && address < high;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(RunMemory, ARunsBlocksLieOnPagesOfferedAsLarge) {
+#if !defined(__linux__) || !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap is prepared with the GNU C library on Linux only";
+#else
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    }
+    cli::prepare_run_memory();
+    // A model-sized block and a small one, as a run's first allocations are.
+    const std::unique_ptr<char[]> model(new char[648 * 1024]);
+    const std::unique_ptr<char[]> line(new char[256]);
+    for (const char* block : {model.get(), line.get()}) {
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        EXPECT_NE(mapping_flags(address).find(" hg"), std::string::npos)
+            << "block at " << std::hex << address << ": " << mapping_flags(address);
+    }
+#endif
+}
+
+}  // namespace
+}  // namespace korva::testing
