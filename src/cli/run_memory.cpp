@@ -14,6 +14,9 @@
 #if !defined(KORVA_RUN_MEMORY) && defined(__linux__) && defined(__GLIBC__)
 #define KORVA_RUN_MEMORY 1
 #endif
+#if !defined(KORVA_RUN_MEMORY)
+#define KORVA_RUN_MEMORY 0
+#endif
 
 #if KORVA_RUN_MEMORY
 #include <malloc.h>
@@ -72,5 +75,9 @@ void prepare_run_memory() {
 void prepare_run_memory() {}
 
 #endif
+
+bool run_memory_supported() {
+    return KORVA_RUN_MEMORY != 0;
+}
 
 }  // namespace korva::cli

@@ -10,4 +10,8 @@ namespace korva::cli {
 // or the kernel cannot do it; nothing is ever given back to the system before the process ends.
 void prepare_run_memory();
 
+// Whether this build prepares the heap at all: with the GNU C library on Linux, not under the
+// sanitizers (their allocator is not the C library's heap).
+bool run_memory_supported();
+
 }  // namespace korva::cli

@@ -33,9 +33,9 @@ std::string mapping_flags(std::uintptr_t address) {
 }
 
 TEST(RunMemory, ARunsBlocksLieOnPagesOfferedAsLarge) {
-#if !defined(__linux__) || !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the heap is prepared with the GNU C library on Linux only";
-#else
+    if (!cli::run_memory_supported()) {
+        GTEST_SKIP() << "the heap is prepared with the GNU C library on Linux only";
+    }
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
         GTEST_SKIP() << "this kernel has no transparent huge pages";
     }
@@ -48,7 +48,6 @@ TEST(RunMemory, ARunsBlocksLieOnPagesOfferedAsLarge) {
         EXPECT_NE(mapping_flags(address).find(" hg"), std::string::npos)
             << "block at " << std::hex << address << ": " << mapping_flags(address);
     }
-#endif
 }
 
 }  // namespace
