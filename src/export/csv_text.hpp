@@ -16,7 +16,7 @@ class CsvText {
     explicit CsvText(TextOut& out) : out_(out) {}
 
     CsvText& number(double value) {
-        out_.advance(shortest_digits(field(32), value));
+        out_.advance(out_.digits(field(32), value));
         return *this;
     }
     // A field already formatted (a value repeated on many rows, formatted once).

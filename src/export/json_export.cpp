@@ -57,7 +57,7 @@ class JsonOut {
             out_.append("null");
             return;
         }
-        char* end = shortest_digits(at, number);
+        char* end = out_.digits(at, number);
         bool plain = true;
         for (const char* c = at; c != end; ++c) plain = plain && *c != '.' && *c != 'e';
         if (plain) {
@@ -183,8 +183,7 @@ void echo_soil(JsonOut& j, const std::vector<EchoSoilPoint>& soil) {
     j.column("bearing_limit_unset", soil, [](const P& p) { return p.bearing_limit_unset; });
     j.column("undrained_shear_strength", soil,
              [](const P& p) { return p.undrained_shear_strength; });
-    j.column("remolded_shear_strength", soil,
-             [](const P& p) { return p.remolded_shear_strength; });
+    j.column("remolded_shear_strength", soil, [](const P& p) { return p.remolded_shear_strength; });
     j.column("blow_count", soil, [](const P& p) { return p.blow_count; });
     j.column("plasticity_index", soil, [](const P& p) { return p.plasticity_index; });
     j.column("cpt_qc", soil, [](const P& p) { return p.cpt_qc; });
@@ -194,8 +193,7 @@ void echo_soil(JsonOut& j, const std::vector<EchoSoilPoint>& soil) {
     j.column("lrfd_bearing_factor", soil, [](const P& p) { return p.lrfd_bearing_factor; });
     j.column("z_peak", soil, [](const P& p) { return p.z_peak; });
     j.column("t_residual", soil, [](const P& p) { return p.t_residual; });
-    j.column("program_bearing_factor", soil,
-             [](const P& p) { return p.program_bearing_factor; });
+    j.column("program_bearing_factor", soil, [](const P& p) { return p.program_bearing_factor; });
     j.column("fhwa_nq", soil, [](const P& p) { return p.fhwa_nq; });
     j.column("usace_nq", soil, [](const P& p) { return p.usace_nq; });
     j.end_object();

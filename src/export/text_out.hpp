@@ -5,8 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -28,6 +30,48 @@ inline char* shortest_digits(char* digits, double value) {
     }
     return std::to_chars(digits, digits + 32, value).ptr;
 }
+
+// The shortest texts of the doubles written last, by their bits: a direct-mapped table that
+// remembers one text per slot. The tables repeat many values (the segment positions for every
+// tip movement, the tip depth and plug length of a penetration for every method); a text found
+// here costs a copy instead of a conversion (~600 instructions). Whole numbers are cheaper to
+// convert than to look up and stay out of it.
+class NumberMemo {
+  public:
+    NumberMemo() : slots_(std::make_unique_for_overwrite<Slot[]>(kSlots)) {
+        for (std::size_t i = 0; i < kSlots; ++i) slots_[i].bits = kEmpty;
+    }
+
+    char* digits(char* at, double value) {
+        if (value > -1.0e5 && value < 1.0e5 &&
+            static_cast<double>(static_cast<long>(value)) == value) {
+            return shortest_digits(at, value);
+        }
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+        if (slot.bits == bits) {
+            std::memcpy(at, slot.text, sizeof slot.text);
+            return at + slot.size;
+        }
+        char* end = std::to_chars(at, at + 32, value).ptr;
+        slot.bits = bits;
+        slot.size = static_cast<unsigned char>(end - at);
+        std::memcpy(slot.text, at, sizeof slot.text);
+        return end;
+    }
+
+  private:
+    static constexpr int kSlotBits = 11;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001u;  // a NaN no writer produces
+    // The longest shortest text of a double is 24 characters ("-2.2250738585072014e-308").
+    struct Slot {
+        std::uint64_t bits;
+        unsigned char size;
+        char text[24];
+    };
+    std::unique_ptr<Slot[]> slots_;
+};
 
 class TextOut {
   public:
@@ -55,7 +99,9 @@ class TextOut {
         std::memcpy(room(text.size()), text.data(), text.size());
         used_ += text.size();
     }
-    void number(double value) { advance(shortest_digits(room(32), value)); }
+    void number(double value) { advance(digits(room(32), value)); }
+    // The shortest text of `value` at `at` (32 characters); returns its end.
+    char* digits(char* at, double value) { return memo_.digits(at, value); }
     void integer(long long value) {
         char* at = room(24);
         advance(std::to_chars(at, at + 24, value).ptr);
@@ -89,6 +135,7 @@ class TextOut {
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     std::ofstream* file_ = nullptr;
+    NumberMemo memo_;
 };
 
 }  // namespace korva::exporting
