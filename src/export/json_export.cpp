@@ -12,6 +12,7 @@
 #include "korva/export.hpp"
 
 #if KORVA_HAVE_JSON
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -47,7 +48,7 @@ class JsonOut {
     void begin_array() { open('['); }
     void end_array() { close(']'); }
 
-    // Shortest text that reads back to the same double. A number without a fraction or an
+    // Shortest text that reads back to the same double. A whole number written without an
     // exponent would read back as an integer: ".0" keeps it a float. NaN and infinities have no
     // JSON form: null.
     void value(double number) {
@@ -58,9 +59,7 @@ class JsonOut {
             return;
         }
         char* end = out_.digits(at, number);
-        bool plain = true;
-        for (const char* c = at; c != end; ++c) plain = plain && *c != '.' && *c != 'e';
-        if (plain) {
+        if (std::trunc(number) == number && std::find(at, end, 'e') == end) {
             *end++ = '.';
             *end++ = '0';
         }
