@@ -38,8 +38,10 @@ inline char* shortest_digits(char* digits, double value) {
 // convert than to look up and stay out of it.
 class NumberMemo {
   public:
+    // Every slot starts as the text of 0.0 ("0"): never looked up (a whole number), and right
+    // if it were, so no bit pattern can find a slot that holds no text.
     NumberMemo() : slots_(std::make_unique_for_overwrite<Slot[]>(kSlots)) {
-        for (std::size_t i = 0; i < kSlots; ++i) slots_[i].bits = kEmpty;
+        for (std::size_t i = 0; i < kSlots; ++i) slots_[i] = Slot{0, 1, {'0'}};
     }
 
     char* digits(char* at, double value) {
@@ -63,7 +65,6 @@ class NumberMemo {
   private:
     static constexpr int kSlotBits = 11;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001u;  // a NaN no writer produces
     // The longest shortest text of a double is 24 characters ("-2.2250738585072014e-308").
     struct Slot {
         std::uint64_t bits;
