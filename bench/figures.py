@@ -15,7 +15,7 @@
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
   writers       the CSV writer and the JSON writer on the maximal case's result, each against
                 the run that made it (korva_bench in process, files included, medians of
-                WRITER_REPEAT repetitions)                                   target <= 0.33
+                WRITER_REPEAT repetitions interleaved at random)             target <= 0.33
 
 Usage: figures.py [--bench-build DIR] [--fuzz-build DIR] [--only NAME,...] [--work-dir DIR]
 The work directories of every figure (and korva_bench's scratch copies) go under --work-dir,
@@ -230,6 +230,9 @@ class Figures:
         repeat = env_int("WRITER_REPEAT", 15)
         run = subprocess.run([binary, "--benchmark_filter=^(run|csv|json)/maximal/",
                               f"--benchmark_repetitions={repeat}",
+                              # repetitions in random order, so a change of load on a shared
+                              # machine falls on the run and the writers alike
+                              "--benchmark_enable_random_interleaving=true",
                               "--benchmark_report_aggregates_only", f"--benchmark_out={out}",
                               "--benchmark_out_format=json"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
