@@ -51,6 +51,7 @@ void capacity_csv(const Result& result, CsvText& csv) {
     csv.text(with_unit("plug_length", u.length)).text(with_unit("unit_side_friction", u.stress));
     csv.end_row();
     for (const MethodCapacity& m : result.methods) {
+        const std::string name = CsvText::field_text(m.name);
         std::size_t next_printed = 0;  // printed_rows rise: walk them beside the rows
         for (std::size_t k = 0; k < m.rows.size(); ++k) {
             while (next_printed < result.printed_rows.size() &&
@@ -60,7 +61,7 @@ void capacity_csv(const Result& result, CsvText& csv) {
             const bool printed = m.printed && next_printed < result.printed_rows.size() &&
                                  static_cast<std::size_t>(result.printed_rows[next_printed]) == k;
             const CapacityRow& r = m.rows[k];
-            csv.integer(m.id).text(m.name).integer(static_cast<long long>(k + 1));
+            csv.integer(m.id).formatted(name).integer(static_cast<long long>(k + 1));
             csv.integer(printed ? 1 : 0);
             csv.number(r.length_below_ground).number(r.tip_depth).number(r.skin_friction);
             csv.number(r.end_bearing).number(r.ultimate).integer(r.plugged ? 1 : 0);

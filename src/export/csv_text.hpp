@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "export/text_out.hpp"
@@ -32,6 +33,8 @@ class CsvText {
         return *this;
     }
     CsvText& text(std::string_view value);
+    // A text as its field reads (quoted when it must be), for a text repeated on many rows.
+    static std::string field_text(std::string_view value);
     CsvText& empty() {
         out_.advance(field(0));
         return *this;
@@ -59,16 +62,21 @@ class CsvText {
     bool row_start_ = true;
 };
 
+inline std::string CsvText::field_text(std::string_view value) {
+    std::string field(value);
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) return field;
+    field = '"';
+    for (char c : value) {
+        if (c == '"') field.push_back('"');
+        field.push_back(c);
+    }
+    field.push_back('"');
+    return field;
+}
+
 inline CsvText& CsvText::text(std::string_view value) {
     if (value.find_first_of(",\"\r\n") == std::string_view::npos) return formatted(value);
-    out_.advance(field(0));
-    out_.put('"');
-    for (char c : value) {
-        if (c == '"') out_.put('"');
-        out_.put(c);
-    }
-    out_.put('"');
-    return *this;
+    return formatted(field_text(value));
 }
 
 }  // namespace korva::exporting
