@@ -45,11 +45,12 @@ python: build
 # own; BENCH_ARGS passes options, e.g. BENCH_ARGS=--benchmark_filter=maximal. Then the speed
 # figures against their targets (bench/figures.py): the floor ratio, the instruction count
 # (Debian: valgrind), the batch speed-ups, the fuzz targets' rate (a Clang fuzz build in
-# build-fuzz, made here when clang++ is there) and the demo in process. FIGURES picks some of
-# them, e.g. FIGURES=ratio,instructions; BENCH_DIR=/dev/shm puts their work files in memory.
+# build-fuzz, made here when clang++ is there), the demo in process and the CSV and JSON writers
+# against the run. FIGURES picks some of them, e.g. FIGURES=ratio,instructions;
+# BENCH_DIR=/dev/shm puts their work files in memory.
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
-FIGURES ?= ratio,instructions,batch,fuzz,demo
+FIGURES ?= ratio,instructions,batch,fuzz,demo,writers
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_PYTHON=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)

@@ -13,13 +13,16 @@
   fuzz          runs per second of each fuzz target (sanitizer build, one process), for
                 FUZZ_SECONDS seconds from the seed corpus                    target >= 1000
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
+  writers       the CSV writer and the JSON writer on the maximal case's result, each against
+                the run that made it (korva_bench in process, files included, medians of
+                WRITER_REPEAT repetitions interleaved at random)             target <= 0.33
 
 Usage: figures.py [--bench-build DIR] [--fuzz-build DIR] [--only NAME,...] [--work-dir DIR]
 The work directories of every figure (and korva_bench's scratch copies) go under --work-dir,
 by default the system's temporary directory. Where that is a disk that discards freed blocks
 online, replacing an output waits for the device; --work-dir=/dev/shm measures without the disk.
 Environment: ROUNDS (interleaved pairs, default 41), REPEAT (batches per worker count,
-default 3), FUZZ_SECONDS (default 10), MAXIMAL_JOBS (256), SMALL_JOBS (2000).
+default 3), FUZZ_SECONDS (default 10), MAXIMAL_JOBS (256), SMALL_JOBS (2000), WRITER_REPEAT (15).
 A figure whose tool is missing (valgrind, the fuzz build) is reported as skipped.
 """
 
@@ -219,6 +222,47 @@ class Figures:
                 return self.row(name, f"{value:.3f}", target, value < 1.0, "median of 5")
         self.skip(name, target, "no median in korva_bench's output")
 
+    def writers(self):
+        target = "<= 0.33"
+        names = {"csv": "CSV writer / maximal run", "json": "JSON writer / maximal run"}
+        binary = os.path.join(self.bench, "bench", "korva_bench")
+        out = os.path.join(self.work, "writers.json")
+        repeat = env_int("WRITER_REPEAT", 15)
+        run = subprocess.run([binary, "--benchmark_filter=^(run|csv|json)/maximal/",
+                              f"--benchmark_repetitions={repeat}",
+                              # repetitions in random order, so a change of load on a shared
+                              # machine falls on the run and the writers alike
+                              "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only", f"--benchmark_out={out}",
+                              "--benchmark_out_format=json"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, TMPDIR=self.work))
+        if run.returncode != 0:
+            for name in names.values():
+                self.skip(name, target, f"korva_bench exited with {run.returncode}")
+            return
+        with open(out) as f:
+            entries = json.load(f)["benchmarks"]
+        medians = {}
+        for entry in entries:
+            if entry.get("aggregate_name") == "median":
+                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
+                kind = entry["run_name"].split("/")[0]
+                medians[kind] = (entry["real_time"] * scale, entry["cpu_time"] * scale)
+        if "run" not in medians:
+            for name in names.values():
+                self.skip(name, target, "no maximal case in korva_bench's output")
+            return
+        for kind, name in names.items():
+            if kind not in medians:
+                self.skip(name, target, f"no {kind}/maximal in korva_bench's output")
+                continue
+            wall = medians[kind][0] / medians["run"][0]
+            cpu = medians[kind][1] / medians["run"][1]
+            self.row(name, f"{wall:.2f}", target, wall <= 0.33,
+                     f"{medians[kind][0]:.2f} ms against {medians['run'][0]:.2f} ms, CPU "
+                     f"{cpu:.2f}, medians of {repeat}")
+
     def print(self):
         print()
         print(f"{'figure':46} {'measured':>9} {'target':>8}  result")
@@ -231,12 +275,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bench-build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--fuzz-build", default=os.path.join(ROOT, "build-fuzz"))
-    parser.add_argument("--only", default="ratio,instructions,batch,fuzz,demo")
+    parser.add_argument("--only", default="ratio,instructions,batch,fuzz,demo,writers")
     parser.add_argument("--work-dir", default=None,
                         help="where the work directories go (default: the temporary directory)")
     args = parser.parse_args()
     chosen = [name.strip() for name in args.only.split(",") if name.strip()]
-    known = ["ratio", "instructions", "batch", "fuzz", "demo"]
+    known = ["ratio", "instructions", "batch", "fuzz", "demo", "writers"]
     unknown = [name for name in chosen if name not in known]
     if unknown:
         parser.error(f"unknown figure {', '.join(unknown)} (known: {', '.join(known)})")

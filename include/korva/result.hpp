@@ -180,6 +180,7 @@ struct EchoSectionRow {
 // Everything else the INPUT INFORMATION section of the report shows, after the model is
 // completed (the section area computed from the geometry where it was not given).
 struct InputEcho {
+    bool captured = false;                   // the input passed its checks: the fields are set
     std::array<std::string, 3> title_lines;  // as read, blank-padded
     int reduced_unit_values = 0;             // 1: reduced unit values feed the t-z curves
     int usace_critical_depth_option = 0;     // 0 density, 1 stress 3,500 psf, 2 user depth

@@ -127,8 +127,17 @@ class Result:
 
     @property
     def input(self) -> dict:
-        """Key values of the input as the engine read them (pile length, diameters, soil...)."""
+        """Key values of the input as the engine read them (pile length, diameters, soil...);
+        under "echo" the rest of the report's input echo (None when the input checks stopped
+        the run): options, section areas and every soil column with the bearing capacity
+        factors the engine derives from the friction angle."""
         return self._raw.input
+
+    @property
+    def heading(self) -> dict:
+        """The report's banner and header as the control file gives them: version_label,
+        lines (its two heading lines), input_name, report_name, plot_name."""
+        return self._raw.heading
 
     # -- capacity ------------------------------------------------------------------------------
 

@@ -169,6 +169,83 @@ py::dict load_settlement(const korva::LoadSettlementResult& ls) {
     return d;
 }
 
+// The rest of the input echo: None when the run stopped at the input checks, before it.
+py::object input_echo(const korva::InputEcho& e) {
+    if (!e.captured) return py::none();
+    using Soil = korva::EchoSoilPoint;
+    using Row = korva::EchoSectionRow;
+    py::dict d;
+    d["title_lines"] = py::make_tuple(latin1(e.title_lines[0]), latin1(e.title_lines[1]),
+                                      latin1(e.title_lines[2]));
+    d["reduced_unit_values"] = e.reduced_unit_values;
+    d["usace_critical_depth_option"] = e.usace_critical_depth_option;
+    d["usace_critical_depth"] = e.usace_critical_depth;
+    d["usace_long_pile"] = e.usace_long_pile;
+    d["icp_clay_drained"] = e.icp_clay_drained;
+    d["tension_factor"] = e.tension_factor;
+    d["pile_perimeter"] = e.pile_perimeter;
+    d["tip_area"] = e.tip_area;
+    d["taper_angle"] = e.taper_angle;
+    d["elastic_modulus"] = e.elastic_modulus;
+    d["section_area_mode"] = e.section_area_mode;
+    d["section_area"] = e.section_area;
+    d["section_distance"] = column(e.sections, [](const Row& r) { return r.distance; });
+    d["section_areas"] = column(e.sections, [](const Row& r) { return r.area; });
+    d["end_section_length"] = e.end_section_length;
+    d["end_section_inside_diameter"] = e.end_section_inside_diameter;
+    py::dict soil;
+    soil["depth"] = column(e.soil, [](const Soil& p) { return p.depth; });
+    soil["soil_type"] = column(e.soil, [](const Soil& p) { return p.soil_type; });
+    soil["earth_pressure_coef"] =
+        column(e.soil, [](const Soil& p) { return p.earth_pressure_coef; });
+    soil["effective_unit_weight"] =
+        column(e.soil, [](const Soil& p) { return p.effective_unit_weight; });
+    soil["friction_angle"] = column(e.soil, [](const Soil& p) { return p.friction_angle; });
+    soil["bearing_factor"] = column(e.soil, [](const Soil& p) { return p.bearing_factor; });
+    soil["max_unit_friction"] = column(e.soil, [](const Soil& p) { return p.max_unit_friction; });
+    soil["max_unit_bearing"] = column(e.soil, [](const Soil& p) { return p.max_unit_bearing; });
+    py::array_t<bool> friction_unset(static_cast<py::ssize_t>(e.soil.size()));
+    py::array_t<bool> bearing_unset(static_cast<py::ssize_t>(e.soil.size()));
+    for (std::size_t i = 0; i < e.soil.size(); ++i) {
+        friction_unset.mutable_data()[i] = e.soil[i].friction_limit_unset;
+        bearing_unset.mutable_data()[i] = e.soil[i].bearing_limit_unset;
+    }
+    soil["friction_limit_unset"] = friction_unset;
+    soil["bearing_limit_unset"] = bearing_unset;
+    soil["undrained_shear_strength"] =
+        column(e.soil, [](const Soil& p) { return p.undrained_shear_strength; });
+    soil["remolded_shear_strength"] =
+        column(e.soil, [](const Soil& p) { return p.remolded_shear_strength; });
+    soil["blow_count"] = column(e.soil, [](const Soil& p) { return p.blow_count; });
+    soil["plasticity_index"] = column(e.soil, [](const Soil& p) { return p.plasticity_index; });
+    soil["cpt_qc"] = column(e.soil, [](const Soil& p) { return p.cpt_qc; });
+    soil["unit_skin_friction"] = column(e.soil, [](const Soil& p) { return p.unit_skin_friction; });
+    soil["unit_end_bearing"] = column(e.soil, [](const Soil& p) { return p.unit_end_bearing; });
+    soil["lrfd_friction_factor"] =
+        column(e.soil, [](const Soil& p) { return p.lrfd_friction_factor; });
+    soil["lrfd_bearing_factor"] =
+        column(e.soil, [](const Soil& p) { return p.lrfd_bearing_factor; });
+    soil["z_peak"] = column(e.soil, [](const Soil& p) { return p.z_peak; });
+    soil["t_residual"] = column(e.soil, [](const Soil& p) { return p.t_residual; });
+    soil["program_bearing_factor"] =
+        column(e.soil, [](const Soil& p) { return p.program_bearing_factor; });
+    soil["fhwa_nq"] = column(e.soil, [](const Soil& p) { return p.fhwa_nq; });
+    soil["usace_nq"] = column(e.soil, [](const Soil& p) { return p.usace_nq; });
+    d["soil"] = soil;
+    return d;
+}
+
+// The banner's version label, the control file's two heading lines and its file names.
+py::dict report_heading(const korva::ReportHeading& h) {
+    py::dict d;
+    d["version_label"] = latin1(h.version_label);
+    d["lines"] = py::make_tuple(latin1(h.lines[0]), latin1(h.lines[1]));
+    d["input_name"] = latin1(h.input_name);
+    d["report_name"] = latin1(h.report_name);
+    d["plot_name"] = latin1(h.plot_name);
+    return d;
+}
+
 py::dict input_summary(const korva::InputSummary& in) {
     py::dict d;
     d["titles"] = py::make_tuple(latin1(in.titles[0]), latin1(in.titles[1]), latin1(in.titles[2]));
@@ -195,6 +272,7 @@ py::dict input_summary(const korva::InputSummary& in) {
     d["soil_table_option"] = in.soil_table_option;
     d["plug_option"] = in.plug_option;
     d["tension"] = in.tension;
+    d["echo"] = input_echo(in.echo);
     return d;
 }
 
@@ -337,6 +415,8 @@ PYBIND11_MODULE(_korva, m) {
         .def_property_readonly("tension", [](const korva::Result& r) { return r.input.tension; })
         .def_property_readonly("input",
                                [](const korva::Result& r) { return input_summary(r.input); })
+        .def_property_readonly("heading",
+                               [](const korva::Result& r) { return report_heading(r.heading); })
         .def_property_readonly("methods",
                                [](const korva::Result& r) {
                                    py::list out;

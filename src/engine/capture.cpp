@@ -136,6 +136,7 @@ EchoSoilPoint echo_point(const SoilLayer& layer) {
 }  // namespace
 
 void capture_input_echo(const AnalysisModel& m, InputEcho& echo) {
+    echo.captured = true;
     echo.title_lines = m.title_lines;
     echo.reduced_unit_values = m.reduced_unit_values;
     echo.usace_critical_depth_option = m.usace_critical_depth_option;

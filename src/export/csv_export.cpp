@@ -41,14 +41,8 @@ std::string column_stem(std::string_view name) {
 
 namespace {
 
-// About 12 characters per number: sizes the text once instead of growing it.
-constexpr std::size_t kBytesPerNumber = 12;
-
-std::string capacity_csv(const Result& result) {
+void capacity_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
-    std::size_t rows = 0;
-    for (const MethodCapacity& m : result.methods) rows += m.rows.size();
-    CsvText csv((rows + 1) * 12 * kBytesPerNumber);
     csv.text("method_id").text("method").text("penetration").text("printed");
     csv.text(with_unit("length_below_ground", u.length)).text(with_unit("tip_depth", u.length));
     csv.text(with_unit("skin_friction", u.force));
@@ -57,6 +51,7 @@ std::string capacity_csv(const Result& result) {
     csv.text(with_unit("plug_length", u.length)).text(with_unit("unit_side_friction", u.stress));
     csv.end_row();
     for (const MethodCapacity& m : result.methods) {
+        const std::string name = CsvText::field_text(m.name);
         std::size_t next_printed = 0;  // printed_rows rise: walk them beside the rows
         for (std::size_t k = 0; k < m.rows.size(); ++k) {
             while (next_printed < result.printed_rows.size() &&
@@ -66,7 +61,7 @@ std::string capacity_csv(const Result& result) {
             const bool printed = m.printed && next_printed < result.printed_rows.size() &&
                                  static_cast<std::size_t>(result.printed_rows[next_printed]) == k;
             const CapacityRow& r = m.rows[k];
-            csv.integer(m.id).text(m.name).integer(static_cast<long long>(k + 1));
+            csv.integer(m.id).formatted(name).integer(static_cast<long long>(k + 1));
             csv.integer(printed ? 1 : 0);
             csv.number(r.length_below_ground).number(r.tip_depth).number(r.skin_friction);
             csv.number(r.end_bearing).number(r.ultimate).integer(r.plugged ? 1 : 0);
@@ -74,12 +69,10 @@ std::string capacity_csv(const Result& result) {
             csv.end_row();
         }
     }
-    return csv.take();
 }
 
-std::string load_settlement_csv(const Result& result) {
+void load_settlement_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
-    CsvText csv;
     csv.text("point").text(with_unit("head_load", u.force));
     csv.text(with_unit("head_movement", u.movement)).text(with_unit("tip_load", u.force));
     csv.text(with_unit("tip_movement", u.movement)).end_row();
@@ -88,16 +81,10 @@ std::string load_settlement_csv(const Result& result) {
         csv.integer(++point).number(p.head_load).number(p.head_movement);
         csv.number(p.tip_load).number(p.tip_movement).end_row();
     }
-    return csv.take();
 }
 
-std::string load_distribution_csv(const Result& result) {
+void load_distribution_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
-    std::size_t rows = 0;
-    for (const LoadDistribution& d : result.load_settlement.distributions) {
-        rows += d.segments.size();
-    }
-    CsvText csv((rows + 1) * 6 * kBytesPerNumber);
     csv.text("tip_movement_number").text(with_unit("tip_movement", u.movement));
     csv.text("segment").text(with_unit("position_from_head", u.length));
     csv.text(with_unit("load", u.force)).text(with_unit("movement", u.movement)).end_row();
@@ -112,7 +99,6 @@ std::string load_distribution_csv(const Result& result) {
             csv.number(p.position).number(p.load).number(p.movement).end_row();
         }
     }
-    return csv.take();
 }
 
 void curve_rows(CsvText& csv, std::string_view set, const std::vector<TzCurve>& curves) {
@@ -133,66 +119,61 @@ void curve_rows(CsvText& csv, std::string_view set, const std::vector<TzCurve>& 
     }
 }
 
-std::string tz_curves_csv(const Result& result) {
+void tz_curves_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
     const LoadSettlementResult& ls = result.load_settlement;
-    CsvText csv((ls.layer_curves.size() + ls.node_curves.size() + 1) * 10 * 6 * kBytesPerNumber);
     csv.text("curve_set").text("curve").text(with_unit("depth", u.length)).text("point");
     csv.text(with_unit("load_transfer", u.transfer)).text(with_unit("movement", u.movement));
     csv.end_row();
     curve_rows(csv, "layer", ls.layer_curves);
     curve_rows(csv, "node", ls.node_curves);
-    return csv.take();
 }
 
-std::string tip_curve_csv(const Result& result) {
+void tip_curve_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
-    CsvText csv;
     csv.text("point").text(with_unit("tip_load", u.force));
     csv.text(with_unit("tip_movement", u.movement)).end_row();
     int point = 0;
     for (const CurvePoint& p : result.load_settlement.tip_curve) {
         csv.integer(++point).number(p.load).number(p.movement).end_row();
     }
-    return csv.take();
 }
 
-std::string verification_curves_csv(const Result& result) {
+void verification_curves_csv(const Result& result, CsvText& csv) {
     const UnitNames u = unit_names(result);
-    CsvText csv;
     csv.text("curve").text(with_unit("depth", u.length)).text("in_range").text("point");
     csv.text(with_unit("load_transfer", u.transfer)).text(with_unit("movement", u.movement));
     csv.end_row();
     curve_rows(csv, {}, result.verification);
-    return csv.take();
 }
+
+// The tables in their order, by file name.
+struct TableWriter {
+    const char* name;
+    void (*write)(const Result&, CsvText&);
+};
+constexpr std::array<TableWriter, 6> kTables{{
+    {"capacity.csv", capacity_csv},
+    {"load_settlement.csv", load_settlement_csv},
+    {"load_distribution.csv", load_distribution_csv},
+    {"tz_curves.csv", tz_curves_csv},
+    {"tip_curve.csv", tip_curve_csv},
+    {"verification_curves.csv", verification_curves_csv},
+}};
 
 }  // namespace
-
-bool write_text_file(const std::filesystem::path& file, const std::string& text,
-                     std::string* error) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        if (error) *error = file.string() + ": cannot write the file";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace exporting
 
 std::vector<CsvTable> csv_tables(const Result& result) {
     using namespace exporting;
     std::vector<CsvTable> tables;
-    tables.reserve(6);
-    tables.push_back({"capacity.csv", capacity_csv(result)});
-    tables.push_back({"load_settlement.csv", load_settlement_csv(result)});
-    tables.push_back({"load_distribution.csv", load_distribution_csv(result)});
-    tables.push_back({"tz_curves.csv", tz_curves_csv(result)});
-    tables.push_back({"tip_curve.csv", tip_curve_csv(result)});
-    tables.push_back({"verification_curves.csv", verification_curves_csv(result)});
+    tables.reserve(kTables.size());
+    for (const TableWriter& table : kTables) {
+        TextOut out;
+        CsvText csv(out);
+        table.write(result, csv);
+        tables.push_back({table.name, out.take()});
+    }
     return tables;
 }
 
@@ -205,10 +186,12 @@ bool write_csv_files(const Result& result, const std::filesystem::path& director
             if (error) *error = directory.string() + ": cannot create the directory";
             return false;
         }
-        for (const CsvTable& table : csv_tables(result)) {
-            if (!exporting::write_text_file(directory / table.name, table.text, error)) {
-                return false;
-            }
+        for (const exporting::TableWriter& table : exporting::kTables) {
+            auto fill = [&](exporting::TextOut& out) {
+                exporting::CsvText csv(out);
+                table.write(result, csv);
+            };
+            if (!exporting::write_text_file(directory / table.name, fill, error)) return false;
         }
         return true;
     } catch (const std::exception& e) {
@@ -235,7 +218,8 @@ RunSummary run_summary(const std::string& input, const Result& result) {
 }
 
 std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
-    exporting::CsvText csv;
+    exporting::TextOut out;
+    exporting::CsvText csv(out);
     csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
     for (int id = 1; id <= kMethodCountInTable; ++id) {
         csv.text(exporting::column_stem(method_by_id(id).name) + "_ultimate_capacity");
@@ -263,7 +247,7 @@ std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
         }
         csv.end_row();
     }
-    return csv.take();
+    return out.take();
 }
 
 }  // namespace korva

@@ -4,55 +4,43 @@
 #pragma once
 
 #include <charconv>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace korva::exporting {
+#include "export/text_out.hpp"
 
-// The shortest text that reads back to `value` (std::to_chars), into `digits` (32 characters);
-// returns its end. Whole numbers of up to five digits, common in the tables (lengths at whole
-// increments, zeros), take the integer conversion, which gives the same text far faster; larger
-// ones may be shorter in exponent form ("1e+05"), so they take the general path.
-inline char* shortest_digits(char* digits, double value) {
-    if (value > -1.0e5 && value < 1.0e5 && value != 0.0) {
-        const auto whole = static_cast<long>(value);
-        if (static_cast<double>(whole) == value) {
-            return std::to_chars(digits, digits + 32, whole).ptr;
-        }
-    }
-    return std::to_chars(digits, digits + 32, value).ptr;
-}
+namespace korva::exporting {
 
 class CsvText {
   public:
-    explicit CsvText(std::size_t expected_size = 0) { text_.reserve(expected_size); }
+    explicit CsvText(TextOut& out) : out_(out) {}
 
     CsvText& number(double value) {
-        separate();
-        char digits[32];
-        text_.append(digits, shortest_digits(digits, value));
+        out_.advance(out_.digits(field(32), value));
         return *this;
     }
     // A field already formatted (a value repeated on many rows, formatted once).
-    CsvText& formatted(std::string_view field) {
-        separate();
-        text_.append(field);
+    CsvText& formatted(std::string_view text) {
+        char* at = field(text.size());
+        std::memcpy(at, text.data(), text.size());
+        out_.advance(at + text.size());
         return *this;
     }
     CsvText& integer(long long value) {
-        separate();
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        text_.append(digits, end.ptr);
+        char* at = field(24);
+        out_.advance(std::to_chars(at, at + 24, value).ptr);
         return *this;
     }
     CsvText& text(std::string_view value);
+    // A text as its field reads (quoted when it must be), for a text repeated on many rows.
+    static std::string field_text(std::string_view value);
     CsvText& empty() {
-        separate();
+        out_.advance(field(0));
         return *this;
     }
     void end_row() {
-        text_.push_back('\n');
+        out_.put('\n');
         row_start_ = true;
     }
 
@@ -62,30 +50,33 @@ class CsvText {
         end_row();
     }
 
-    std::string take() { return std::move(text_); }
-
   private:
-    void separate() {
-        if (!row_start_) text_.push_back(',');
+    // Room for a field of up to `size` characters, after its separator.
+    char* field(std::size_t size) {
+        char* at = out_.room(size + 1);
+        if (!row_start_) *at++ = ',';
         row_start_ = false;
+        return at;
     }
-    std::string text_;
+    TextOut& out_;
     bool row_start_ = true;
 };
 
-inline CsvText& CsvText::text(std::string_view value) {
-    separate();
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-        text_.append(value);
-        return *this;
-    }
-    text_.push_back('"');
+inline std::string CsvText::field_text(std::string_view value) {
+    std::string field(value);
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) return field;
+    field = '"';
     for (char c : value) {
-        if (c == '"') text_.push_back('"');
-        text_.push_back(c);
+        if (c == '"') field.push_back('"');
+        field.push_back(c);
     }
-    text_.push_back('"');
-    return *this;
+    field.push_back('"');
+    return field;
+}
+
+inline CsvText& CsvText::text(std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) return formatted(value);
+    return formatted(field_text(value));
 }
 
 }  // namespace korva::exporting

@@ -2,7 +2,7 @@
 
 import numpy as np
 import pytest
-from conftest import COMPLETING
+from conftest import COMPLETING, STOPPING
 
 import korva
 
@@ -95,3 +95,35 @@ def test_warnings_and_units():
     for w in result.warnings:
         assert w.text in result.report_text
         assert w.method is None or w.method in result.methods
+
+
+def test_heading_and_input_echo_are_what_the_report_shows():
+    result = korva.Job.read(COMPLETING[0]).run()  # open pipe: sand over clay, no user limits
+    lines = result.report_text.splitlines()
+    heading = result.heading
+    assert f"     Name of input data file     : {heading['input_name']}" in lines
+    assert f"     Name of output file         : {heading['report_name']}" in lines
+    assert f"     Name of plot output file    : {heading['plot_name']}" in lines
+    for text in heading["lines"]:  # blank for a job run from texts
+        assert any(line.rstrip() == f"     {text}".rstrip() for line in lines)
+    assert any(f"Version {heading['version_label']}" in line for line in lines[:5])
+
+    echo = result.input["echo"]
+    assert echo["title_lines"][0].rstrip() == result.input["titles"][0]
+    soil = echo["soil"]
+    assert list(soil["depth"]) == list(result.input["soil_depth"])
+    # The report's soil table: one row per point, Nq of FHWA and USACE in its last columns.
+    head = next(i for i, line in enumerate(lines) if "ARMY C." in line)
+    count = len(soil["depth"])
+    rows = [line.replace("*", " ").split() for line in lines[head + 2:head + 2 + count]]
+    assert np.allclose([float(r[-2]) for r in rows], soil["fhwa_nq"], atol=0.005)
+    assert np.allclose([float(r[-1]) for r in rows], soil["usace_nq"], atol=0.005)
+    assert soil["friction_limit_unset"].all() and soil["max_unit_friction"][0] == 9999999.0
+
+
+def test_input_echo_is_none_when_the_input_checks_stop_the_run():
+    with pytest.raises(korva.InputError) as stopped:
+        korva.Job.read(STOPPING).run()
+    result = stopped.value.result
+    assert result.input["echo"] is None
+    assert result.heading["input_name"]
