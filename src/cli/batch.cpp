@@ -1,6 +1,7 @@
 #include "cli/batch.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -11,9 +12,12 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "cli/summary.hpp"
 #include "engine/run_workspace.hpp"
@@ -47,6 +51,94 @@ fs::path identity(const fs::path& path) {
     return key;
 }
 
+// identity() of many paths at the cost of one lstat each. Resolving a whole path asks the system
+// about each of its directories (a stat and a readlink apiece: 30 calls for the five files of a
+// job six levels deep); but a file that is not a symbolic link, or does not exist, has the key of
+// its directory followed by its name, and that directory's key is remembered. Only links and the
+// names "." and ".." are resolved whole. One per planning thread.
+class PathKeys {
+  public:
+    std::string key(const fs::path& path) {
+        const fs::path name = path.filename();
+        if (!path.is_absolute() || name.empty() || name == "." || name == "..") {
+            return identity(path).string();
+        }
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(path, ec);
+        const bool missing =
+            ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+        if (fs::is_symlink(status) || (ec && !missing)) return identity(path).string();
+        return (fs::path(directory_key(path.parent_path())) / name).string();
+    }
+
+  private:
+    const std::string& directory_key(const fs::path& dir) {
+        auto [known, added] = directories_.try_emplace(dir.string());
+        if (added) known->second = key(dir);
+        return known->second;
+    }
+
+    std::unordered_map<std::string, std::string> directories_;
+};
+
+// What one argument of the batch is planned with: the process's working directory, read once
+// (fs::absolute asks the system for it on every call), and the keys of the thread planning it.
+struct Planner {
+    fs::path cwd;
+    PathKeys keys;
+
+    fs::path absolute(const fs::path& path) const {
+        return path.empty() || path.is_absolute() || cwd.empty() ? path : cwd / path;
+    }
+};
+
+// The keys of the files a job reads and of the report and plot data file it writes (empty when
+// the job cannot run or writes none), so that the checks across jobs compare texts.
+struct FileKeys {
+    std::vector<std::string> reads;
+    std::array<std::string, 2> outputs;
+};
+
+struct Planned {
+    BatchJob job;
+    FileKeys keys;
+};
+
+BatchJob refused_job(const std::string& name, std::string error) {
+    BatchJob job;
+    job.name = name;
+    job.error = std::move(error);
+    return job;
+}
+
+fs::path current_directory() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? fs::path() : cwd;
+}
+
+// Runs `work` on `count` threads, the calling one among them, and returns how many ran it (fewer
+// when the system gives no more). `work` must not throw.
+unsigned on_threads(unsigned count, const std::function<void()>& work) {
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < count; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for: the ones there share the work
+        }
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return static_cast<unsigned>(threads.size()) + 1;
+}
+
+// One thread per worker asked for (0: per hardware thread), never more than there is work.
+unsigned thread_count(unsigned workers, std::size_t items) {
+    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(workers, items)));
+}
+
 std::optional<unsigned> worker_count(std::string_view text) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -57,12 +149,10 @@ std::optional<unsigned> worker_count(std::string_view text) {
     return value;
 }
 
-BatchJob directory_job(const std::string& name, const fs::path& dir) {
+BatchJob directory_job(const std::string& name, const fs::path& dir, const Planner& planner) {
     BatchJob job;
     job.name = name;
-    std::error_code ec;
-    job.working_directory = fs::absolute(dir, ec);
-    if (ec) job.working_directory = dir;
+    job.working_directory = planner.absolute(dir);
     // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
     // cannot read names none (the run then stops on it with its message).
     const std::optional<JobFiles> files = job_files(job_from_directory(job.working_directory));
@@ -116,21 +206,43 @@ std::string seconds_text(double seconds) {
     return text.str();
 }
 
-// A job whose report or plot data file is a file another job reads would destroy that job's
-// input; it is refused before anything runs.
-void refuse_writing_what_others_read(std::vector<BatchJob>& jobs) {
-    std::unordered_map<std::string, std::size_t> reader_of;  // file read -> job reading it
+// The checks across jobs, in the order of the arguments: a job that would write the report or
+// plot data file of an earlier job that can run, or a file another job reads, is refused before
+// anything runs. `keys[i]` are the keys of jobs[i].
+void refuse_writing_twice(std::vector<BatchJob>& jobs, const std::vector<const FileKeys*>& keys) {
+    std::unordered_map<std::string_view, std::size_t> writer_of;  // output -> job writing it
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        BatchJob& job = jobs[i];
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::string& key = keys[i]->outputs[k];
+            if (!job.error.empty() || key.empty()) continue;
+            if (const auto earlier = writer_of.find(key); earlier != writer_of.end()) {
+                job.error = (k == 0 ? job.report : job.plot).filename().string() +
+                            " is already written by " + jobs[earlier->second].name;
+            }
+        }
+        if (!job.error.empty()) continue;
+        for (const std::string& key : keys[i]->outputs) {
+            if (!key.empty()) writer_of.emplace(key, i);
+        }
+    }
+}
+
+void refuse_writing_what_others_read(std::vector<BatchJob>& jobs,
+                                     const std::vector<const FileKeys*>& keys) {
+    std::unordered_map<std::string_view, std::size_t> reader_of;  // file read -> job reading it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         // A job refused for another reason still names a file of the user's.
-        for (const fs::path& read : jobs[i].reads) reader_of.emplace(identity(read).string(), i);
+        for (const std::string& key : keys[i]->reads) reader_of.emplace(key, i);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         BatchJob& job = jobs[i];
-        for (const fs::path& file : {job.report, job.plot}) {
-            if (!job.error.empty() || file.empty()) continue;
-            const auto reader = reader_of.find(identity(file).string());
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (!job.error.empty() || keys[i]->outputs[k].empty()) continue;
+            const auto reader = reader_of.find(keys[i]->outputs[k]);
             if (reader != reader_of.end() && reader->second != i) {
-                job.error = file.filename().string() + " is read by " + jobs[reader->second].name;
+                job.error = (k == 0 ? job.report : job.plot).filename().string() + " is read by " +
+                            jobs[reader->second].name;
             }
         }
     }
@@ -190,10 +302,12 @@ BatchArguments parse_batch_arguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
-InputFiles files_beside(const fs::path& input) {
+namespace {
+
+InputFiles files_beside(const fs::path& input, const Planner& planner) {
     std::error_code ec;
     InputFiles files;
-    files.input = fs::absolute(input, ec).lexically_normal();
+    files.input = planner.absolute(input).lexically_normal();
     const fs::path stem = files.input.parent_path() / files.input.stem();
     files.report = fs::path(stem).concat(".out");
     files.plot = fs::path(stem).concat(".plt");
@@ -202,19 +316,19 @@ InputFiles files_beside(const fs::path& input) {
     return files;
 }
 
-BatchJob input_files_job(const std::string& name, const InputFiles& files) {
+BatchJob input_files_job(const std::string& name, const InputFiles& files, Planner& planner) {
     BatchJob job;
     job.name = name;
-    std::error_code ec;
-    const fs::path input = fs::absolute(files.input, ec).lexically_normal();
+    const fs::path input = planner.absolute(files.input).lexically_normal();
     job.working_directory = input.parent_path();
-    job.report = fs::absolute(files.report, ec).lexically_normal();
-    job.plot = fs::absolute(files.plot, ec).lexically_normal();
+    job.report = planner.absolute(files.report).lexically_normal();
+    job.plot = planner.absolute(files.plot).lexically_normal();
     const fs::path cpt =
-        files.cpt.empty() ? fs::path() : fs::absolute(files.cpt, ec).lexically_normal();
+        files.cpt.empty() ? fs::path() : planner.absolute(files.cpt).lexically_normal();
     job.reads = {input};
     if (!cpt.empty()) job.reads.push_back(cpt);
-    if (identity(input) == identity(job.report) || identity(input) == identity(job.plot)) {
+    const std::string input_key = planner.keys.key(input);
+    if (input_key == planner.keys.key(job.report) || input_key == planner.keys.key(job.plot)) {
         job.error = "the report or plot data file would replace the input data file";
         return job;
     }
@@ -244,6 +358,104 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files) {
     return job;
 }
 
+constexpr const char* kNoJobInDirectory =
+    "no names.dat and no input data file (.inp, .in, .dat) in it";
+
+// An argument that is not a directory: a names.dat runs its directory, any other file is an input
+// data file.
+BatchJob file_job(const std::string& argument, const fs::file_status& status, Planner& planner) {
+    const fs::path path(argument);
+    if (fs::is_regular_file(status)) {
+        if (path.filename() == "names.dat") {
+            return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".",
+                                 planner);
+        }
+        return input_files_job(argument, files_beside(path, planner), planner);
+    }
+    return refused_job(argument, fs::exists(status) ? "neither a directory nor a regular file"
+                                                    : "no such file or directory");
+}
+
+// The job with the keys of its files: the files it reads always, its outputs when it can run.
+Planned with_keys(BatchJob job, PathKeys& keys) {
+    Planned plan;
+    for (const fs::path& read : job.reads) plan.keys.reads.push_back(keys.key(read));
+    if (job.error.empty()) {
+        if (!job.report.empty()) plan.keys.outputs[0] = keys.key(job.report);
+        if (!job.plot.empty()) plan.keys.outputs[1] = keys.key(job.plot);
+    }
+    plan.job = std::move(job);
+    return plan;
+}
+
+// The jobs of one argument: one, or with `expand` one per input data file of a directory that
+// has no names.dat (its own job, which fails, when it has none either).
+std::vector<Planned> plan_argument(const std::string& argument, bool expand, Planner& planner) {
+    std::error_code ec;
+    const fs::path path(argument);
+    const fs::file_status status = fs::status(path, ec);
+    std::vector<Planned> plans;
+    if (!fs::is_directory(status)) {
+        plans.push_back(with_keys(file_job(argument, status, planner), planner.keys));
+    } else if (fs::exists(path / "names.dat", ec)) {
+        plans.push_back(with_keys(directory_job(argument, path, planner), planner.keys));
+    } else {
+        for (const fs::path& input : expand ? input_files_in(path) : std::vector<fs::path>{}) {
+            const std::string name = input.string();
+            plans.push_back(with_keys(input_files_job(name, files_beside(input, planner), planner),
+                                      planner.keys));
+        }
+        if (plans.empty()) plans.push_back({refused_job(argument, kNoJobInDirectory), {}});
+    }
+    return plans;
+}
+
+// Plans the arguments on `workers` threads (each argument is looked at on its own), then checks
+// the jobs against each other in their order.
+std::vector<BatchJob> plan_arguments(const std::vector<std::string>& arguments, unsigned workers,
+                                     bool expand) {
+    std::vector<std::vector<Planned>> planned(arguments.size());
+    const fs::path cwd = current_directory();
+    std::atomic<std::size_t> next{0};
+    on_threads(thread_count(workers, arguments.size()), [&]() noexcept {
+        Planner planner{cwd, {}};
+        for (std::size_t i = next.fetch_add(1); i < arguments.size(); i = next.fetch_add(1)) {
+            try {
+                planned[i] = plan_argument(arguments[i], expand, planner);
+            } catch (const std::exception& e) {  // resource exhaustion: this job cannot run
+                planned[i].clear();
+                planned[i].push_back({refused_job(arguments[i], e.what()), {}});
+            }
+        }
+    });
+    std::size_t count = 0;
+    for (const std::vector<Planned>& of_argument : planned) count += of_argument.size();
+    std::vector<BatchJob> jobs;
+    std::vector<const FileKeys*> keys;
+    jobs.reserve(count);
+    keys.reserve(count);
+    for (std::vector<Planned>& of_argument : planned) {
+        for (Planned& plan : of_argument) {
+            jobs.push_back(std::move(plan.job));
+            keys.push_back(&plan.keys);
+        }
+    }
+    refuse_writing_twice(jobs, keys);
+    refuse_writing_what_others_read(jobs, keys);
+    return jobs;
+}
+
+}  // namespace
+
+InputFiles files_beside(const fs::path& input) {
+    return files_beside(input, Planner{current_directory(), {}});
+}
+
+BatchJob input_files_job(const std::string& name, const InputFiles& files) {
+    Planner planner{current_directory(), {}};
+    return input_files_job(name, files, planner);
+}
+
 std::vector<fs::path> input_files_in(const fs::path& dir) {
     std::vector<fs::path> inputs;
     std::error_code ec;
@@ -259,72 +471,22 @@ std::vector<fs::path> input_files_in(const fs::path& dir) {
     return inputs;
 }
 
-std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments) {
-    std::vector<std::string> expanded;
-    for (const std::string& argument : arguments) {
-        std::error_code ec;
-        const std::vector<fs::path> inputs =
-            fs::is_directory(argument, ec) && !fs::exists(fs::path(argument) / "names.dat", ec)
-                ? input_files_in(argument)
-                : std::vector<fs::path>{};
-        if (inputs.empty()) {
-            expanded.push_back(argument);
-            continue;
-        }
-        for (const fs::path& input : inputs) expanded.push_back(input.string());
-    }
-    return expanded;
-}
-
 BatchJob plan_job(const std::string& argument) {
-    const fs::path path(argument);
     std::error_code ec;
+    const fs::path path(argument);
     const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) {
-        if (!fs::exists(path / "names.dat", ec)) {
-            BatchJob job;
-            job.name = argument;
-            job.error = "no names.dat and no input data file (.inp, .in, .dat) in it";
-            return job;
-        }
-        return directory_job(argument, path);
-    }
-    if (fs::is_regular_file(status)) {
-        if (path.filename() == "names.dat") {
-            return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".");
-        }
-        return input_files_job(argument, files_beside(path));
-    }
-    BatchJob job;
-    job.name = argument;
-    job.error =
-        fs::exists(status) ? "neither a directory nor a regular file" : "no such file or directory";
-    return job;
+    Planner planner{current_directory(), {}};
+    if (!fs::is_directory(status)) return file_job(argument, status, planner);
+    if (!fs::exists(path / "names.dat", ec)) return refused_job(argument, kNoJobInDirectory);
+    return directory_job(argument, path, planner);
 }
 
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
-    std::vector<BatchJob> jobs;
-    jobs.reserve(arguments.size());
-    std::unordered_map<std::string, std::size_t> writer_of;  // output file -> job writing it
-    for (const std::string& argument : arguments) {
-        BatchJob job = plan_job(argument);
-        std::vector<std::string> own;
-        for (const fs::path& file : {job.report, job.plot}) {
-            if (!job.error.empty() || file.empty()) continue;
-            std::string key = identity(file).string();
-            if (const auto earlier = writer_of.find(key); earlier != writer_of.end()) {
-                job.error = file.filename().string() + " is already written by " +
-                            jobs[earlier->second].name;
-            }
-            own.push_back(std::move(key));
-        }
-        if (job.error.empty()) {
-            for (std::string& key : own) writer_of.emplace(std::move(key), jobs.size());
-        }
-        jobs.push_back(std::move(job));
-    }
-    refuse_writing_what_others_read(jobs);
-    return jobs;
+    return plan_arguments(arguments, 1, false);
+}
+
+std::vector<BatchJob> plan_batch(const std::vector<std::string>& arguments, unsigned workers) {
+    return plan_arguments(arguments, workers, true);
 }
 
 void assign_csv_directories(std::vector<BatchJob>& jobs, const fs::path& csv_root) {
@@ -387,9 +549,6 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
                       const std::function<void(const BatchProgress&)>& on_progress) {
     BatchResult result;
     result.outcomes.resize(jobs.size());
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
-    workers = static_cast<unsigned>(
-        std::max<std::size_t>(1, std::min<std::size_t>(workers, jobs.size())));
 
     const Clock::time_point start = Clock::now();
     std::atomic<std::size_t> next{0};
@@ -428,18 +587,7 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (unsigned w = 1; w < workers; ++w) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads than asked for: the ones there share the work
-        }
-    }
-    work();
-    for (std::thread& thread : threads) thread.join();
-
-    result.workers = static_cast<unsigned>(threads.size()) + 1;
+    result.workers = on_threads(thread_count(workers, jobs.size()), work);
     result.failures = progress.failed;
     result.seconds = seconds_since(start);
     return result;
@@ -481,7 +629,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 3;
     }
     keep_freed_memory();
-    std::vector<BatchJob> jobs = plan_jobs(expand_arguments(parsed.inputs));
+    std::vector<BatchJob> jobs = plan_batch(parsed.inputs, parsed.workers);
     if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;

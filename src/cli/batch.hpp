@@ -59,9 +59,6 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files);
 // the order of their names.
 std::vector<std::filesystem::path> input_files_in(const std::filesystem::path& dir);
 
-// A directory without names.dat stands for the input data files in it; other arguments stay.
-std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments);
-
 // Plans the run of one argument: a directory (or its names.dat) runs from its names.dat; any
 // other file is an input data file run from control lines made for it.
 BatchJob plan_job(const std::string& argument);
@@ -71,6 +68,11 @@ BatchJob plan_job(const std::string& argument);
 // another job reads (its control, input or CPT data file), gets an error instead, so that no two
 // runs write one file and no run destroys another's input.
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments);
+
+// The jobs of `korva batch`: as plan_jobs, but a directory without names.dat stands for the input
+// data files in it (in the order of their names), and the arguments are looked at on `workers`
+// threads (0: one per hardware thread). The jobs and their errors are those of one thread.
+std::vector<BatchJob> plan_batch(const std::vector<std::string>& arguments, unsigned workers);
 
 struct RunOutcome {
     int status = -1;      // RunStatus of the run; -1 when the job could not start

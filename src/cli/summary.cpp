@@ -1,8 +1,12 @@
 #include "cli/summary.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 #include "model/methods.hpp"
 
@@ -122,6 +126,30 @@ std::optional<std::string> length_increment_hint(const Result& r) {
         r.input.length_increment, english(r) ? "ft" : "m");
 }
 
+namespace {
+
+// Table cells appended to one string (a batch of thousands of runs makes as many rows).
+void append_left(std::string& out, std::string_view text, std::size_t width) {
+    out += text;
+    if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+void append_right(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+}
+
+// " %14.1f": std::to_chars with a precision writes what printf's %.1f does.
+void append_capacity(std::string& out, double value) {
+    char digits[400];  // the longest double in fixed notation has 309 digits before the point
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+    out += ' ';
+    append_right(out, ec == std::errc() ? std::string_view(digits, end - digits) : "-", 14);
+}
+
+}  // namespace
+
 std::string batch_table(const std::vector<RunSummary>& rows) {
     std::array<bool, 9> used{};
     std::size_t width = 5;  // "input"
@@ -129,29 +157,37 @@ std::string batch_table(const std::vector<RunSummary>& rows) {
         width = std::max(width, row.input.size());
         for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] || row.ultimate[i];
     }
-    std::ostringstream out;
-    out << formatted("  %-*s  %-6s", static_cast<int>(width), "input", "status");
+    std::string out;
+    out.reserve((rows.size() + 1) * (width + 12 + 15 * 9));
+    out += "  ";
+    append_left(out, "input", width);
+    out += "  status";
     for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i]) out << formatted(" %14s", method_name(i + 1).c_str());
+        if (used[i]) append_right(out += ' ', method_name(i + 1), 14);
     }
-    out << '\n';
+    out += '\n';
     for (const RunSummary& row : rows) {
-        const std::string status = row.status < 0 ? "-" : std::to_string(row.status);
-        out << formatted("  %-*s  %-6s", static_cast<int>(width), row.input.c_str(),
-                         status.c_str());
+        out += "  ";
+        append_left(out, row.input, width);
+        out += "  ";
+        append_left(out, row.status < 0 ? "-" : std::to_string(row.status), 6);
         if (row.status != 0) {
-            out << ' ' << row.message << '\n';
+            (out += ' ') += row.message;
+            out += '\n';
             continue;
         }
         for (std::size_t i = 0; i < used.size(); ++i) {
             if (!used[i]) continue;
-            out << (row.ultimate[i] ? formatted(" %14.1f", *row.ultimate[i])
-                                    : formatted(" %14s", "-"));
+            if (row.ultimate[i]) {
+                append_capacity(out, *row.ultimate[i]);
+            } else {
+                append_right(out += ' ', "-", 14);
+            }
         }
-        if (!row.force_unit.empty()) out << "  " << row.force_unit;
-        out << '\n';
+        if (!row.force_unit.empty()) (out += "  ") += row.force_unit;
+        out += '\n';
     }
-    return out.str();
+    return out;
 }
 
 }  // namespace korva::cli

@@ -1,6 +1,8 @@
 // The run sequence: control file, banner and header, input data file and CPT data file, input
 // checks, model completion and echo, then the computation result section. Three ways out — the
 // two input stops and the normal end — and every one of them closes the report and the plot file.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -88,11 +90,40 @@ std::optional<std::string> open_input(std::ifstream& file, const std::filesystem
     return system_reason(errno);
 }
 
-// True when `output` names a file that exists as `input` (through another spelling or a link).
-bool same_file(const std::filesystem::path& output, const std::filesystem::path& input) {
-    std::error_code ec;
-    return std::filesystem::equivalent(output, input, ec);
-}
+// An output as it is before the run replaces it, compared with the files the run reads: the same
+// file through another spelling or a link (what std::filesystem::equivalent tells), at the cost
+// of one look at each file. An output not there yet replaces nothing, and the files it is
+// compared with are then not looked at.
+class ExistingOutput {
+  public:
+    explicit ExistingOutput(const std::filesystem::path& path) {
+#if defined(_WIN32)
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) path_ = path;
+#else
+        exists_ = ::stat(path.c_str(), &info_) == 0;
+#endif
+    }
+
+    bool is(const std::filesystem::path& other) const {
+#if defined(_WIN32)
+        std::error_code ec;
+        return !path_.empty() && std::filesystem::equivalent(path_, other, ec);
+#else
+        struct stat other_info {};
+        return exists_ && ::stat(other.c_str(), &other_info) == 0 &&
+               other_info.st_dev == info_.st_dev && other_info.st_ino == info_.st_ino;
+#endif
+    }
+
+  private:
+#if defined(_WIN32)
+    std::filesystem::path path_;
+#else
+    struct stat info_ {};
+    bool exists_ = false;
+#endif
+};
 
 class Run {
   public:
@@ -159,7 +190,7 @@ class Run {
     std::string replaced_file(std::string_view output_field, std::string_view output_what) const {
         if (ctx_.outputs != OutputMode::files) return {};
         const AnalysisModel& m = *model_;
-        const std::filesystem::path output = resolve(ctx_.working_directory, output_field);
+        const ExistingOutput output(resolve(ctx_.working_directory, output_field));
         struct Named {
             std::filesystem::path path;
             std::string_view what;
@@ -176,7 +207,7 @@ class Run {
             {path_of(m.control.report_path), "the output report"},
         };
         for (const Named& other : others) {
-            if (other.what != output_what && !other.path.empty() && same_file(output, other.path)) {
+            if (other.what != output_what && !other.path.empty() && output.is(other.path)) {
                 return std::string(trim_trailing(output_field)) + ": " + std::string(output_what) +
                        " would replace " + std::string(other.what);
             }

@@ -173,6 +173,85 @@ TEST(BatchPlan, RefusesOutputsThatAreAnotherJobsInputs) {
     EXPECT_EQ(read_file(work.path() / "q.cpt"), read_file(r1 / "case.cpt"));
 }
 
+// Files are compared by where their links lead: a work directory given through a link to it, a
+// report that is a link to another job's CPT data file, and a plot data file whose path goes up
+// out of a linked directory, into another job's directory. "link/../x" is not "x" when link leads
+// elsewhere, so a planner that resolves any of these by their names lets a run destroy a file
+// another run reads or writes.
+TEST(BatchPlan, FollowsLinksToTheFilesTheyName) {
+    WorkDir work("batch-plan-links");
+    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
+    for (const char* dir : {"real", "b", "c", "d", "e"}) {
+        fs::create_directories(work.path() / dir);
+        copy_case(r1, work.path() / dir);
+    }
+    fs::create_directory_symlink(work.path() / "real", work.path() / "link");
+    // b's report is a link to c's CPT data file.
+    fs::remove(work.path() / "b" / "case.out");
+    fs::create_symlink(work.path() / "c" / "case.cpt", work.path() / "b" / "case.out");
+    // d writes its plot data file to up/../case.inp, up being a link to e/sub: e/case.inp, not
+    // d's own input as the name says.
+    fs::create_directories(work.path() / "e" / "sub");
+    fs::create_directory_symlink(work.path() / "e" / "sub", work.path() / "d" / "up");
+    std::string names = read_file(r1 / "names.dat");
+    names.replace(names.find("case.gr"), 7, "up/../case.inp");
+    write_file(work.path() / "d" / "names.dat", names);
+
+    std::vector<std::string> arguments;
+    for (const char* dir : {"real", "link", "b", "c", "d", "e"}) {
+        arguments.push_back((work.path() / dir).string());
+    }
+    const std::vector<BatchJob> jobs = cli::plan_jobs(arguments);
+    ASSERT_EQ(jobs.size(), 6u);
+    EXPECT_EQ(jobs[0].error, "");
+    EXPECT_EQ(jobs[1].error, "case.out is already written by " + arguments[0]);
+    EXPECT_EQ(jobs[2].error, "case.out is read by " + arguments[3]);
+    EXPECT_EQ(jobs[3].error, "");
+    EXPECT_EQ(jobs[4].error, "case.inp is read by " + arguments[5]);
+    EXPECT_EQ(jobs[5].error, "");
+}
+
+// `korva batch` plans its arguments on several threads: the jobs, their order and their errors
+// are those of one thread, expanded directories included.
+TEST(BatchPlan, PlansOnSeveralThreadsAsOnOne) {
+    WorkDir work("batch-plan-threads");
+    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 24; ++i) {
+        const fs::path dir = work.path() / ("job-" + std::to_string(i));
+        fs::create_directories(dir);
+        copy_case(r1, dir);
+        arguments.push_back(dir.string());
+        if (i % 5 == 0) arguments.push_back(dir.string());  // written twice
+    }
+    fs::create_directories(work.path() / "files");
+    for (const char* stem : {"b", "a", "c"}) {
+        fs::copy_file(r1 / "case.inp", work.path() / "files" / (std::string(stem) + ".inp"));
+    }
+    arguments.push_back((work.path() / "files").string());
+    arguments.push_back((work.path() / "files" / "a.inp").string());  // also in files
+    arguments.push_back((work.path() / "missing").string());
+
+    const std::vector<BatchJob> one = cli::plan_batch(arguments, 1);
+    ASSERT_EQ(one.size(), arguments.size() + 2);  // files stands for its three input files
+    EXPECT_EQ(one[1].error, "case.out is already written by " + arguments[0]);
+    EXPECT_EQ(one[one.size() - 5].name, (work.path() / "files" / "a.inp").string());
+    EXPECT_EQ(one[one.size() - 2].error,
+              "a.out is already written by " + (work.path() / "files" / "a.inp").string());
+    EXPECT_EQ(one.back().error, "no such file or directory");
+    for (unsigned workers : {3u, 8u}) {
+        const std::vector<BatchJob> many = cli::plan_batch(arguments, workers);
+        ASSERT_EQ(many.size(), one.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            SCOPED_TRACE(one[i].name);
+            EXPECT_EQ(many[i].name, one[i].name);
+            EXPECT_EQ(many[i].error, one[i].error);
+            EXPECT_EQ(many[i].report, one[i].report);
+            EXPECT_EQ(many[i].control_text, one[i].control_text);
+        }
+    }
+}
+
 TEST(BatchRun, AStoppedRunKeepsTheStopMessageOfItsResult) {
     // An unreadable input stops at its reader, a too shallow profile at the input checks: the
     // message of either comes from the run's result, not from its report.
@@ -290,6 +369,18 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
               "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
               "  input  status           FHWA      API RP-2A\n"
               "  ok/    0               353.4          396.0  kip\n");
+    // A long path is shown whole, not cut at a line buffer's length; huge and odd values whole.
+    const std::string deep = "/" + std::string(300, 'd') + "/job";
+    jobs[0].name = deep;
+    result.outcomes[0].summary.ultimate[0] = 1.0e20;
+    result.outcomes[0].summary.ultimate[3] = -0.04;
+    EXPECT_EQ(cli::batch_summary(jobs, result),
+              "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
+              "  input" +
+                  std::string(deep.size() - 5, ' ') +
+                  "  status           FHWA      API RP-2A\n"
+                  "  " +
+                  deep + "  0      100000000000000000000.0           -0.0  kip\n");
     EXPECT_EQ(cli::progress_line({12, 64, 1, 3.4}), "korva batch: 12/64 runs, 1 failed, 3.40 s");
     EXPECT_EQ(cli::progress_line({0, 64, 0, 0.0123}), "korva batch: 0/64 runs, 0 failed, 0.012 s");
 }
