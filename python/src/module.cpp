@@ -10,12 +10,15 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/run_context.hpp"
+#include "engine/run_workspace.hpp"
 #include "input/free_format.hpp"
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
@@ -63,11 +66,13 @@ struct JobTexts {
 };
 
 // Runs one job in memory: the report and the plot data file are kept in the result when
-// `keep_text` is set, and not written at all otherwise (no file in either case).
-korva::Result run_texts(const JobTexts& texts, bool keep_text) {
+// `keep_text` is set, and not written at all otherwise (no file in either case). `workspace`:
+// the memory of the thread's earlier runs (engine/run_workspace.hpp), or none.
+korva::Result run_texts(const JobTexts& texts, bool keep_text,
+                        korva::RunWorkspace* workspace = nullptr) {
     korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
     if (!keep_text) job.outputs = korva::OutputMode::none;
-    return korva::run(job);
+    return korva::run(job, workspace);
 }
 
 // A numpy array of one double field of every element of `items`.
@@ -283,13 +288,25 @@ const korva::MethodCapacity& method_or_throw(const korva::Result& r, int id) {
 }
 
 // Runs every job on `workers` threads, each taking the next job not yet taken, with the
-// interpreter lock released for the whole batch.
+// interpreter lock released for the whole batch. Each thread keeps one workspace (the model,
+// the writers and their parsed layouts) for all its runs instead of building them for every run.
 std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int workers, bool keep_text) {
     std::vector<korva::Result> results(jobs.size());
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++)
-            results[i] = run_texts(jobs[i], keep_text);
+    auto work = [&]() noexcept {
+        std::unique_ptr<korva::RunWorkspace> workspace;
+        try {
+            workspace = std::make_unique<korva::RunWorkspace>();
+        } catch (const std::exception&) {  // then each run makes its own
+        }
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            try {
+                results[i] = run_texts(jobs[i], keep_text, workspace.get());
+            } catch (const std::exception& e) {  // the job's texts could not be copied
+                results[i].status = korva::kStatusStopped;
+                results[i].stop_message = e.what();
+            }
+        }
     };
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), jobs.size());

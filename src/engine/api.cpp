@@ -82,6 +82,10 @@ std::optional<JobFiles> job_files(const Job& job, std::string* error) {
 }
 
 Result run(const Job& job) noexcept {
+    return run(job, nullptr);
+}
+
+Result run(const Job& job, RunWorkspace* workspace) noexcept {
     Result result;
     try {
         RunContext ctx;
@@ -94,6 +98,7 @@ Result run(const Job& job) noexcept {
         ctx.cpt_text = job.cpt_text;
         ctx.outputs = job.outputs;
         ctx.result = &result;
+        ctx.workspace = workspace;
         run_analysis(ctx);
     } catch (const std::exception& e) {
         // Only resource exhaustion while preparing the run gets here.

@@ -55,6 +55,10 @@ int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) 
 // Never throws.
 int run_analysis(const RunContext& ctx) noexcept;
 
+// korva::run with memory kept from run to run by whoever makes many runs (a Python worker
+// thread); `workspace` may be null. Never throws.
+Result run(const Job& job, RunWorkspace* workspace) noexcept;
+
 // The local date and time of the machine.
 LocalDateTime local_clock();
 

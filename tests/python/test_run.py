@@ -29,6 +29,22 @@ def test_run_many_gives_each_job_its_own_result_in_order():
                                   expected.arrays(name)["ultimate"])
 
 
+def test_run_many_on_one_thread_writes_what_each_job_writes_alone():
+    # One worker runs every job in turn in the memory of its earlier runs: nothing of a run,
+    # a stopped one included, may show in the next one's report or plot data.
+    jobs = [korva.Job.read(p) for p in COMPLETING + [STOPPING] + COMPLETING[::-1]]
+    alone = [korva.run_many([job], workers=1, errors="return")[0] for job in jobs]
+    together = korva.run_many(jobs, workers=1, errors="return")
+    def undated(report):  # the header's date and time are the clock's
+        return [line for line in report.splitlines() if "Date:  " not in line]
+
+    for expected, result in zip(alone, together):
+        if isinstance(expected, korva.InputError):
+            expected, result = expected.result, result.result
+        assert undated(result.report_text) == undated(expected.report_text)
+        assert result.plot_text == expected.plot_text
+
+
 def test_run_many_with_a_stopping_job():
     jobs = [korva.Job.read(COMPLETING[0]), korva.Job.read(STOPPING)]
     with pytest.raises(korva.InputError, match="DEEPEST SOIL PROFILE"):
