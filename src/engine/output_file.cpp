@@ -44,12 +44,18 @@ int close_file(int fd) {
 #else
 // The lock is taken before the file is emptied: a run refused the lock leaves the other run's
 // file as it is. Only regular files are locked and emptied; a device (/dev/null) is written.
+// A file that the open creates is empty already and is not truncated: ext4 writes back a file
+// truncated to nothing when it is closed (its guard for files replaced by truncation), which
+// doubled the cost of creating and writing an output and made batch workers wait for the disk.
 int open_locked(const std::filesystem::path& path, bool& held_by_other) {
     held_by_other = false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST)
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (created || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             held_by_other = e == EWOULDBLOCK;
@@ -57,7 +63,7 @@ int open_locked(const std::filesystem::path& path, bool& held_by_other) {
             errno = e;
             return -1;
         }
-        if (::ftruncate(fd, 0) != 0) {
+        if (!created && ::ftruncate(fd, 0) != 0) {
             const int e = errno;
             ::close(fd);
             errno = e;
