@@ -145,7 +145,10 @@ void append_capacity(std::string& out, double value) {
     const auto [end, ec] =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
     out += ' ';
-    append_right(out, ec == std::errc() ? std::string_view(digits, end - digits) : "-", 14);
+    append_right(
+        out,
+        ec == std::errc() ? std::string_view(digits, static_cast<std::size_t>(end - digits)) : "-",
+        14);
 }
 
 }  // namespace
