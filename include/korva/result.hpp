@@ -127,7 +127,7 @@ struct LoadSettlementResult {
 // One soil data point of the input.
 struct SoilPoint {
     double depth = 0.0;                     // length
-    int type = 0;                           // 1 sand, 2 clay, 3 silt
+    int type = 0;                           // 1 sand, 2 clay, 3 silt, 0 any other code
     double effective_unit_weight = 0.0;     // lb/ft3 or kN/m3
     double friction_angle = 0.0;            // degrees
     double undrained_shear_strength = 0.0;  // ksf or kPa

@@ -53,6 +53,19 @@ void capture_units(const AnalysisModel& m, ResultUnits& units) {
     units.modulus = m.unit_system == 1 ? "PSI" : m.unit_system == 2 ? "KPA" : "   ";
 }
 
+namespace {
+
+// The soil type is read as a real and captured before the input checks: a code other than
+// 1, 2 or 3 (any real, however large) becomes 0 rather than an out-of-range conversion.
+int soil_code(double soil_type) {
+    for (int code = 1; code <= 3; ++code) {
+        if (soil_type == code) return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void capture_input(const AnalysisModel& m, Result& result) {
     InputSummary& in = result.input;
     result.input_read = true;
@@ -77,7 +90,7 @@ void capture_input(const AnalysisModel& m, Result& result) {
         const SoilLayer& layer = m.layers[i];
         SoilPoint& p = in.soil[static_cast<std::size_t>(i - 1)];
         p.depth = layer.depth;
-        p.type = static_cast<int>(layer.soil_type);
+        p.type = soil_code(layer.soil_type);
         p.effective_unit_weight = layer.effective_unit_weight;
         p.friction_angle = layer.friction_angle;
         p.undrained_shear_strength = layer.undrained_shear_strength;

@@ -677,7 +677,9 @@ TEST(BadInput, AReportBeingWrittenByAnotherRunIsLeftAlone) {
 // Inputs that once crashed the computation (found by fuzzing), kept in tests/fuzz/crashes/: the
 // input data file, then after a line "#CPT" the CPT data file. Each must run to an end: an FHWA
 // clay case of 1e300 (an integer conversion out of range), pile type 8 (beyond the columns of the
-// wall friction chart), and a profile whose first two points lie at one depth (division by 0).
+// wall friction chart), a profile whose first two points lie at one depth (division by 0), and
+// a soil type of 1e+15 (captured for the result before the checks stop it: a conversion out of
+// range).
 TEST(BadInput, FaultReproducersRunToAnEnd) {
     const fs::path crashes = fs::path(KORVA_TEST_DATA_DIR) / "fuzz" / "crashes";
     for (const auto& entry : fs::directory_iterator(crashes)) {
