@@ -230,6 +230,9 @@ class Job:
     cpt: List[Tuple[float, float]] = field(default_factory=list)  # (ft, psf) / (m, kPa)
     name: str = "input.dat"  # the input's name in the report header and in messages
     cpt_first_value: int = 1  # the CPT data file's first integer (not used by the engine)
+    # names.dat's version label and two header lines, shown at the head of the report; None:
+    # ("korva", title, job_number). Job.read of a directory keeps those of its names.dat.
+    heading: Optional[Tuple[str, str, str]] = None
 
     # -- reading -------------------------------------------------------------------------------
 
@@ -241,8 +244,9 @@ class Job:
         when that file exists. Raises InputError with the file, line and what was expected.
         """
         path = os.fspath(path)
+        heading = None
         if os.path.isdir(path):
-            path, found_cpt = _names_dat(path)
+            path, found_cpt, heading = _names_dat(path)
             cpt = found_cpt if cpt is None else cpt
         elif cpt is None:
             beside = os.path.splitext(path)[0] + ".cpt"
@@ -250,6 +254,9 @@ class Job:
         # Messages name the file as given; the job keeps its base name (report header, write).
         job = _parse_input(_read_text(path, "input data file"), path)
         job.name = os.path.basename(path)
+        # The heading a written job would have anyway is kept as the default (None), so that a
+        # job written and read back is equal to the job it was.
+        job.heading = None if heading == ("korva", job.title, job.job_number) else heading
         if cpt is not None:
             cpt = os.fspath(cpt)
             job.cpt, job.cpt_first_value = _parse_cpt(_read_text(cpt, "CPT data file"), cpt)
@@ -290,7 +297,7 @@ class Job:
             name: self.input_text(),
             f"{stem}.cpt": self.cpt_text(),
             "names.dat": "\n".join(
-                ["korva", self.title, self.job_number, "1"]
+                list(self.heading_lines()) + ["1"]
                 + [name, f"{stem}.out", f"{stem}.plt", f"{stem}.cpt"]
             )
             + "\n",
@@ -299,6 +306,13 @@ class Job:
             with open(os.path.join(directory, file_name), "wb") as f:
                 f.write(_bytes(text))
         return directory
+
+    def heading_lines(self) -> Tuple[str, str, str]:
+        """The version label and the two header lines the report shows (names.dat's first three)."""
+        label, line_1, line_2 = (
+            ("korva", self.title, self.job_number) if self.heading is None else self.heading)
+        return (_text_line(label, "heading"), _text_line(line_1, "heading"),
+                _text_line(line_2, "heading"))
 
     def __getstate__(self):
         # Pickled without the texts kept for the engine (they are made again on the next run).
@@ -318,7 +332,7 @@ class Job:
         return (
             self.title, self.designer, self.job_number, self.units, self.soil_profile_depth,
             self.length_increment, tuple(self.methods), self.transfer_method, self.cone_methods,
-            self.name, self.cpt_first_value, tuple(map(tuple, self.cpt)),
+            self.name, self.cpt_first_value, tuple(map(tuple, self.cpt)), self.heading,
             tuple([tuple(vars(point).values()) for point in self.soil]),
             tuple(vars(p).values())[:-1], tuple(map(tuple, p.section_table)),
             tuple(vars(o).values())[:-4], tuple(o.verification_depths),
@@ -333,7 +347,8 @@ class Job:
         if cached is None or cached[0] != state:
             texts = _korva.JobTexts(_bytes(self.input_text()),
                                     _bytes(self.cpt_text()) if self.cpt else b"",
-                                    _bytes(self.name))
+                                    _bytes(self.name),
+                                    tuple(_bytes(line) for line in self.heading_lines()))
             cached = (state, texts)
             self.__dict__["_cached_texts"] = cached
         return cached[1]
@@ -384,14 +399,15 @@ def _read_text(path: str, what: str) -> str:
 
 
 def _names_dat(directory: str):
-    """The input data file and CPT data file (or None) a directory's names.dat names."""
+    """The input data file, the CPT data file (or None) and the heading (version label and two
+    header lines) of a directory's names.dat."""
     names = os.path.join(directory, "names.dat")
     lines = _read_text(names, "control file").splitlines()
     if len(lines) < 8:
         raise InputError(names, len(lines), "expected 8 lines (the last four are file paths)")
     input_path, cpt_path = lines[4].strip(), lines[7].strip()
     cpt = os.path.join(directory, cpt_path) if cpt_path else None
-    return os.path.join(directory, input_path), cpt
+    return os.path.join(directory, input_path), cpt, (lines[0], lines[1], lines[2])
 
 
 # -- the input data file ----------------------------------------------------------------------

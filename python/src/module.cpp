@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <fstream>
@@ -58,11 +59,13 @@ py::object optional_latin1(const std::optional<std::string>& bytes) {
 }
 
 // One job as the package hands it over: the input data file's text, the CPT data file's text
-// (empty: no cone data) and the input's name used in the report header and messages.
+// (empty: no cone data), the input's name used in the report header and messages, and the
+// control lines' version label and two header lines (the head of the report).
 struct JobTexts {
     std::string input;
     std::string cpt;
     std::string name;
+    std::array<std::string, 3> heading{"korva", "", ""};
 };
 
 // Runs one job in memory: the report and the plot data file are kept in the result when
@@ -71,6 +74,12 @@ struct JobTexts {
 korva::Result run_texts(const JobTexts& texts, bool keep_text,
                         korva::RunWorkspace* workspace = nullptr) {
     korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
+    if (std::optional<korva::JobFiles> files = korva::job_files(job)) {
+        files->version_label = texts.heading[0];
+        files->header_line_1 = texts.heading[1];
+        files->header_line_2 = texts.heading[2];
+        job.control_text = korva::control_lines(*files);
+    }
     if (!keep_text) job.outputs = korva::OutputMode::none;
     return korva::run(job, workspace);
 }
@@ -410,11 +419,13 @@ PYBIND11_MODULE(_korva, m) {
     m.attr("__version__") = korva::version();
 
     py::class_<JobTexts>(m, "JobTexts")
-        .def(py::init<std::string, std::string, std::string>(), py::arg("input"),
-             py::arg("cpt") = "", py::arg("name") = "input.dat")
+        .def(py::init<std::string, std::string, std::string, std::array<std::string, 3>>(),
+             py::arg("input"), py::arg("cpt") = "", py::arg("name") = "input.dat",
+             py::arg("heading") = std::array<std::string, 3>{"korva", "", ""})
         .def_readonly("input", &JobTexts::input)
         .def_readonly("cpt", &JobTexts::cpt)
-        .def_readonly("name", &JobTexts::name);
+        .def_readonly("name", &JobTexts::name)
+        .def_readonly("heading", &JobTexts::heading);
 
     py::class_<korva::Result>(m, "Result")
         .def_readonly("status", &korva::Result::status)

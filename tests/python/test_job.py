@@ -1,6 +1,7 @@
 """Jobs read, built in code, written and read again; the errors of bad input."""
 
 import pickle
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -29,15 +30,45 @@ def test_round_trip_gives_the_same_model_and_results(case, tmp_path):
             assert np.array_equal(values, second.arrays(name)[key]), (name, key)
 
 
+def undated(report: str) -> str:
+    """The report without its line of the date and time of the analysis."""
+    return "".join(line for line in report.splitlines(True) if "Date:  " not in line)
+
+
+def front_end_report(korva_cli, directory) -> str:
+    run = subprocess.run([korva_cli, "run", directory], capture_output=True, text=True)
+    assert run.returncode == 0, run.stdout + run.stderr
+    return (Path(directory) / "pile.out").read_text(encoding="latin-1")
+
+
 def test_written_directory_runs_with_the_front_end(korva_cli, tmp_path):
     job = korva.Job.read(EXAMPLES / "blow-count-cpt-english")
     directory = job.write(tmp_path / "job")
-    run = subprocess.run([korva_cli, "run", directory], capture_output=True, text=True)
-    assert run.returncode == 0, run.stdout + run.stderr
-    written = (Path(directory) / "pile.out").read_text(encoding="latin-1")
+    written = front_end_report(korva_cli, directory)
     in_memory = job.run()
-    assert report_from(written) == report_from(in_memory.report_text)
+    assert undated(written) == undated(in_memory.report_text)
     assert (Path(directory) / "pile.plt").read_text(encoding="latin-1") == in_memory.plot_text
+
+
+def test_a_directory_run_in_memory_shows_the_heading_of_its_names_dat(korva_cli, tmp_path):
+    directory = tmp_path / "job"
+    shutil.copytree(EXAMPLES / "open-pipe-sand-clay", directory)
+    job = korva.Job.read(directory)
+    assert job.heading == tuple((directory / "names.dat").read_text().splitlines()[:3])
+    assert undated(job.run().report_text) == undated(front_end_report(korva_cli, directory))
+
+
+def test_a_job_built_in_code_is_headed_by_its_title_and_job_number():
+    job = sand_over_clay()
+    job.job_number = "JOB-7"
+    assert job.heading_lines() == ("korva", "Built in code", "JOB-7")
+    report = job.run().report_text
+    assert "Version korva" in report and "     Built in code\n     JOB-7\n" in report
+    job.heading = ("2.1", "Quay wall", "Phase 2")  # a new heading runs again, not from the cache
+    assert "     Quay wall\n     Phase 2\n" in job.run().report_text
+    job.heading = ("2.1", "two\nlines", "")
+    with pytest.raises(ValueError, match="one line"):
+        job.run()
 
 
 def sand_over_clay(**pile):
