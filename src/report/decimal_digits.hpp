@@ -50,13 +50,22 @@ inline constexpr std::array<double, 23> kExactPowers = {
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr double kBoundaryMargin = 0x1p-10;
 
+// 10^-22 to 10^22 as the nearest doubles, for a first guess of a decimal exponent only.
+inline constexpr int kGuessPowerRange = 22;
+inline constexpr std::array<double, 2 * kGuessPowerRange + 1> kGuessPowers = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+
 // The nearest integer of v, when v is not near a half (false for NaN and anything >= 2^40).
 inline bool nearest_if_clear(double v, std::uint64_t& n) {
     if (!(v < 0x1p40)) return false;
-    const auto truncated = static_cast<std::uint64_t>(v);  // floor: v is not negative
-    const double fraction = v - static_cast<double>(truncated);
+    // Signed conversions: one instruction each way, where unsigned 64-bit ones take a branch.
+    const auto truncated = static_cast<std::int64_t>(v);         // floor: v is not negative
+    const double fraction = v - static_cast<double>(truncated);  // exact below 2^40
     if (std::fabs(fraction - 0.5) <= kBoundaryMargin) return false;
-    n = truncated + (fraction > 0.5 ? 1u : 0u);
+    n = static_cast<std::uint64_t>(truncated) + (fraction > 0.5 ? 1u : 0u);
     return true;
 }
 
@@ -79,6 +88,12 @@ inline bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t
     const int b = biased - 1023;
     // floor(b log10 2) as (b x 78913) / 2^18, exact for |b| < 1700; the shift rounds down.
     int e10 = ((b * 78913) >> 18) + 1;
+    // 10^e10 may lie inside [2^b, 2^(b+1)): a first guess against the nearest double of that
+    // power saves a second scaling for most values; the scaled value below still decides.
+    if (e10 >= -kGuessPowerRange && e10 <= kGuessPowerRange &&
+        magnitude >= kGuessPowers[static_cast<std::size_t>(e10 + kGuessPowerRange)]) {
+        ++e10;
+    }
     const double low = kExactPowers[static_cast<std::size_t>(decimals - 1)];
     const double high = kExactPowers[static_cast<std::size_t>(decimals)];
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -94,8 +109,9 @@ inline bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t
             ++e10;
         } else {
             if (!nearest_if_clear(v, n)) return false;
-            if (n == static_cast<std::uint64_t>(high)) {  // rounded up to 1: 0.1 and e + 1
-                n = static_cast<std::uint64_t>(low);
+            if (n == static_cast<std::uint64_t>(
+                         static_cast<std::int64_t>(high))) {  // rounded up to 1: 0.1 and e + 1
+                n = static_cast<std::uint64_t>(static_cast<std::int64_t>(low));
                 ++e10;
             }
             exponent = e10;

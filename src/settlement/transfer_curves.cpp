@@ -161,6 +161,20 @@ double polyline_at(const Array1<double, kCurvePointCount>& xs,
     return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
 }
 
+// The first increment k >= 2 whose depth (k - 1) x dz reaches `depth`, for a depth strictly
+// between the first and the n-th increment's: k - 1 = ceil(depth / dz) but for rounding, so the
+// steps after the quotient settle on the same k as a scan from the top (the depths grow with
+// k), in a step or none instead of up to n.
+int first_increment_reaching(double dz, int n, double depth) {
+    const auto length = [dz](int k) { return static_cast<double>(k - 1) * dz; };
+    int k = 2;
+    const double guess = dz > 0.0 ? std::ceil(depth / dz) + 1.0 : 0.0;
+    if (guess > 2.0) k = static_cast<int>(std::min(guess, static_cast<double>(n)));  // not NaN
+    while (k > 2 && length(k - 1) >= depth) --k;
+    while (length(k) < depth) ++k;
+    return k;
+}
+
 }  // namespace
 
 double curve_diameter(const AnalysisModel& m) {
@@ -179,8 +193,7 @@ double unit_friction_at(const AnalysisModel& m, double depth) {
     } else if (depth >= length(n)) {
         value = f[n];
     } else {
-        int k = 2;
-        while (length(k) < depth) ++k;
+        const int k = first_increment_reaching(m.length_increment, n, depth);
         value =
             length(k) == depth ? f[k] : between(length(k - 1), f[k - 1], length(k), f[k], depth);
     }

@@ -44,6 +44,31 @@ TEST(TransferCurveLookups, UnitFrictionReadsTheProfileAlongThePileInPsi) {
     EXPECT_NEAR(unit_friction_at(*m, 7.25), 0.8625, 1e-12);
 }
 
+TEST(TransferCurveLookups, UnitFrictionFindsTheRowAScanFindsAtEveryRoundedLength) {
+    // With 0.1 ft increments neither (k - 1) x 0.1 nor depth / 0.1 is exact, so the row the
+    // lookup jumps to must be checked against a plain scan right at and beside every length.
+    auto m = make_pile();
+    m->length_increment = 0.1;
+    m->unit_system = 2;  // kPa: no unit factor
+    auto& f = m->results[accumulation_index_of(m->transfer_method)].unit_side_friction;
+    for (int k = 1; k <= m->increment_count; ++k)
+        f[k] = k % 2 == 0 ? 1.0 : 3.0;  // a wrong row shows
+    const auto length = [&](int k) { return static_cast<double>(k - 1) * 0.1; };
+    const auto scanned = [&](double depth) {
+        int k = 2;
+        while (length(k) < depth) ++k;
+        if (length(k) == depth) return f[k];
+        return f[k - 1] + (f[k] - f[k - 1]) * (depth - length(k - 1)) / (length(k) - length(k - 1));
+    };
+    for (int k = 2; k < m->increment_count; ++k) {
+        for (double depth : {std::nextafter(length(k), 0.0), length(k),
+                             std::nextafter(length(k), 10.0), length(k) + 0.03}) {
+            // exact: beside a length, a neighbouring row's reading differs in the last bits only
+            EXPECT_EQ(unit_friction_at(*m, depth), scanned(depth)) << depth;
+        }
+    }
+}
+
 TEST(TransferCurveLookups, UnitFrictionOfAMethodThatDidNotRunIsZero) {
     auto m = make_pile();
     m->transfer_method = kNgi;  // nothing stored for NGI
