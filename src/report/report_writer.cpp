@@ -111,8 +111,10 @@ char* put_non_finite(char* p, std::size_t lead, double value, int width) {
     return put_right(p, lead, to_size(width), text.data(), text.size());
 }
 
-// The digits of n (at least one) written backwards ending at q; returns their start.
-char* put_digits_backwards(char* q, std::uint64_t n) {
+// The digits of n (at least one) written backwards ending at q; returns their start. Written for
+// 32-bit n as well: nearly every field's integer fits, and its divisions by 100 are shorter.
+template <class Uint>
+char* put_digits_backwards(char* q, Uint n) {
     while (n >= 100) {
         q -= 2;
         std::memcpy(q, &kDigitPairs[2 * (n % 100)], 2);
@@ -129,7 +131,8 @@ char* put_digits_backwards(char* q, std::uint64_t n) {
 
 // The last `count` digits of n written backwards ending at q (zeros where n has none); n keeps
 // what is left in front of them.
-char* put_low_digits_backwards(char* q, std::uint64_t& n, int count) {
+template <class Uint>
+char* put_low_digits_backwards(char* q, Uint& n, int count) {
     for (; count >= 2; count -= 2) {
         q -= 2;
         std::memcpy(q, &kDigitPairs[2 * (n % 100)], 2);
@@ -142,6 +145,15 @@ char* put_low_digits_backwards(char* q, std::uint64_t& n, int count) {
     return q;
 }
 
+// The digits of n with a point before the last d, written backwards ending at `end`.
+template <class Uint>
+char* put_point_digits_backwards(char* end, Uint n, int decimals, bool& zero_integer_part) {
+    char* q = put_low_digits_backwards(end, n, decimals);
+    *--q = '.';
+    zero_integer_part = n == 0;
+    return put_digits_backwards(q, n);
+}
+
 // Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the d decimals
 // from the end of the text backwards, the point, then the integer part.
 char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
@@ -149,10 +161,11 @@ char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std:
     // 13 digits of n below 2^40, 22 decimals at most, the point and a sign, then the slack
     std::array<char, 40 + kSlack> buffer;
     char* const end = buffer.data() + 40;
-    char* q = put_low_digits_backwards(end, n, decimals);
-    *--q = '.';
-    const bool zero_integer_part = n == 0;
-    q = put_digits_backwards(q, n);
+    bool zero_integer_part = false;
+    char* q = n <= std::numeric_limits<std::uint32_t>::max()
+                  ? put_point_digits_backwards(end, static_cast<std::uint32_t>(n), decimals,
+                                               zero_integer_part)
+                  : put_point_digits_backwards(end, n, decimals, zero_integer_part);
     std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     // A zero integer part is optional when the field is too narrow, unless no digit would remain.
     if (length > to_size(width) && decimals > 0 && zero_integer_part) {
@@ -221,7 +234,9 @@ char* put_exponent_integer(char* p, std::size_t lead, int width, int decimals, s
     std::memcpy(q, &kDigitPairs[2 * exponent_magnitude], 2);
     *--q = exponent < 0 ? '-' : '+';
     *--q = 'E';
-    q = put_low_digits_backwards(q, n, decimals);
+    assert(n < 1000000000u);  // at most 9 digits on this path
+    auto mantissa = static_cast<std::uint32_t>(n);
+    q = put_low_digits_backwards(q, mantissa, decimals);
     *--q = '.';
     std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     if (length < to_size(width)) {  // the leading 0 when it fits
