@@ -26,13 +26,6 @@ const fs::path kTests(KORVA_TEST_DATA_DIR);
 const fs::path kExamples = kTests.parent_path() / "examples";
 const fs::path kReference = kTests / "golden" / "reference";
 
-Result run_case(const fs::path& dir) {
-    Job job = job_from_directory(dir);
-    job.outputs = OutputMode::memory;
-    job.clock = reference_clock;
-    return run(job);
-}
-
 std::vector<std::string> split(const std::string& line, char separator) {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -209,11 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportRoundTrip,
                                            kReference / "r2-concrete-tension-si",
                                            kReference / "r3-h-pile-battered-english"),
                          [](const ::testing::TestParamInfo<fs::path>& param) {
-                             std::string name = param.param.filename().string();
-                             for (char& c : name) {
-                                 if (c == '-') c = '_';
-                             }
-                             return name;
+                             return case_test_name(param.param);
                          });
 
 TEST(ExportStoppedRun, JsonSaysStoppedWithTheMessageAndTheTablesHoldOnlyTheirHeaders) {

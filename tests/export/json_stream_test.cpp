@@ -27,13 +27,6 @@ const fs::path kTests(KORVA_TEST_DATA_DIR);
 const fs::path kExamples = kTests.parent_path() / "examples";
 const fs::path kReference = kTests / "golden" / "reference";
 
-Result run_case(const fs::path& dir) {
-    Job job = job_from_directory(dir);
-    job.outputs = OutputMode::memory;
-    job.clock = reference_clock;
-    return run(job);
-}
-
 class JsonAsBefore : public ::testing::TestWithParam<fs::path> {};
 
 // Member order included (ordered_json compares members in order); the heading and the echo are
@@ -61,11 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonAsBefore,
                                            kReference / "r3-h-pile-battered-english",
                                            kReference / "r6-too-shallow-stop"),
                          [](const ::testing::TestParamInfo<fs::path>& param) {
-                             std::string name = param.param.filename().string();
-                             for (char& c : name) {
-                                 if (c == '-') c = '_';
-                             }
-                             return name;
+                             return case_test_name(param.param);
                          });
 
 TEST(JsonHeadingAndEcho, AreTheValuesTheReportShows) {

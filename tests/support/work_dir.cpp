@@ -71,4 +71,19 @@ RunResult run_in(const std::filesystem::path& dir, const std::string& answers) {
     return result;
 }
 
+Result run_case(const std::filesystem::path& dir) {
+    Job job = job_from_directory(dir);
+    job.outputs = OutputMode::memory;
+    job.clock = reference_clock;
+    return run(job);
+}
+
+std::string case_test_name(const std::filesystem::path& dir) {
+    std::string name = dir.filename().string();
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
 }  // namespace korva::testing

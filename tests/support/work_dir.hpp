@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/run_context.hpp"
+#include "korva/korva.hpp"
 
 namespace korva::testing {
 
@@ -58,5 +59,12 @@ struct RunResult {
 
 // Runs the engine in `dir` with the reference clock; `answers` feeds the console prompts.
 RunResult run_in(const std::filesystem::path& dir, const std::string& answers = "");
+
+// The job of a case directory run through the library with its outputs in memory and the
+// reference clock.
+Result run_case(const std::filesystem::path& dir);
+
+// A case directory's name as a test name ('-' becomes '_').
+std::string case_test_name(const std::filesystem::path& dir);
 
 }  // namespace korva::testing
