@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
@@ -138,8 +139,16 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
 
 // Runs the job of DIR/names.dat through the library's C++ interface, with the process's console
 // for the banner and any file-name prompts; the working directory stays where it is.
+// A command that makes one run has the machine's cores to itself: the run may use a few of them.
+int one_run_threads() {
+    constexpr unsigned kMostUseful = 4;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(cores == 0 ? 1 : std::min(cores, kMostUseful));
+}
+
 int run_in(const fs::path& dir, const DataOutputs& outputs) {
     korva::Job job = korva::job_from_directory(dir);
+    job.threads = one_run_threads();
     job.console = &std::cout;
     job.console_in = &std::cin;
     const korva::Result result = korva::run(job);
@@ -230,6 +239,7 @@ int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
     ctx.console_out = &std::cout;
     ctx.clock = korva::local_clock;
     ctx.control_text = job.control_text;
+    ctx.threads = one_run_threads();
     korva::Result result;
     ctx.result = &result;
     korva::run_analysis(ctx);
