@@ -19,6 +19,9 @@
 #else
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "cli/batch.hpp"
 #if KORVA_HAVE_CPT_IMPORT
@@ -140,9 +143,20 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
 // Runs the job of DIR/names.dat through the library's C++ interface, with the process's console
 // for the banner and any file-name prompts; the working directory stays where it is.
 // A command that makes one run has the machine's cores to itself: the run may use a few of them.
+// The cores this process may run on: one system call, where the C++ library's count of the
+// machine's cores reads a file of the system's (and counts cores the process may not use).
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 int one_run_threads() {
     constexpr unsigned kMostUseful = 4;
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usable_cores();
     return static_cast<int>(cores == 0 ? 1 : std::min(cores, kMostUseful));
 }
 
@@ -289,7 +303,8 @@ int run_command(std::vector<std::string> args) {
     }
     const fs::path target = targets.empty() ? fs::path(".") : fs::path(targets.front());
     std::error_code ec;
-    const bool is_input = fs::is_regular_file(target, ec) && target.filename() != "names.dat";
+    const fs::file_status status = fs::status(target, ec);  // one look serves every question
+    const bool is_input = fs::is_regular_file(status) && target.filename() != "names.dat";
     if (!is_input && (cpt || report || plot)) {
         return usage_error("--cpt, --report and --plot go with an input data file");
     }
@@ -306,9 +321,9 @@ int run_command(std::vector<std::string> args) {
         return with_pictures(run_input(files, outputs), korva::job_from_files(named), pictures);
     }
     fs::path dir;
-    if (fs::is_directory(target, ec)) {
+    if (fs::is_directory(status)) {
         dir = target;
-    } else if (target.filename() == "names.dat" && fs::exists(target, ec)) {
+    } else if (target.filename() == "names.dat" && fs::exists(status)) {
         dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     }
     if (!dir.empty()) {
@@ -363,15 +378,20 @@ int init_command(const std::vector<std::string>& args) {
     return 0;
 }
 
+// A command that makes one run: run, plot, demo, or a folder or file alone.
+bool makes_one_run(std::string_view command) {
+    return (command.empty() || command[0] != '-') && command != "batch" && command != "cpt" &&
+           command != "init" && command != "help";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? std::string() : args[0];
-    // A command that makes one run (run, plot, demo, or a folder or file alone) gets the heap on
-    // large pages; a batch's workers have heaps of their own.
-    const bool one_run = (command.empty() || command[0] != '-') && command != "batch" &&
-                         command != "cpt" && command != "init" && command != "help";
+    // A command that makes one run gets the heap on large pages; a batch's workers have heaps of
+    // their own.
+    const bool one_run = makes_one_run(command);
     if (one_run) korva::cli::prepare_run_memory();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {

@@ -20,6 +20,7 @@
 
 #include "engine/capacity_run.hpp"
 #include "engine/capture.hpp"
+#include "engine/input_file_text.hpp"
 #include "engine/output_file.hpp"
 #include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
@@ -79,15 +80,13 @@ std::filesystem::path resolve(const std::filesystem::path& dir, std::string_view
     return path.is_absolute() ? path : dir / path;
 }
 
-// A directory opens as a stream on some systems and only fails at its first read; it is refused
-// before, as a file that cannot be opened. The reason of a failure, or nothing.
-std::optional<std::string> open_input(std::ifstream& file, const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return system_reason(EISDIR);
-    errno = 0;
-    file.open(path, std::ios::binary);
-    if (file.is_open()) return std::nullopt;
-    return system_reason(errno);
+// An input's records from the text the run was given, the file's text read whole, or its stream.
+template <typename ReadRecords>
+std::optional<InputError> read_from(OpenedInput& file, const std::optional<std::string>& given,
+                                    const ReadRecords& read_records) {
+    if (given) return read_records(InputText{*given});
+    if (file.whole) return read_records(InputText{file.text, file.read_failed});
+    return read_records(file.stream);
 }
 
 // An output as it is before the run replaces it, compared with the files the run reads: the same
@@ -261,17 +260,19 @@ int Run::finish(int status) {
 int Run::steps() {
     AnalysisModel& m = *model_;
     {
-        std::ifstream names_file;
+        OpenedInput names_file;
         std::istringstream names_text;
         if (ctx_.control_text) {
             names_text.str(*ctx_.control_text);
         } else {
-            if (auto reason = open_input(names_file, ctx_.working_directory / "names.dat")) {
+            if (auto reason = open_input_file(ctx_.working_directory / "names.dat", names_file)) {
                 return stop("names.dat: cannot open the control file: " + *reason);
             }
+            if (names_file.whole) names_text.str(std::move(names_file.text));
         }
-        std::istream& names =
-            ctx_.control_text ? static_cast<std::istream&>(names_text) : names_file;
+        std::istream& names = ctx_.control_text || names_file.whole
+                                  ? static_cast<std::istream&>(names_text)
+                                  : names_file.stream;
         std::istringstream no_answers;
         std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
         const ShowPrompt show_prompt = [this](PathPrompt which) {
@@ -310,15 +311,13 @@ int Run::steps() {
 int Run::read_inputs() {
     AnalysisModel& m = *model_;
     const std::string input_name(trim_trailing(m.control.input_path));
-    std::ifstream input_file;
-    std::istringstream input_text;
-    if (ctx_.input_text) {
-        input_text.str(*ctx_.input_text);
-    } else if (auto reason =
-                   open_input(input_file, resolve(ctx_.working_directory, m.control.input_path))) {
-        return stop(input_name + ": cannot open the input data file: " + *reason);
+    OpenedInput input_file;
+    if (!ctx_.input_text) {
+        if (auto reason = open_input_file(resolve(ctx_.working_directory, m.control.input_path),
+                                          input_file)) {
+            return stop(input_name + ": cannot open the input data file: " + *reason);
+        }
     }
-    std::istream& input = ctx_.input_text ? static_cast<std::istream&>(input_text) : input_file;
     if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
         return stop(clash);
     }
@@ -327,26 +326,32 @@ int Run::read_inputs() {
                     ": cannot create the plot data file: " + *reason);
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
-    std::ifstream cpt_file;
-    std::istringstream cpt_text;
-    if (ctx_.cpt_text) {
-        cpt_text.str(*ctx_.cpt_text);
-    } else if (!cpt_name.empty()) {
+    OpenedInput cpt_file;
+    if (!ctx_.cpt_text && !cpt_name.empty()) {
         if (auto reason =
-                open_input(cpt_file, resolve(ctx_.working_directory, m.control.cpt_path))) {
+                open_input_file(resolve(ctx_.working_directory, m.control.cpt_path), cpt_file)) {
             return stop(cpt_name + ": cannot open the CPT data file: " + *reason);
         }
     }
-    std::istream& cpt = ctx_.cpt_text ? static_cast<std::istream&>(cpt_text) : cpt_file;
     std::optional<std::string> unread;
-    if (auto error = read_input_file(input, input_name, m, &unread)) return stop(error->message);
-    input_file.close();
+    const auto input_records = [&](auto&& source) {
+        return read_input_file(source, input_name, m, &unread);
+    };
+    if (auto error = read_from(input_file, ctx_.input_text, input_records)) {
+        return stop(error->message);
+    }
+    input_file.stream.close();
     warn_unread(unread);
     choose_unit_labels(m);
     capture_units(m, result_.units);
     // Without a CPT data file the run has no cone data, as with a file whose count is 0.
     if (ctx_.cpt_text || !cpt_name.empty()) {
-        if (auto error = read_cpt_file(cpt, cpt_name, m, &unread)) return stop(error->message);
+        const auto cpt_records = [&](auto&& source) {
+            return read_cpt_file(source, cpt_name, m, &unread);
+        };
+        if (auto error = read_from(cpt_file, ctx_.cpt_text, cpt_records)) {
+            return stop(error->message);
+        }
         warn_unread(unread);
     }
     return kRunCompleted;

@@ -5,9 +5,10 @@
 
 namespace korva {
 
-std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
-                                        AnalysisModel& model, std::optional<std::string>* unread) {
-    RecordReader reader(in, file_name);
+namespace {
+
+std::optional<InputError> read_points(RecordReader& reader, AnalysisModel& model,
+                                      std::optional<std::string>* unread) {
     std::array<FieldValue, 2> values{};
     constexpr std::string_view kCount = "the number of CPT points";
     const std::array<FieldSpec, 2> count_fields = {
@@ -35,6 +36,20 @@ std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_
     }
     if (unread) *unread = reader.unread_line_note();
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
+                                        AnalysisModel& model, std::optional<std::string>* unread) {
+    RecordReader reader(in, file_name);
+    return read_points(reader, model, unread);
+}
+
+std::optional<InputError> read_cpt_file(InputText text, std::string_view file_name,
+                                        AnalysisModel& model, std::optional<std::string>* unread) {
+    RecordReader reader(text, file_name);
+    return read_points(reader, model, unread);
 }
 
 }  // namespace korva

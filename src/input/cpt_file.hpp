@@ -21,5 +21,9 @@ namespace korva {
 std::optional<InputError> read_cpt_file(std::istream& in, std::string_view file_name,
                                         AnalysisModel& model,
                                         std::optional<std::string>* unread = nullptr);
+// The same from the file's text read whole into memory.
+std::optional<InputError> read_cpt_file(InputText text, std::string_view file_name,
+                                        AnalysisModel& model,
+                                        std::optional<std::string>* unread = nullptr);
 
 }  // namespace korva

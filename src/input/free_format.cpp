@@ -1,8 +1,10 @@
 #include "input/free_format.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <system_error>
 
@@ -117,26 +119,59 @@ std::string Name::text() const {
 }
 
 RecordReader::RecordReader(std::istream& in, std::string_view file_name)
-    : in_(in), file_name_(file_name) {}
+    : in_(&in), file_name_(file_name) {}
+
+RecordReader::RecordReader(InputText input, std::string_view file_name)
+    : input_(input), file_name_(file_name) {}
 
 InputError RecordReader::error_at(int line, std::string_view what) const {
     return InputError{file_name_ + ":" + std::to_string(line) + ": " + std::string(what)};
 }
 
+// The next line of the text, as read_text_line takes it from a stream: up to the next "\n" or
+// the end, a "\r" before the line end dropped; more than kMaxLineLength characters before a
+// line end (the "\r" counted) is a line too long, after which nothing more is read.
+bool RecordReader::next_line_in_memory() {
+    const std::string_view text = input_.text;
+    if (too_long_ || next_ >= text.size()) return false;
+    const char* begin = text.data() + next_;
+    const std::size_t left = text.size() - next_;
+    const auto* end =
+        static_cast<const char*>(std::memchr(begin, '\n', std::min(left, kMaxLineLength + 1)));
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - begin) : left;
+    if (length > kMaxLineLength) {
+        too_long_ = true;
+        return false;
+    }
+    next_ += length + (end != nullptr ? 1 : 0);
+    line_ = std::string_view(begin, length);
+    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+    return true;
+}
+
 bool RecordReader::next_line() {
-    const LineRead read = read_text_line(in_, line_);
-    if (read == LineRead::TooLong) too_long_ = true;
-    if (read != LineRead::Line) return false;
+    if (in_ == nullptr) {
+        if (!next_line_in_memory()) return false;
+    } else {
+        const LineRead read = read_text_line(*in_, held_);
+        if (read == LineRead::TooLong) too_long_ = true;
+        if (read != LineRead::Line) return false;
+        line_ = held_;
+    }
     ++line_number_;
     if (line_number_ == 1 && line_.starts_with(kByteOrderMark))
-        line_.erase(0, kByteOrderMark.size());
+        line_.remove_prefix(kByteOrderMark.size());
     pos_ = 0;
     return true;
 }
 
+bool RecordReader::read_failed() const {
+    return in_ != nullptr ? in_->bad() : input_.read_failed;
+}
+
 std::string RecordReader::found_at_end() const {
     if (too_long_) return "a line longer than 1 MiB";
-    return in_.bad() ? "a read error" : "the end of the file";
+    return read_failed() ? "a read error" : "the end of the file";
 }
 
 std::optional<std::string> RecordReader::unread_line_note() {
@@ -159,7 +194,7 @@ std::optional<InputError> RecordReader::read_text(std::string_view record_name, 
         return error_at(line_number_ + 1,
                         "expected " + std::string(record_name) + ", found " + found_at_end());
     }
-    text = line_;
+    text.assign(line_);
     return std::nullopt;
 }
 
@@ -176,7 +211,7 @@ std::optional<InputError> RecordReader::read_record(const Name& record_name,
             if (!line_open_) {
                 if (!next_line()) {
                     const std::string found =
-                        (n == 0 || too_long_ || in_.bad()) ? found_at_end() : std::to_string(n);
+                        (n == 0 || too_long_ || read_failed()) ? found_at_end() : std::to_string(n);
                     // A record not begun is missing at the line after the last one; a record
                     // cut short ends on the last line. A line too long is named itself.
                     const int line = (n == 0 || too_long_) ? line_number_ + 1 : line_number_;

@@ -69,9 +69,19 @@ struct FieldValue {
     int line = 0;
 };
 
+// A file's text read whole into memory; `read_failed` when reading stopped at an error after
+// `text`, which then reads as "a read error" where it ends.
+struct InputText {
+    std::string_view text;
+    bool read_failed = false;
+};
+
 class RecordReader {
   public:
     RecordReader(std::istream& in, std::string_view file_name);
+    // Reads from the text in memory, with the same lines, limits and messages as from a stream
+    // of it. The text must outlive the reader.
+    RecordReader(InputText input, std::string_view file_name);
 
     // Reads the next line as a text record (without its line end).
     std::optional<InputError> read_text(std::string_view record_name, std::string& text);
@@ -91,11 +101,16 @@ class RecordReader {
 
   private:
     bool next_line();
+    bool next_line_in_memory();
+    bool read_failed() const;
     std::string found_at_end() const;  // the end of the file, a read error or a line too long
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;  // null: the lines come from input_
+    InputText input_;
+    std::size_t next_ = 0;  // where the next line of input_ begins
     std::string file_name_;
-    std::string line_;
+    std::string held_;       // the line read from the stream
+    std::string_view line_;  // the current line, without its line end
     std::size_t pos_ = 0;
     int line_number_ = 0;
     bool line_open_ = false;  // a free-format record is being read from line_

@@ -381,12 +381,8 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<InputError> read_input_file(std::istream& in, std::string_view file_name,
-                                          AnalysisModel& model,
-                                          std::optional<std::string>* unread) {
-    Records records{RecordReader(in, file_name)};
+std::optional<InputError> read_records(Records& records, AnalysisModel& model,
+                                       std::optional<std::string>* unread) {
     if (auto error = read_header(records, model)) return error;
     for (int i = 1; i <= model.layer_count; ++i) {
         if (auto error = read_soil_point(records, model, i)) return error;
@@ -394,6 +390,22 @@ std::optional<InputError> read_input_file(std::istream& in, std::string_view fil
     if (auto error = read_options(records, model)) return error;
     if (unread) *unread = records.reader.unread_line_note();
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputError> read_input_file(std::istream& in, std::string_view file_name,
+                                          AnalysisModel& model,
+                                          std::optional<std::string>* unread) {
+    Records records{RecordReader(in, file_name)};
+    return read_records(records, model, unread);
+}
+
+std::optional<InputError> read_input_file(InputText text, std::string_view file_name,
+                                          AnalysisModel& model,
+                                          std::optional<std::string>* unread) {
+    Records records{RecordReader(text, file_name)};
+    return read_records(records, model, unread);
 }
 
 }  // namespace korva

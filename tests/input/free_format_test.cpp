@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ios>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "model/text_field.hpp"
 
 namespace korva {
 namespace {
@@ -23,12 +27,8 @@ std::vector<FieldSpec> reals(int n) {
     return fields;
 }
 
-// Reads the records of `text` one after the other; returns the first error or "" and the values
-// of every record in `out`.
-std::string read_all(const std::string& text, const std::vector<std::vector<FieldSpec>>& records,
-                     std::vector<std::vector<FieldValue>>& out) {
-    std::istringstream in(text);
-    RecordReader reader(in, "t.inp");
+std::string read_with(RecordReader& reader, const std::vector<std::vector<FieldSpec>>& records,
+                      std::vector<std::vector<FieldValue>>& out) {
     out.clear();
     for (const auto& fields : records) {
         std::vector<FieldValue> values(fields.size());
@@ -36,6 +36,47 @@ std::string read_all(const std::string& text, const std::vector<std::vector<Fiel
         out.push_back(values);
     }
     return "";
+}
+
+// Reads the records of `text` one after the other; returns the first error or "" and the values
+// of every record in `out`. Read from a stream and from the text in memory, which must agree.
+std::string read_all(const std::string& text, const std::vector<std::vector<FieldSpec>>& records,
+                     std::vector<std::vector<FieldValue>>& out) {
+    std::istringstream in(text);
+    RecordReader from_stream(in, "t.inp");
+    const std::string message = read_with(from_stream, records, out);
+    RecordReader from_memory(InputText{text}, "t.inp");
+    std::vector<std::vector<FieldValue>> memory_out;
+    EXPECT_EQ(read_with(from_memory, records, memory_out), message) << text;
+    EXPECT_EQ(memory_out.size(), out.size()) << text;
+    for (std::size_t r = 0; r < std::min(out.size(), memory_out.size()); ++r) {
+        for (std::size_t v = 0; v < out[r].size(); ++v) {
+            EXPECT_EQ(memory_out[r][v].integer, out[r][v].integer) << text;
+            EXPECT_EQ(memory_out[r][v].real, out[r][v].real) << text;
+            EXPECT_EQ(memory_out[r][v].line, out[r][v].line) << text;
+        }
+    }
+    return message;
+}
+
+// What a reader makes of a file of a title, a record of two integers, a second title and
+// whatever follows: each text, each error, then the note on lines left unread.
+std::string text_record_text(RecordReader& reader) {
+    std::string seen;
+    std::string text;
+    const std::vector<FieldSpec> fields = integers(2);
+    std::vector<FieldValue> values(2);
+    const auto note = [&seen](const std::optional<InputError>& error) {
+        seen += error ? error->message : "ok";
+        seen += '|';
+    };
+    note(reader.read_text("the title", text));
+    seen += text + '|';
+    note(reader.read_record("the record", fields, values));
+    seen += std::to_string(values[0].integer) + ' ' + std::to_string(values[1].line) + '|';
+    note(reader.read_text("the second title", text));
+    seen += text + '|';
+    return seen + reader.unread_line_note().value_or("all read");
 }
 
 TEST(FreeFormatTest, SeparatorsAreBlanksTabsOrOneComma) {
@@ -271,6 +312,33 @@ TEST(FreeFormatTest, ByteOrderMarkBeforeAValue) {
     EXPECT_EQ(values[0].integer, 12);
 }
 
+TEST(FreeFormatTest, TextInMemoryReadsAsItsStream) {
+    const std::string line_limit(kMaxLineLength, 'x');
+    const std::string texts[] = {
+        "Title\n1 2\nSecond\n",
+        "Title\n1 2\nSecond",  // no line end after the last line
+        "\xEF\xBB\xBFTitle\r\n1,\r\n2 \r\nSecond\r\n\r\n  \r\nleft over\r\n",
+        "\xEF\xBB\xBF",
+        "",
+        "Title\n\n\n1\n\n2 3 4\n\nSecond\n \t \n\n",
+        "Title\n1 2\n",
+        "Title\n1 x\n",
+        "Title\r\r\n1 2\r\n\r",
+        line_limit + "\n1 2\n" + line_limit,         // lines of the longest length allowed
+        line_limit + "x\n1 2\n",                     // one character more
+        line_limit + "\r\n1 2\n",                    // the carriage return counted
+        "Title\n1 2\nSecond\n" + line_limit + "yz",  // too long after the last record
+        "Title\n1 2\n" + line_limit + "y",
+    };
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        RecordReader from_stream(in, "t.inp");
+        RecordReader from_memory(InputText{text}, "t.inp");
+        EXPECT_EQ(text_record_text(from_memory), text_record_text(from_stream))
+            << text.substr(0, 40);
+    }
+}
+
 // A stream whose device fails after the given text, as a file on a lost network drive does.
 class FailingBuffer : public std::streambuf {
   public:
@@ -297,6 +365,13 @@ TEST(FreeFormatTest, ReadErrorsAreNotTakenForTheEndOfTheFile) {
     const auto error = reader.read_record("the record", fields, values);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message, "t.inp:3: expected 2 integers for the record, found a read error");
+    // The same from the lines read whole before the error, in memory.
+    RecordReader from_memory(InputText{"Title\n1 2\n", true}, "t.inp");
+    ASSERT_FALSE(from_memory.read_text("the title", text));
+    ASSERT_FALSE(from_memory.read_record("the record", fields, values));
+    const auto memory_error = from_memory.read_record("the record", fields, values);
+    ASSERT_TRUE(memory_error.has_value());
+    EXPECT_EQ(memory_error->message, error->message);
 }
 
 TEST(FreeFormatTest, CountsOutsideTheirRange) {
