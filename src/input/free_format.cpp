@@ -47,45 +47,48 @@ std::optional<std::int32_t> parse_integer(std::string_view text) {
 
 // Optional sign, a mantissa with at least one digit and at most one decimal point, then an
 // optional exponent letter (e, E, d, D) with an optional sign and at least one digit. The text is
-// converted with correct rounding, as the nearest double.
+// converted with correct rounding, as the nearest double. Checked here whole first: a text in the
+// form std::from_chars reads (no leading '+', no d or D) is converted where it stands, the others
+// after rewriting into that form.
 std::optional<double> parse_real(std::string_view text) {
-    std::string normal;
-    normal.reserve(text.size());
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') normal.push_back('-');
-        ++i;
-    }
+    const bool plus = n > 0 && text[0] == '+';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     bool mantissa_digit = false;
     bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (is_digit(c)) {
+    for (; i < n; ++i) {
+        if (is_digit(text[i])) {
             mantissa_digit = true;
-        } else if (c == '.' && !point) {
+        } else if (text[i] == '.' && !point) {
             point = true;
         } else {
             break;
         }
-        normal.push_back(c);
     }
     if (!mantissa_digit) return std::nullopt;
-    if (i < text.size()) {
-        const char letter = text[i];
-        if (letter != 'e' && letter != 'E' && letter != 'd' && letter != 'D') return std::nullopt;
-        normal.push_back('e');
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal.push_back(text[i++]);
-        if (i == text.size()) return std::nullopt;
-        for (; i < text.size(); ++i) {
+    std::size_t letter = std::string_view::npos;
+    if (i < n) {
+        const char c = text[i];
+        if (c != 'e' && c != 'E' && c != 'd' && c != 'D') return std::nullopt;
+        letter = i++;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i == n) return std::nullopt;
+        for (; i < n; ++i) {
             if (!is_digit(text[i])) return std::nullopt;
-            normal.push_back(text[i]);
         }
     }
+    std::string normal;
+    if (plus ||
+        (letter != std::string_view::npos && (text[letter] == 'd' || text[letter] == 'D'))) {
+        normal.assign(plus ? text.substr(1) : text);
+        if (letter != std::string_view::npos) normal[letter - (plus ? 1 : 0)] = 'e';
+        text = normal;
+    }
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value,
-                                           std::chars_format::general);
-    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value)) {
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

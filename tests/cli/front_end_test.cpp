@@ -130,12 +130,14 @@ TEST(FrontEnd, UsageErrorsSayWhatToTypeAndExitWith3) {
     const Row rows[] = {
         {{"--hepl"}, "korva: unknown option '--hepl'\n(korva --help lists the commands)\n"},
         {{"frob"},
-         "korva: 'frob' is neither a command (run, plot, batch, init, cpt, demo) nor a file or folder"},
+         "korva: 'frob' is neither a command (run, plot, batch, init, cpt, demo) nor a file or "
+         "folder"},
         {{"run", "pile.inp", "--bogus"}, "korva: unknown option '--bogus' of korva run"},
         {{"run", "pile.inp", "--cpt"}, "korva: --cpt needs a file name"},
         {{"run", "pile.inp", "pile.inp"}, "korva: korva run takes one input data file or folder"},
         {{"run", ".", "--report", "x.out"}, "korva: --cpt, --report and --plot go with an input"},
         {{"run", "missing.inp"}, "korva: no such file or folder: missing.inp"},
+        {{"run", "absent/names.dat"}, "korva: no such file or folder: absent/names.dat"},
         {{"init"}, "korva: korva init takes one folder: korva init DIR [--si]"},
         {{"init", "job", "--english"}, "korva: unknown option '--english' of korva init"},
         {{"demo", "examples"}, "korva: korva demo takes EXAMPLE WORK"},
@@ -213,6 +215,11 @@ TEST(FrontEnd, RunInputWritesBesideItOrWhereTheOptionsSay) {
     ASSERT_EQ(korva(work.path(), {"init", "job"}).status, 0);
     const fs::path job = work.path() / "job";
     ASSERT_EQ(korva(work.path(), {"run", "job"}).status, 0);
+    // names.dat named itself runs the job of its folder.
+    const std::string first_report = report_body(job / "pile.out");
+    fs::remove(job / "pile.out");
+    ASSERT_EQ(korva(work.path(), {"run", "job/names.dat"}).status, 0);
+    EXPECT_EQ(report_body(job / "pile.out"), first_report);
     fs::create_directories(work.path() / "elsewhere");
     fs::copy_file(job / "pile.inp", work.path() / "elsewhere" / "pier.inp");
 

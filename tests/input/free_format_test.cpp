@@ -148,6 +148,9 @@ TEST(FreeFormatTest, RealTexts) {
         {"2.59954E-1", 0.259954},
         {"-0", -0.0},
         {"007", 7.0},
+        {"+2.5D-1", 0.25},
+        {"-1d1", -10.0},
+        {"+.5e1", 5.0},
     };
     for (const auto& row : rows) {
         std::vector<std::vector<FieldValue>> out;
@@ -193,6 +196,9 @@ TEST(FreeFormatTest, UnreadableValuesNameTheValueAndTheText) {
         {".", FieldKind::Real, "t.inp:1: expected a real for v, found '.'"},
         {"1e", FieldKind::Real, "t.inp:1: expected a real for v, found '1e'"},
         {"1e+", FieldKind::Real, "t.inp:1: expected a real for v, found '1e+'"},
+        {"+1D", FieldKind::Real, "t.inp:1: expected a real for v, found '+1D'"},
+        {"+-1", FieldKind::Real, "t.inp:1: expected a real for v, found '+-1'"},
+        {"1d2.5", FieldKind::Real, "t.inp:1: expected a real for v, found '1d2.5'"},
         {"--1", FieldKind::Real, "t.inp:1: expected a real for v, found '--1'"},
         {"1.5+3", FieldKind::Real, "t.inp:1: expected a real for v, found '1.5+3'"},
         {"0x10", FieldKind::Real, "t.inp:1: expected a real for v, found '0x10'"},
