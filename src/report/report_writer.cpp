@@ -154,6 +154,49 @@ char* put_point_digits_backwards(char* end, Uint n, int decimals, bool& zero_int
     return put_digits_backwards(q, n);
 }
 
+// The D digits of low < 10^D written backwards ending at q, the count known when compiled (the
+// decimals of nearly every field): no loop, and divisions by constants are multiplications.
+template <int D>
+char* put_digits_backwards_exactly(char* q, std::uint32_t low) {
+    if constexpr (D >= 2) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * (low % 100)], 2);
+        return put_digits_backwards_exactly<D - 2>(q, low / 100);
+    } else if constexpr (D == 1) {
+        *--q = static_cast<char>('0' + low);
+    }
+    return q;
+}
+
+constexpr std::uint32_t power_of_ten(int d) {
+    return d == 0 ? 1 : 10 * power_of_ten(d - 1);
+}
+
+// The same as put_point_digits_backwards for a 32-bit n and D decimals known when compiled.
+template <int D>
+char* put_point_digits_exactly(char* end, std::uint32_t n, bool& zero_integer_part) {
+    const std::uint32_t high = n / power_of_ten(D);
+    char* q = put_digits_backwards_exactly<D>(end, n - high * power_of_ten(D));
+    *--q = '.';
+    zero_integer_part = high == 0;
+    return put_digits_backwards(q, high);
+}
+
+char* put_point_digits_32(char* end, std::uint32_t n, int decimals, bool& zero_integer_part) {
+    switch (decimals) {
+        case 1:
+            return put_point_digits_exactly<1>(end, n, zero_integer_part);
+        case 2:
+            return put_point_digits_exactly<2>(end, n, zero_integer_part);
+        case 3:
+            return put_point_digits_exactly<3>(end, n, zero_integer_part);
+        case 4:
+            return put_point_digits_exactly<4>(end, n, zero_integer_part);
+        default:
+            return put_point_digits_backwards(end, n, decimals, zero_integer_part);
+    }
+}
+
 // Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the d decimals
 // from the end of the text backwards, the point, then the integer part.
 char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
@@ -162,10 +205,10 @@ char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std:
     std::array<char, 40 + kSlack> buffer;
     char* const end = buffer.data() + 40;
     bool zero_integer_part = false;
-    char* q = n <= std::numeric_limits<std::uint32_t>::max()
-                  ? put_point_digits_backwards(end, static_cast<std::uint32_t>(n), decimals,
-                                               zero_integer_part)
-                  : put_point_digits_backwards(end, n, decimals, zero_integer_part);
+    char* q =
+        n <= std::numeric_limits<std::uint32_t>::max()
+            ? put_point_digits_32(end, static_cast<std::uint32_t>(n), decimals, zero_integer_part)
+            : put_point_digits_backwards(end, n, decimals, zero_integer_part);
     std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     // A zero integer part is optional when the field is too narrow, unless no digit would remain.
     if (length > to_size(width) && decimals > 0 && zero_integer_part) {
@@ -236,7 +279,17 @@ char* put_exponent_integer(char* p, std::size_t lead, int width, int decimals, s
     *--q = 'E';
     assert(n < 1000000000u);  // at most 9 digits on this path
     auto mantissa = static_cast<std::uint32_t>(n);
-    q = put_low_digits_backwards(q, mantissa, decimals);
+    switch (decimals) {  // the mantissa has exactly `decimals` digits
+        case 3:
+            q = put_digits_backwards_exactly<3>(q, mantissa);
+            break;
+        case 4:
+            q = put_digits_backwards_exactly<4>(q, mantissa);
+            break;
+        default:
+            q = put_low_digits_backwards(q, mantissa, decimals);
+            break;
+    }
     *--q = '.';
     std::size_t length = static_cast<std::size_t>(end - q) + (negative ? 1 : 0);
     if (length < to_size(width)) {  // the leading 0 when it fits
