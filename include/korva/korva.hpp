@@ -52,10 +52,6 @@ struct Job {
     std::ostream* console = nullptr;     // banner and notices; nullptr: discarded
     std::istream* console_in = nullptr;  // answers to the file-name prompts; nullptr: none
     std::function<DateTime()> clock;     // the header's date and time; unset: the local clock
-    // Threads the run may use. Above 1, the report and the plot data file are formatted and
-    // written on threads of their own while the run computes: for a program that makes one run
-    // on a machine whose other cores are idle. Runs made side by side keep 1.
-    int threads = 1;
 };
 
 // The names a job's control lines give its files, and the header lines of its report.

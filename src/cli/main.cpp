@@ -11,16 +11,12 @@
 #include <streambuf>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
 #include <io.h>
 #else
 #include <unistd.h>
-#endif
-#if defined(__linux__)
-#include <sched.h>
 #endif
 
 #include "cli/batch.hpp"
@@ -142,27 +138,8 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
 
 // Runs the job of DIR/names.dat through the library's C++ interface, with the process's console
 // for the banner and any file-name prompts; the working directory stays where it is.
-// A command that makes one run has the machine's cores to itself: the run may use a few of them.
-// The cores this process may run on: one system call, where the C++ library's count of the
-// machine's cores reads a file of the system's (and counts cores the process may not use).
-unsigned usable_cores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
-int one_run_threads() {
-    constexpr unsigned kMostUseful = 4;
-    const unsigned cores = usable_cores();
-    return static_cast<int>(cores == 0 ? 1 : std::min(cores, kMostUseful));
-}
-
 int run_in(const fs::path& dir, const DataOutputs& outputs) {
     korva::Job job = korva::job_from_directory(dir);
-    job.threads = one_run_threads();
     job.console = &std::cout;
     job.console_in = &std::cin;
     const korva::Result result = korva::run(job);
@@ -253,7 +230,6 @@ int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
     ctx.console_out = &std::cout;
     ctx.clock = korva::local_clock;
     ctx.control_text = job.control_text;
-    ctx.threads = one_run_threads();
     korva::Result result;
     ctx.result = &result;
     korva::run_analysis(ctx);

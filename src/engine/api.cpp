@@ -99,7 +99,6 @@ Result run(const Job& job, RunWorkspace* workspace) noexcept {
         ctx.outputs = job.outputs;
         ctx.result = &result;
         ctx.workspace = workspace;
-        ctx.threads = job.threads;
         run_analysis(ctx);
     } catch (const std::exception& e) {
         // Only resource exhaustion while preparing the run gets here.

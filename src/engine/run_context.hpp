@@ -38,8 +38,6 @@ struct RunContext {
     // Memory kept from run to run by whoever makes many runs (engine/run_workspace.hpp); when
     // not given, the run makes its own.
     RunWorkspace* workspace = nullptr;
-    // Threads the run may use (Job::threads); 1: everything on the calling thread.
-    int threads = 1;
 };
 
 // RunStatus values returned by a run and by IKORVA.
