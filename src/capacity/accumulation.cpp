@@ -49,6 +49,7 @@ void compute_end_bearing_force(AnalysisModel& model) {
     const double annulus_inside_diameter =
         model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
     const double od = model.outside_diameter;
+    ConeTableWalk cone_table(model);  // the boundaries come down the pile
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
         if (method_by_index(model.method_index).wall_bears_cone_resistance &&
@@ -60,7 +61,7 @@ void compute_end_bearing_force(AnalysisModel& model) {
                 q = qc;
                 if (english) q = q / 1000.0;
             } else if (model.cpt_table_count >= 1) {
-                q = cone_resistance_at(model, depth);
+                q = cone_table.at(depth);
                 if (english) q = q / 1000.0;
             } else {
                 const double pa = english ? kAtmosphericPressureKsf : kAtmosphericPressureKpa;
@@ -300,19 +301,9 @@ SegmentWalk::SegmentWalk(const AnalysisModel& model) : model_(&model) {
     }
 }
 
-SegmentPosition SegmentWalk::locate(double y) const {
-    // The first segment whose bottom lies at or below y (within the tolerance), the last one
-    // when none does. The bottoms rise, so the answer never moves up as y grows.
-    const int n = model_->segment_count;
-    if (last_segment_ >= 1 && y >= last_depth_) {
-        int j = last_segment_;
-        while (j < n && !(y - top_[static_cast<std::size_t>(j + 1)] <= kTolerance6)) ++j;
-        last_segment_ = j;
-        last_depth_ = y;
-        return {j, top_[static_cast<std::size_t>(j)]};
-    }
+SegmentPosition SegmentWalk::bisect(double y) const {
     int low = 1;
-    int high = n;
+    int high = model_->segment_count;
     while (low < high) {
         const int mid = low + (high - low) / 2;
         if (y - top_[static_cast<std::size_t>(mid + 1)] <= kTolerance6) {
@@ -324,13 +315,6 @@ SegmentPosition SegmentWalk::locate(double y) const {
     last_segment_ = low;
     last_depth_ = y;
     return {low, top_[static_cast<std::size_t>(low)]};
-}
-
-double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
-    const SegmentPosition pos = locate(y);
-    const int j = pos.segment;
-    return values(1, j) +
-           (values(2, j) - values(1, j)) * (y - pos.top) / model_->segment_thickness[j];
 }
 
 double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "model/analysis_model.hpp"
+#include "model/constants.hpp"
 
 namespace korva {
 
@@ -45,7 +46,30 @@ class SegmentWalk {
     // has not risen, and bisects otherwise.
     mutable int last_segment_ = 0;
     mutable double last_depth_ = 0.0;
+
+    // The first lookup, and one above the last: by bisection.
+    SegmentPosition bisect(double y) const;
 };
+
+// Defined here so that the lookups of a walk, one or two per penetration, inline.
+inline SegmentPosition SegmentWalk::locate(double y) const {
+    // The first segment whose bottom lies at or below y (within the tolerance), the last one
+    // when none does. The bottoms rise, so the answer never moves up as y grows.
+    if (last_segment_ < 1 || y < last_depth_) return bisect(y);
+    const int n = model_->segment_count;
+    int j = last_segment_;
+    while (j < n && !(y - top_[static_cast<std::size_t>(j + 1)] <= kTolerance6)) ++j;
+    last_segment_ = j;
+    last_depth_ = y;
+    return {j, top_[static_cast<std::size_t>(j)]};
+}
+
+inline double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
+    const SegmentPosition pos = locate(y);
+    const int j = pos.segment;
+    return values(1, j) +
+           (values(2, j) - values(1, j)) * (y - pos.top) / model_->segment_thickness[j];
+}
 
 // Unit side friction at vertical depth z from the shared segment profile segment_unit_friction
 // (API RP-2A and the CPT-based methods): zero above the zero friction length, else linear in the

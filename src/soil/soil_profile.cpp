@@ -108,74 +108,72 @@ bool is_english(const AnalysisModel& m) {
     return m.unit_system == 1;
 }
 
-// Segment array of an interpolated column (2..18; the soil type is handled apart).
-Array1<double, kMaxSegments>& segment_column(SegmentSoil& s, int c) {
-    switch (c) {
-        case 2:
-            return s.earth_pressure_coef;
-        case 3:
-            return s.effective_unit_weight;
-        case 4:
-            return s.friction_angle;
-        case 5:
-            return s.bearing_factor;
-        case 6:
-            return s.max_unit_friction;
-        case 7:
-            return s.max_unit_bearing;
-        case 8:
-            return s.undrained_shear_strength;
-        case 9:
-            return s.remolded_shear_strength;
-        case 10:
-            return s.blow_count;
-        case 11:
-            return s.plasticity_index;
-        case 12:
-            return s.cpt_qc;
-        case 13:
-            return s.unit_skin_friction;
-        case 14:
-            return s.unit_end_bearing;
-        case 15:
-            return s.lrfd_friction_factor;
-        case 16:
-            return s.lrfd_bearing_factor;
-        case 17:
-            return s.method_parameter;
-        default:
-            assert(c == 18);
-            return s.z_peak;
-    }
-}
+// An interpolated column (2..18; the soil type is handled apart): its number, its field in a
+// data point and its segment array. Reached through member pointers, so the loop over the columns
+// of a segment costs a load and not a dispatch on the column number.
+struct ColumnField {
+    int number;
+    double SoilLayer::*point;
+    Array1<double, kMaxSegments> SegmentSoil::*segment;
+};
+
+constexpr std::array<ColumnField, 17> kInterpolatedColumns{{
+    {2, &SoilLayer::earth_pressure_coef, &SegmentSoil::earth_pressure_coef},
+    {3, &SoilLayer::effective_unit_weight, &SegmentSoil::effective_unit_weight},
+    {4, &SoilLayer::friction_angle, &SegmentSoil::friction_angle},
+    {5, &SoilLayer::bearing_factor, &SegmentSoil::bearing_factor},
+    {6, &SoilLayer::max_unit_friction, &SegmentSoil::max_unit_friction},
+    {7, &SoilLayer::max_unit_bearing, &SegmentSoil::max_unit_bearing},
+    {8, &SoilLayer::undrained_shear_strength, &SegmentSoil::undrained_shear_strength},
+    {9, &SoilLayer::remolded_shear_strength, &SegmentSoil::remolded_shear_strength},
+    {10, &SoilLayer::blow_count, &SegmentSoil::blow_count},
+    {11, &SoilLayer::plasticity_index, &SegmentSoil::plasticity_index},
+    {12, &SoilLayer::cpt_qc, &SegmentSoil::cpt_qc},
+    {13, &SoilLayer::unit_skin_friction, &SegmentSoil::unit_skin_friction},
+    {14, &SoilLayer::unit_end_bearing, &SegmentSoil::unit_end_bearing},
+    {15, &SoilLayer::lrfd_friction_factor, &SegmentSoil::lrfd_friction_factor},
+    {16, &SoilLayer::lrfd_bearing_factor, &SegmentSoil::lrfd_bearing_factor},
+    {17, &SoilLayer::method_parameter, &SegmentSoil::method_parameter},
+    {18, &SoilLayer::z_peak, &SegmentSoil::z_peak},
+}};
 
 // A maximum unit friction or bearing of 9999999 means "no limit" and takes no part in the
 // interpolation: the segment takes the value of the other point of the pair.
-bool limit_unset(const SoilLayer& point, int c) {
-    const bool flag = c == 6 ? point.friction_limit_unset : point.bearing_limit_unset;
-    return flag || point.column(c) == kNoLimit;
+bool limit_unset(const SoilLayer& point, const ColumnField& c) {
+    const bool flag = c.number == 6 ? point.friction_limit_unset : point.bearing_limit_unset;
+    return flag || point.*c.point == kNoLimit;
 }
 
-// Column c of the segment whose mid-depth is mid, from the point pair (upper, lower).
-double interpolated_column(const SoilLayer& upper, const SoilLayer& lower, int c, double mid) {
-    if (c == 6 || c == 7) {
+// The place of a segment's mid-depth in its point pair (upper, lower): mid - z_upper and
+// z_lower - z_upper, shared by the columns.
+struct PairPlace {
+    double below_upper;
+    double span;
+};
+
+// Column c of the segment at `place` in the point pair (upper, lower).
+double interpolated_column(const SoilLayer& upper, const SoilLayer& lower, const ColumnField& c,
+                           const PairPlace& place) {
+    if (c.number == 6 || c.number == 7) {
         const bool upper_unset = limit_unset(upper, c);
         const bool lower_unset = limit_unset(lower, c);
         if (upper_unset && lower_unset) return kNoLimit;
-        if (upper_unset) return lower.column(c);
-        if (lower_unset) return upper.column(c);
+        if (upper_unset) return lower.*c.point;
+        if (lower_unset) return upper.*c.point;
     }
-    const double v = upper.column(c);
+    const double v = upper.*c.point;
     // Two points at one depth (a profile whose first pair collapsed below the surface) have no
     // interval to interpolate in: the upper point's value holds.
     if (lower.depth == upper.depth) return v;
-    return v + (lower.column(c) - v) * (mid - upper.depth) / (lower.depth - upper.depth);
+    return v + (lower.*c.point - v) * place.below_upper / place.span;
 }
 
 // Step 4: every column at the mid-depth of every segment.
 void interpolate_columns(AnalysisModel& m, int n) {
     assert(m.layer_count >= 1);
     const SoilLayer& deepest = m.layers[m.layer_count];
+    const bool english = is_english(m);
+    const bool tension = m.loading_type == 1;
     int k = 1;
     for (int i = 1; i <= n; ++i) {
         const double top = m.segment_top_depth[i];
@@ -185,20 +183,21 @@ void interpolate_columns(AnalysisModel& m, int n) {
         // values hold; there is nothing to extrapolate from.
         const bool hold = k == m.layer_count || mid > deepest.depth;
         const SoilLayer& upper = hold ? deepest : m.layers[k];
+        const SoilLayer& lower = hold ? deepest : m.layers[k + 1];
+        const PairPlace place{mid - upper.depth, lower.depth - upper.depth};
         m.seg.soil_type[i] = upper.soil_type;
-        for (int c = 2; c <= 18; ++c) {
-            double value =
-                hold ? upper.column(c) : interpolated_column(upper, m.layers[k + 1], c, mid);
+        for (const ColumnField& c : kInterpolatedColumns) {
+            double value = hold ? upper.*c.point : interpolated_column(upper, lower, c, place);
             // The half-segment extrapolation along a pair may overshoot below zero (a negative
             // yield stress ratio or limit has no meaning); such a value is taken as 0.
             if (!hold && value < 0.0) value = 0.0;
-            if (c == 2 && value == 0.0) value = kDefaultEarthPressureCoef;
-            if (c == 13 || c == 14) {
+            if (c.number == 2 && value == 0.0) value = kDefaultEarthPressureCoef;
+            if (c.number == 13 || c.number == 14) {
                 // User unit values: psf to ksf in English runs; reduced for tension loading.
-                if (is_english(m)) value = value / 1000.0;
-                if (m.loading_type == 1) value = value * m.tension_factor;
+                if (english) value = value / 1000.0;
+                if (tension) value = value * m.tension_factor;
             }
-            segment_column(m.seg, c)[i] = value;
+            (m.seg.*c.segment)[i] = value;
         }
         m.seg.settlement_method_parameter[i] = m.seg.method_parameter[i];
     }
@@ -388,6 +387,17 @@ double api_friction_limit_table(double delta_deg) {
     return api_table(kApiFrictionLimitKsf, delta_deg);
 }
 
+namespace {
+
+// Linear between table points j - 1 and j.
+double cone_between(const AnalysisModel& m, int j, double depth) {
+    const double z0 = m.cpt_table_depth[j - 1];
+    const double q0 = m.cpt_table_qc[j - 1];
+    return q0 + (m.cpt_table_qc[j] - q0) * (depth - z0) / (m.cpt_table_depth[j] - z0);
+}
+
+}  // namespace
+
 double cone_resistance_at(const AnalysisModel& m, double depth) {
     const int count = m.cpt_table_count;
     if (count < 1) return 0.0;
@@ -401,9 +411,22 @@ double cone_resistance_at(const AnalysisModel& m, double depth) {
     } else {
         while (m.cpt_table_depth[j] < depth) ++j;
     }
-    const double z0 = m.cpt_table_depth[j - 1];
-    const double q0 = m.cpt_table_qc[j - 1];
-    return q0 + (m.cpt_table_qc[j] - q0) * (depth - z0) / (m.cpt_table_depth[j] - z0);
+    return cone_between(m, j, depth);
+}
+
+double ConeTableWalk::at(double depth) {
+    const AnalysisModel& m = *m_;
+    const int count = m.cpt_table_count;
+    if (count < 1) return 0.0;
+    if (depth <= m.cpt_table_depth[1]) return m.cpt_table_qc[1];
+    if (depth > m.cpt_table_depth[count]) return m.cpt_table_qc[count];
+    if (!m.cpt_table_ascending) return cone_resistance_at(m, depth);
+    // Every point above the last upper one lies above the last depth, so above this one too;
+    // the scan stops at the last point at the latest (depth <= its depth).
+    if (depth < last_depth_) upper_ = 2;
+    last_depth_ = depth;
+    while (m.cpt_table_depth[upper_] < depth) ++upper_;
+    return cone_between(m, upper_, depth);
 }
 
 }  // namespace korva

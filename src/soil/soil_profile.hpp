@@ -58,4 +58,17 @@ double api_friction_limit_table(double delta_deg);
 // table is empty, the end values outside the table.
 double cone_resistance_at(const AnalysisModel& m, double depth);
 
+// cone_resistance_at for depths read down the table: the upper point is sought on from the last
+// one while the depths do not rise (the same point a bisection finds), from the top otherwise.
+class ConeTableWalk {
+  public:
+    explicit ConeTableWalk(const AnalysisModel& m) : m_(&m) {}
+    double at(double depth);
+
+  private:
+    const AnalysisModel* m_;
+    int upper_ = 2;
+    double last_depth_ = 0.0;
+};
+
 }  // namespace korva
