@@ -101,11 +101,18 @@ std::vector<StiffnessRow> axial_stiffness_table(const AnalysisModel& m,
 }
 
 double axial_stiffness_at(std::span<const StiffnessRow> table, double distance) {
+    DepthCursor from_first;
+    return axial_stiffness_at(table, distance, from_first);
+}
+
+double axial_stiffness_at(std::span<const StiffnessRow> table, double distance,
+                          DepthCursor& cursor) {
     if (table.empty()) return 0.0;
     if (distance <= table.front().distance) return table.front().stiffness;
     if (distance >= table.back().distance) return table.back().stiffness;
-    std::size_t i = 1;
+    auto i = static_cast<std::size_t>(cursor.start(distance, 1));
     while (table[i].distance < distance) ++i;
+    cursor.stop(static_cast<int>(i), distance);
     const StiffnessRow& a = table[i - 1];
     const StiffnessRow& b = table[i];
     if (b.distance == distance) return b.stiffness;
@@ -136,6 +143,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
     curves.reserve(3 * static_cast<std::size_t>(std::max(n - 1, 0)));
     const double shift = std::cos(m.batter_angle) * m.stickup_length;
     const double offset = english(m) ? kCurveOffsetInches / 12.0 : kCurveOffsetMetres;
+    DepthCursor tz_row;  // the curve depths come down the layers
     for (int j = 1; j + 1 <= n; ++j) {
         const SoilLayer& upper = m.layers[j];
         const SoilLayer& lower = m.layers[j + 1];
@@ -154,7 +162,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
                 upper.friction_angle + (lower.friction_angle - upper.friction_angle) *
                                            (d - upper.depth) / (lower.depth - upper.depth);
             curve.peak_load_transfer = unit_friction_at(m, d);
-            build_transfer_curve(m, curve, d);
+            build_transfer_curve(m, curve, d, tz_row);
             curves.push_back(curve);
         }
     }
@@ -167,6 +175,10 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
     curves.reserve(static_cast<std::size_t>(std::max(n, 0)));
     const double shift = g.cosine * m.stickup_length;
     const bool stickup = m.stickup_length > kStickupTolerance;
+    // The nodes come down the pile: each table scan goes on from where the last one stopped.
+    DepthCursor soil_type;
+    DepthCursor friction_angle;
+    DepthCursor tz_row;
     for (int k = 1; k <= n; ++k) {
         // A single node stands at the ground surface.
         const double d = n == 1 ? 0.0
@@ -176,9 +188,9 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
         curve.ground_depth = d;
         curve.depth = (shift + d) * length_scale(m);
         curve.peak_load_transfer = k == 1 && stickup ? 0.0 : unit_friction_at(m, d);
-        curve.curve_class = soil_type_at(m, d);
-        curve.friction_angle = friction_angle_at(m, d);
-        build_transfer_curve(m, curve, d);
+        curve.curve_class = soil_type_at(m, d, soil_type);
+        curve.friction_angle = friction_angle_at(m, d, friction_angle);
+        build_transfer_curve(m, curve, d, tz_row);
         curves.push_back(curve);
     }
     return curves;
@@ -215,13 +227,23 @@ NodeBracket bracket_nodes(std::span<const TransferCurve> nodes, double depth, bo
     return {&above, &node, depth};
 }
 
-double bracket_load_transfer(const NodeBracket& b, double movement) {
+namespace {
+
+// The load transfer of a bracket, linear in depth between its two nodes' curves; inline in the
+// solver's rounds.
+inline double bracket_transfer(const NodeBracket& b, double movement) {
     if (b.above == nullptr) return 0.0;
     const double t_above = load_transfer_at(*b.above, movement);
     if (b.below == nullptr) return t_above;
     const double t_below = load_transfer_at(*b.below, movement);
     return t_above +
            (t_below - t_above) * (b.depth - b.above->depth) / (b.below->depth - b.above->depth);
+}
+
+}  // namespace
+
+double bracket_load_transfer(const NodeBracket& b, double movement) {
+    return bracket_transfer(b, movement);
 }
 
 double shaft_load_transfer(std::span<const TransferCurve> nodes, double depth, double movement) {
@@ -277,8 +299,13 @@ std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
         s.y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
         s.frictionless = s.x < g.zero_friction_length;
         s.bracket = bracket_nodes(nodes, s.y, in_order);
-        s.stiffness = axial_stiffness_at(stiffness, s.x);
         segments.push_back(s);
+    }
+    // The segments run up the pile; their stiffnesses are read from the head down, so that each
+    // scan of the table goes on from the last.
+    DepthCursor row;
+    for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
+        s->stiffness = axial_stiffness_at(stiffness, s->x, row);
     }
     return segments;
 }
@@ -293,7 +320,7 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
     double bottom_movement = tip_movement;
     for (const PileSegment& s : segments) {
         const auto transfer_at = [&s](double u) {
-            return s.frictionless ? 0.0 : bracket_load_transfer(s.bracket, u);
+            return s.frictionless ? 0.0 : bracket_transfer(s.bracket, u);
         };
         const SegmentBalance b = balance(bottom_load, bottom_movement, bottom_movement,
                                          g.segment_length, g.shaft_area, s.stiffness, transfer_at);

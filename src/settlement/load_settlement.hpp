@@ -46,6 +46,9 @@ std::vector<StiffnessRow> axial_stiffness_table(const AnalysisModel& m,
 // AE at an axial distance: linear between the rows around it, the first row's value before the
 // first row and the last row's value beyond the last.
 double axial_stiffness_at(std::span<const StiffnessRow> table, double distance);
+// The same for distances read down the table, each scan going on from the last (see DepthCursor).
+double axial_stiffness_at(std::span<const StiffnessRow> table, double distance,
+                          DepthCursor& cursor);
 
 // The assumed tip movements in list order: the input list when one is given, otherwise the 13
 // built-in movements (converted to metres in SI runs).

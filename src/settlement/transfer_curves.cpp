@@ -89,23 +89,43 @@ double between(double z1, double v1, double z2, double v2, double z) {
     return v1 + (v2 - v1) * (z - z1) / (z2 - z1);
 }
 
-// The layer walk on one column of the data points (z_peak, t_residual).
-template <class Column>
-double layer_walk(const AnalysisModel& m, double depth, Column column) {
+// Where the layer walk finds a depth: on a data point (bottom null) or between the top and bottom
+// points of a layer.
+struct LayerPlace {
+    const SoilLayer* top = nullptr;  // null: no data points
+    const SoilLayer* bottom = nullptr;
+};
+
+// The layer walk over the data points taken two by two (z_peak, t_residual).
+LayerPlace layer_walk(const AnalysisModel& m, double depth) {
     const int n = point_count(m);
-    if (n < 1) return 0.0;
+    if (n < 1) return {};
     const auto& p = m.layers;
-    if (depth <= 0.0 || depth == p[1].depth) return column(p[1]);
-    if (depth >= p[n].depth) return column(p[n]);
+    if (depth <= 0.0 || depth == p[1].depth) return {&p[1]};
+    if (depth >= p[n].depth) return {&p[n]};
     for (int i = 1; 2 * i <= n; ++i) {
         const SoilLayer& top = p[2 * i - 1];
         const SoilLayer& bottom = p[2 * i];
-        if (depth < bottom.depth) {
-            return between(top.depth, column(top), bottom.depth, column(bottom), depth);
-        }
-        if (2 * i + 1 <= n && depth == p[2 * i + 1].depth) return column(p[2 * i + 1]);
+        if (depth < bottom.depth) return {&top, &bottom};
+        if (2 * i + 1 <= n && depth == p[2 * i + 1].depth) return {&p[2 * i + 1]};
     }
-    return 0.0;
+    return {};
+}
+
+// One column read at the place the walk found.
+template <class Column>
+double column_at(const LayerPlace& place, double depth, Column column) {
+    if (place.top == nullptr) return 0.0;
+    if (place.bottom == nullptr) return column(*place.top);
+    return between(place.top->depth, column(*place.top), place.bottom->depth, column(*place.bottom),
+                   depth);
+}
+
+double z_peak_of(const SoilLayer& p) {
+    return p.z_peak;
+}
+double t_residual_of(const SoilLayer& p) {
+    return p.t_residual;
 }
 
 void fill_standard_shape(const AnalysisModel& m, TransferCurve& curve, double z_peak,
@@ -150,17 +170,6 @@ void fill_usace_shape(const AnalysisModel& m, TransferCurve& curve) {
     }
 }
 
-// Reading of a ten-point polyline at x: 0 at x <= 0, the last value at or beyond the last point.
-double polyline_at(const Array1<double, kCurvePointCount>& xs,
-                   const Array1<double, kCurvePointCount>& ys, int n, double x) {
-    if (x <= 0.0 || n < 1) return 0.0;
-    if (x >= xs[n]) return ys[n];
-    int j = 1;
-    while (xs[j] < x) ++j;
-    if (j == 1) return ys[1];
-    return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
-}
-
 // The first increment k >= 2 whose depth (k - 1) x dz reaches `depth`, for a depth strictly
 // between the first and the n-th increment's: k - 1 = ceil(depth / dz) but for rounding, so the
 // steps after the quotient settle on the same k as a scan from the top (the depths grow with
@@ -202,33 +211,48 @@ double unit_friction_at(const AnalysisModel& m, double depth) {
 }
 
 int soil_type_at(const AnalysisModel& m, double depth) {
+    DepthCursor from_top;
+    return soil_type_at(m, depth, from_top);
+}
+
+int soil_type_at(const AnalysisModel& m, double depth, DepthCursor& cursor) {
     const int n = point_count(m);
     if (n < 1) return 0;
     const auto& p = m.layers;
     if (depth <= 0.0) return integer_part(p[1].soil_type);
     if (depth >= p[n].depth) return integer_part(p[n].soil_type);
-    for (int i = 1; 2 * i <= n; ++i) {
-        if (depth <= p[2 * i].depth) return integer_part(p[2 * i].soil_type);
+    // The layers passed for the last depth lie above this one as well.
+    for (int i = cursor.start(depth, 1); 2 * i <= n; ++i) {
+        if (depth <= p[2 * i].depth) {
+            cursor.stop(i, depth);
+            return integer_part(p[2 * i].soil_type);
+        }
     }
     return 0;
 }
 
 double z_peak_at(const AnalysisModel& m, double depth) {
-    return layer_walk(m, depth, [](const SoilLayer& p) { return p.z_peak; });
+    return column_at(layer_walk(m, depth), depth, z_peak_of);
 }
 
 double t_residual_at(const AnalysisModel& m, double depth) {
-    return layer_walk(m, depth, [](const SoilLayer& p) { return p.t_residual; });
+    return column_at(layer_walk(m, depth), depth, t_residual_of);
 }
 
 double friction_angle_at(const AnalysisModel& m, double depth) {
+    DepthCursor from_top;
+    return friction_angle_at(m, depth, from_top);
+}
+
+double friction_angle_at(const AnalysisModel& m, double depth, DepthCursor& cursor) {
     const int n = point_count(m);
     if (n < 1) return 0.0;
     const auto& p = m.layers;
     if (depth <= p[1].depth) return p[1].friction_angle;
     if (depth >= p[n].depth) return p[n].friction_angle;
-    int i = 2;
+    int i = cursor.start(depth, 2);
     while (p[i].depth < depth) ++i;
+    cursor.stop(i, depth);
     return between(p[i - 1].depth, p[i - 1].friction_angle, p[i].depth, p[i].friction_angle, depth);
 }
 
@@ -243,16 +267,31 @@ double usace_sand_modulus(double phi) {
 }
 
 void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth) {
+    DepthCursor from_top;
+    build_transfer_curve(m, curve, depth, from_top);
+}
+
+void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& tz_row) {
     curve.point_count = kCurvePointCount;
     if (m.transfer_method == kUsace) {
         fill_usace_shape(m, curve);
     } else {
-        fill_standard_shape(m, curve, z_peak_at(m, depth), t_residual_at(m, depth));
+        // z_peak and t_residual from one walk.
+        const LayerPlace place = layer_walk(m, depth);
+        fill_standard_shape(m, curve, column_at(place, depth, z_peak_of),
+                            column_at(place, depth, t_residual_of));
     }
-    apply_tz_multipliers(m, curve, depth);
+    apply_tz_multipliers(m, curve, depth, tz_row);
 }
 
 void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double depth) {
+    DepthCursor from_top;
+    apply_tz_multipliers(m, curve, depth, from_top);
+}
+
+void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& row) {
     const int n = std::min(m.tz_multiplier_count, kMaxTableRows);
     if (m.tz_multiplier_option != 1 || n < 1) return;
     const auto& rows = m.tz_multiplier_table;
@@ -265,8 +304,9 @@ void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double d
         t_multiplier = rows[n].t_multiplier;
         z_multiplier = rows[n].z_multiplier;
     } else {
-        int i = 2;
+        int i = row.start(depth, 2);
         while (rows[i].depth < depth) ++i;
+        row.stop(i, depth);
         const TzMultiplierRow& a = rows[i - 1];
         const TzMultiplierRow& b = rows[i];
         if (b.depth == depth) {
@@ -338,11 +378,6 @@ TipCurve build_tip_curve(const AnalysisModel& m) {
         }
     }
     return tip;
-}
-
-double load_transfer_at(const TransferCurve& curve, double movement) {
-    const int n = std::clamp(curve.point_count, 0, kCurvePointCount);
-    return polyline_at(curve.movement, curve.load_transfer, n, movement);
 }
 
 double tip_load_at(const TipCurve& tip, double movement) {

@@ -42,6 +42,20 @@ double curve_diameter(const AnalysisModel& m);
 
 // --- depth lookups (depth below ground in ft or m) ---------------------------------------------
 
+// Where the last of a series of table scans stopped: the row it stopped at and the depth sought.
+// Every row the scan passed lies above that depth, so a later scan for a depth not above it may
+// start at that row and stops where a scan from the first row would.
+struct DepthCursor {
+    int row = 0;  // 0: no scan yet
+    double depth = 0.0;
+
+    int start(double at, int first) const { return row >= first && at >= depth ? row : first; }
+    void stop(int at_row, double at) {
+        row = at_row;
+        depth = at;
+    }
+};
+
 // Peak unit load transfer: the transfer method's unit side friction profile, tabulated against
 // the pile lengths (k - 1) x length_increment, read linearly and clamped at both ends; converted
 // from ksf to psi in English runs.
@@ -50,6 +64,7 @@ double unit_friction_at(const AnalysisModel& m, double depth);
 // Soil type of the layer (data points 2i - 1, 2i) that holds the depth: 1 sand, 2 clay, 3 silt,
 // 0 when no layer matches.
 int soil_type_at(const AnalysisModel& m, double depth);
+int soil_type_at(const AnalysisModel& m, double depth, DepthCursor& cursor);
 
 // z_peak and t_residual of the data points by the same layer walk, interpolated inside a layer.
 double z_peak_at(const AnalysisModel& m, double depth);
@@ -58,6 +73,7 @@ double t_residual_at(const AnalysisModel& m, double depth);
 // Friction angle linear between the two consecutive data points around the depth; the first
 // point's value above the profile and the last point's below it.
 double friction_angle_at(const AnalysisModel& m, double depth);
+double friction_angle_at(const AnalysisModel& m, double depth, DepthCursor& cursor);
 
 // --- curve builders ----------------------------------------------------------------------------
 
@@ -68,10 +84,14 @@ double usace_sand_modulus(double friction_angle);
 // t_residual taken at the depth below ground, by the family of the transfer method; then applies
 // the t-z multipliers at that depth.
 void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth);
+void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& tz_row);
 
 // Scales load transfers and movements by the t-z multiplier table read at the depth below
 // ground; does nothing when no table was given.
 void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double depth);
+void apply_tz_multipliers(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& row);
 
 // The tip curve from the transfer method's unfactored end bearing at the last penetration, with
 // the tip-curve multipliers when they were given.
@@ -79,9 +99,27 @@ TipCurve build_tip_curve(const AnalysisModel& m);
 
 // --- reading the curves ------------------------------------------------------------------------
 
+// Reading of a ten-point polyline at x: 0 at x <= 0, the last value at or beyond the last point,
+// else linear between the points around x. Inline: the solver reads two curves for every round of
+// every segment.
+inline double polyline_at(const Array1<double, kCurvePointCount>& xs,
+                          const Array1<double, kCurvePointCount>& ys, int n, double x) {
+    if (x <= 0.0 || n < 1) return 0.0;
+    if (x >= xs[n]) return ys[n];
+    int j = 1;
+    while (xs[j] < x) ++j;
+    if (j == 1) return ys[1];
+    return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
+}
+
 // Load transfer at a movement: 0 at a movement of 0 or less, linear between the points around
 // the movement, the last point's value at or beyond the last point.
-double load_transfer_at(const TransferCurve& curve, double movement);
+inline double load_transfer_at(const TransferCurve& curve, double movement) {
+    const int n = curve.point_count < 0                  ? 0
+                  : curve.point_count > kCurvePointCount ? kCurvePointCount
+                                                         : curve.point_count;
+    return polyline_at(curve.movement, curve.load_transfer, n, movement);
+}
 
 // Tip load at a tip movement, by the same rule.
 double tip_load_at(const TipCurve& tip, double movement);
