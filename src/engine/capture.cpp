@@ -197,9 +197,10 @@ MethodCapacity capture_method(const AnalysisModel& m, int index) {
                     m.end_condition != 1 && m.plug_option == 0 && index != kAccGeneral;
     const MethodResult& r = m.results[index];
     const double cosine = std::cos(m.batter_angle);
-    c.rows.resize(static_cast<std::size_t>(m.increment_count));
+    // Reserved and appended: each row is written once, not zeroed first.
+    c.rows.reserve(static_cast<std::size_t>(std::max(m.increment_count, 0)));
     for (int k = 1; k <= m.increment_count; ++k) {
-        CapacityRow& row = c.rows[static_cast<std::size_t>(k - 1)];
+        CapacityRow& row = c.rows.emplace_back();
         row.length_below_ground = (k - 1) * m.length_increment;
         row.tip_depth = row.length_below_ground * cosine;
         row.skin_friction = r.skin_friction[k];

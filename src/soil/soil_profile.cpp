@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
+#include <utility>
 
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
@@ -144,17 +146,23 @@ bool limit_unset(const SoilLayer& point, const ColumnField& c) {
     return flag || point.*c.point == kNoLimit;
 }
 
-// The place of a segment's mid-depth in its point pair (upper, lower): mid - z_upper and
-// z_lower - z_upper, shared by the columns.
-struct PairPlace {
+// The point pair (upper, lower) a segment's mid-depth is read from, with mid - z_upper and
+// z_lower - z_upper shared by the columns; `hold` when the upper point's values hold.
+struct SegmentPair {
+    const SoilLayer& upper;
+    const SoilLayer& lower;
+    bool hold;
     double below_upper;
     double span;
 };
 
-// Column c of the segment at `place` in the point pair (upper, lower).
-double interpolated_column(const SoilLayer& upper, const SoilLayer& lower, const ColumnField& c,
-                           const PairPlace& place) {
-    if (c.number == 6 || c.number == 7) {
+// Column I of the segment from its point pair.
+template <std::size_t I>
+double interpolated_column(const SegmentPair& pair) {
+    constexpr const ColumnField& c = kInterpolatedColumns[I];
+    const SoilLayer& upper = pair.upper;
+    const SoilLayer& lower = pair.lower;
+    if constexpr (c.number == 6 || c.number == 7) {
         const bool upper_unset = limit_unset(upper, c);
         const bool lower_unset = limit_unset(lower, c);
         if (upper_unset && lower_unset) return kNoLimit;
@@ -165,7 +173,27 @@ double interpolated_column(const SoilLayer& upper, const SoilLayer& lower, const
     // Two points at one depth (a profile whose first pair collapsed below the surface) have no
     // interval to interpolate in: the upper point's value holds.
     if (lower.depth == upper.depth) return v;
-    return v + (lower.*c.point - v) * place.below_upper / place.span;
+    return v + (lower.*c.point - v) * pair.below_upper / pair.span;
+}
+
+// Column I of kInterpolatedColumns at segment i; one instance per column, so that the rules of
+// the column are settled when it is compiled.
+template <std::size_t I>
+void fill_column(AnalysisModel& m, int i, const SegmentPair& pair, bool english, bool tension) {
+    constexpr const ColumnField& c = kInterpolatedColumns[I];
+    double value = pair.hold ? pair.upper.*c.point : interpolated_column<I>(pair);
+    // The half-segment extrapolation along a pair may overshoot below zero (a negative yield
+    // stress ratio or limit has no meaning); such a value is taken as 0.
+    if (!pair.hold && value < 0.0) value = 0.0;
+    if constexpr (c.number == 2) {
+        if (value == 0.0) value = kDefaultEarthPressureCoef;
+    }
+    if constexpr (c.number == 13 || c.number == 14) {
+        // User unit values: psf to ksf in English runs; reduced for tension loading.
+        if (english) value = value / 1000.0;
+        if (tension) value = value * m.tension_factor;
+    }
+    (m.seg.*c.segment)[i] = value;
 }
 
 // Step 4: every column at the mid-depth of every segment.
@@ -184,21 +212,12 @@ void interpolate_columns(AnalysisModel& m, int n) {
         const bool hold = k == m.layer_count || mid > deepest.depth;
         const SoilLayer& upper = hold ? deepest : m.layers[k];
         const SoilLayer& lower = hold ? deepest : m.layers[k + 1];
-        const PairPlace place{mid - upper.depth, lower.depth - upper.depth};
+        const SegmentPair pair{upper, lower, hold, mid - upper.depth, lower.depth - upper.depth};
         m.seg.soil_type[i] = upper.soil_type;
-        for (const ColumnField& c : kInterpolatedColumns) {
-            double value = hold ? upper.*c.point : interpolated_column(upper, lower, c, place);
-            // The half-segment extrapolation along a pair may overshoot below zero (a negative
-            // yield stress ratio or limit has no meaning); such a value is taken as 0.
-            if (!hold && value < 0.0) value = 0.0;
-            if (c.number == 2 && value == 0.0) value = kDefaultEarthPressureCoef;
-            if (c.number == 13 || c.number == 14) {
-                // User unit values: psf to ksf in English runs; reduced for tension loading.
-                if (english) value = value / 1000.0;
-                if (tension) value = value * m.tension_factor;
-            }
-            (m.seg.*c.segment)[i] = value;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (fill_column<I>(m, i, pair, english, tension), ...);
         }
+        (std::make_index_sequence<kInterpolatedColumns.size()>{});
         m.seg.settlement_method_parameter[i] = m.seg.method_parameter[i];
     }
 }
@@ -278,6 +297,8 @@ void compute_limited_stress(AnalysisModel& m, int n) {
         m.usace_critical_depth_option == 1 && m.usace_critical_depth < kCriticalDepthUnset;
 
     lim(1, 1) = 0.0;
+    int c = 2;
+    double sought_depth = std::numeric_limits<double>::quiet_NaN();  // none sought yet
     for (int i = 1; i <= n; ++i) {
         if (i >= 2 && by_density && is_sand_or_silt(m.seg.soil_type[i])) {
             critical_depth = critical_depth_by_density(m.seg.friction_angle[i], diameter);
@@ -285,8 +306,12 @@ void compute_limited_stress(AnalysisModel& m, int n) {
         if (i == 1 || no_critical_depth || m.segment_bottom_depth[i] < critical_depth) {
             lim(2, i) = sv(2, i);
         } else {
-            int c = 2;
-            while (m.segment_bottom_depth[c] < critical_depth) ++c;
+            // The first segment reaching the critical depth, sought again only when it changes.
+            if (!(critical_depth == sought_depth)) {
+                sought_depth = critical_depth;
+                c = 2;
+                while (m.segment_bottom_depth[c] < critical_depth) ++c;
+            }
             const double stress_above = c >= 3 ? sv(2, c - 2) : 0.0;
             lim(2, i) = stress_above + (critical_depth - m.segment_top_depth[c - 1]) *
                                            m.seg.effective_unit_weight[c - 1] / unit_weight_divisor;
