@@ -49,19 +49,17 @@ void compute_end_bearing_force(AnalysisModel& model) {
     const double annulus_inside_diameter =
         model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
     const double od = model.outside_diameter;
-    ConeTableWalk cone_table(model);  // the boundaries come down the pile
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
         if (method_by_index(model.method_index).wall_bears_cone_resistance &&
             annulus_inside_diameter > kTolerance4) {
-            const int j = b / 2 + 1;
-            const double depth = static_cast<double>(b / 2) * model.segment_length;
+            const int j = b / 2 + 1;  // the boundary at the top of segment j
             const double qc = segment_value(model, model.seg.cpt_qc, j);
             if (qc >= kTolerance5) {
                 q = qc;
                 if (english) q = q / 1000.0;
             } else if (model.cpt_table_count >= 1) {
-                q = cone_table.at(depth);
+                q = cone_resistance_at_segment_top(model, j);
                 if (english) q = q / 1000.0;
             } else {
                 const double pa = english ? kAtmosphericPressureKsf : kAtmosphericPressureKpa;

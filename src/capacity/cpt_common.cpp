@@ -81,7 +81,7 @@ double segment_cone_resistance(const AnalysisModel& model, int segment, double p
     const double own = model.seg.cpt_qc[segment];
     if (own >= kTolerance5) return english ? own / 1000.0 : own;
     if (model.cpt_table_count >= 1) {
-        const double table = cone_resistance_at(model, cpt_segment_depth(model, segment));
+        const double table = cone_resistance_at_segment_top(model, segment);
         return english ? table / 1000.0 : table;
     }
     return kConeFactorOfBlowCount * model.seg.blow_count[segment] * pa;

@@ -259,6 +259,12 @@ struct AnalysisModel {
     Array1<double, kMaxCptPoints> cpt_table_depth;
     Array1<double, kMaxCptPoints> cpt_table_qc;
     bool cpt_table_ascending = false;  // depths in rising order: the table is read by bisection
+    // The table read at the top of every segment, (i - 1) x segment_length, when the grid is made:
+    // the cone-based rules read it for every segment in every method. Holds for the segments
+    // 1..segment_cone_count of the grid of segment_cone_length.
+    Array1<double, kMaxSegments> segment_cone_resistance;
+    int segment_cone_count = 0;
+    double segment_cone_length = 0.0;
 
     // --- soil profile grid -------------------------------------------------------------------
     std::int32_t segment_count = 0;

@@ -222,6 +222,18 @@ void interpolate_columns(AnalysisModel& m, int n) {
     }
 }
 
+// The CPT table at the top of every segment, read once for all the methods of a pass.
+void read_cone_table_at_segments(AnalysisModel& m, int n) {
+    m.segment_cone_count = 0;
+    if (m.cpt_table_count < 1) return;
+    ConeTableWalk table(m);
+    for (int i = 1; i <= n; ++i) {
+        m.segment_cone_resistance[i] = table.at(static_cast<double>(i - 1) * m.segment_length);
+    }
+    m.segment_cone_count = n;
+    m.segment_cone_length = m.segment_length;
+}
+
 // Step 6: effective stresses top down, missing friction angles and strengths, and the depth at
 // which the effective stress first exceeds the USACE threshold.
 void compute_effective_stresses(AnalysisModel& m, int n) {
@@ -358,6 +370,7 @@ void discretise_soil_profile(AnalysisModel& m) {
     }
 
     interpolate_columns(m, n);
+    read_cone_table_at_segments(m, n);
 
     // Step 5: counts.
     m.segment_count = n;
@@ -437,6 +450,13 @@ double cone_resistance_at(const AnalysisModel& m, double depth) {
         while (m.cpt_table_depth[j] < depth) ++j;
     }
     return cone_between(m, j, depth);
+}
+
+double cone_resistance_at_segment_top(const AnalysisModel& m, int j) {
+    if (j >= 1 && j <= m.segment_cone_count && m.segment_cone_length == m.segment_length) {
+        return m.segment_cone_resistance[j];
+    }
+    return cone_resistance_at(m, static_cast<double>(j - 1) * m.segment_length);
 }
 
 double ConeTableWalk::at(double depth) {

@@ -58,6 +58,10 @@ double api_friction_limit_table(double delta_deg);
 // table is empty, the end values outside the table.
 double cone_resistance_at(const AnalysisModel& m, double depth);
 
+// cone_resistance_at at the top of segment j, (j - 1) x segment_length: as read when the grid was
+// made for the segments of the grid, read from the table otherwise.
+double cone_resistance_at_segment_top(const AnalysisModel& m, int j);
+
 // cone_resistance_at for depths read down the table: the upper point is sought on from the last
 // one while the depths do not rise (the same point a bisection finds), from the top otherwise.
 class ConeTableWalk {
