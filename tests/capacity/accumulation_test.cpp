@@ -244,6 +244,39 @@ TEST(AccumulationInnerFriction, AlphaRuleInClayAndSandFrictionWithApiLimit) {
     EXPECT_EQ(m->plug_unit_friction(2, 4), 0.5);
 }
 
+TEST(AccumulationInnerFriction, AChangedFrictionAngleIsTakenAfresh) {
+    // tan(delta) is kept per segment between accumulations; a segment whose angle changed, or
+    // turned to 5 degrees (delta 0), must give what a model that never held the old angle gives.
+    const auto sand_pipe = [](double phi) {
+        auto m = make_grid(2, 1.0, 2.0);
+        m->outside_diameter = 12.0;
+        m->inside_diameter = 11.0;
+        m->end_section_inside_diameter = 11.0;
+        m->end_section_length = 10.0;
+        for (int i = 1; i <= 2; ++i) {
+            set_sand(*m, i, phi, 0.8);
+            m->effective_vertical_stress(1, i) = 10.0 * i;
+            m->effective_vertical_stress(2, i) = 10.0 * i + 10.0;
+        }
+        m->method_index = kAccLambda;
+        return m;
+    };
+    auto m = sand_pipe(35.0);
+    accumulate_capacity(*m);
+    for (double phi : {35.0, 31.5, 5.0, 31.5}) {
+        for (int i = 1; i <= 2; ++i) m->seg.friction_angle[i] = phi;
+        accumulate_capacity(*m);
+        auto fresh = sand_pipe(phi);
+        accumulate_capacity(*fresh);
+        EXPECT_EQ(m->plug_unit_friction(2, 2), fresh->plug_unit_friction(2, 2)) << phi;
+        EXPECT_EQ(m->cumulative_inner_friction(2, 2), fresh->cumulative_inner_friction(2, 2))
+            << phi;
+        if (phi == 5.0) {
+            EXPECT_EQ(m->plug_unit_friction(1, 1), 0.0);  // tan 0, not that of 31.5 degrees
+        }
+    }
+}
+
 // --- tip-zone average and plug resolution ----------------------------------------------------
 
 // Open pipe 12 x 11 in. in uniform clay su = 1 ksf, 10 segments of 1 ft, 5 ft embedded (6

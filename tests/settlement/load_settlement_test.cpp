@@ -105,6 +105,12 @@ TEST(AxialStiffness, SectionTableAlongThePile) {
         {400.0, 50000.0},  // beyond the last row: its value
     };
     for (const Row& r : rows) EXPECT_NEAR(axial_stiffness_at(table, r.x), r.expected, 1e-9);
+    // Read down the table (the segments from the head), each scan going on from the last: the
+    // same values, also where a distance falls back.
+    DepthCursor cursor;
+    for (double x : {0.0, 60.0, 61.0, 120.0, 120.0, 179.0, 90.0, 200.0, 400.0}) {
+        EXPECT_EQ(axial_stiffness_at(table, x, cursor), axial_stiffness_at(table, x)) << x;
+    }
 }
 
 // ---- tip movements ----------------------------------------------------------------------------

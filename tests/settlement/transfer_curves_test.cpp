@@ -252,6 +252,40 @@ TEST(UsaceTransferCurve, ClayCurveHasFixedMovementsAndEndsAt10InchesInSi) {
 
 // ---- t-z multipliers --------------------------------------------------------------------------
 
+TEST(TransferCurveLookups, ScansGoingOnFromTheLastGiveTheLookupsFromTheTop) {
+    // Nodes and listed depths come down the pile, so each scan goes on where the last stopped.
+    // Whatever the order of the rows (the t-z rows here are not sorted), a series of depths that
+    // rise, repeat, fall back and leave the tables must read exactly what lookups from the first
+    // row read.
+    auto m = make_pile();
+    set_point(*m, 5, 60.0, 3.0, 32.0, 0.0, 0.0);
+    set_point(*m, 6, 70.0, 1.0, 38.0, 0.0, 0.0);
+    m->layer_count = 6;
+    m->tz_multiplier_option = 1;
+    m->tz_multiplier_count = 5;
+    m->tz_multiplier_table[1] = {5.0, 1.0, 1.0};
+    m->tz_multiplier_table[2] = {30.0, 3.0, 0.5};
+    m->tz_multiplier_table[3] = {20.0, 2.0, 2.0};  // out of order
+    m->tz_multiplier_table[4] = {45.0, 0.5, 1.5};
+    m->tz_multiplier_table[5] = {65.0, 1.5, 1.0};
+    DepthCursor soil;
+    DepthCursor angle;
+    DepthCursor row;
+    for (double d : {-1.0, 0.0, 3.0, 15.0, 15.0, 17.5, 25.0, 33.0, 33.0, 12.0, 22.0, 50.0, 62.0,
+                     70.0, 90.0, 40.0}) {
+        EXPECT_EQ(soil_type_at(*m, d, soil), soil_type_at(*m, d)) << d;
+        EXPECT_EQ(friction_angle_at(*m, d, angle), friction_angle_at(*m, d)) << d;
+        TransferCurve scanned = curve_with(8.0, 1);
+        TransferCurve from_top = curve_with(8.0, 1);
+        build_transfer_curve(*m, scanned, d, row);
+        build_transfer_curve(*m, from_top, d);
+        for (int j = 1; j <= 10; ++j) {
+            EXPECT_EQ(scanned.load_transfer[j], from_top.load_transfer[j]) << d;
+            EXPECT_EQ(scanned.movement[j], from_top.movement[j]) << d;
+        }
+    }
+}
+
 TEST(TzMultipliers, ScaleByTheRowsAroundTheDepth) {
     auto m = make_pile();
     m->tz_multiplier_option = 1;

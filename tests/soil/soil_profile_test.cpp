@@ -590,5 +590,43 @@ TEST(ConeResistanceTest, TableLookup) {
     }
 }
 
+TEST(ConeResistanceTest, ReadsDownTheTableAndAtTheSegmentTopsAsTheLookupDoes) {
+    // Every read that goes on from the last point, or takes the value held for a segment top,
+    // must give the very bits of a lookup from the first point: depths that rise, repeat, fall
+    // back and leave the table, over a table with two points at one depth.
+    auto owner = std::make_unique<AnalysisModel>();
+    AnalysisModel& m = *owner;
+    const double depth[] = {0.5, 1.3, 2.0, 2.0, 3.7, 4.1, 6.0};
+    const double qc[] = {120, 310, 505, 180, 260, 90, 400};
+    m.cpt_table_count = 7;
+    m.cpt_table_ascending = true;
+    for (int j = 1; j <= 7; ++j) {
+        m.cpt_table_depth[j] = depth[j - 1];
+        m.cpt_table_qc[j] = qc[j - 1];
+    }
+    ConeTableWalk walk(m);
+    for (double d : {0.2, 0.9, 1.3, 1.3, 2.0, 2.7, 4.0, 1.0, 1.7, 5.9, 6.0, 8.0, 3.0}) {
+        EXPECT_EQ(walk.at(d), cone_resistance_at(m, d)) << d;
+    }
+
+    // The values held for the segment tops of a grid, and what happens once the grid changes.
+    m.unit_system = 2;
+    m.length_increment = 0.7;
+    m.soil_profile_depth = 7.0;
+    m.embedded_length = 5.0;
+    m.outside_diameter = 300.0;
+    m.layer_count = 2;
+    m.layers[1] = point(0.0, kSand, 10.0, 30.0);
+    m.layers[2] = point(7.0, kSand, 10.0, 30.0);
+    discretise_soil_profile(m);
+    ASSERT_EQ(m.segment_cone_count, m.segment_count);
+    for (int j = 1; j <= m.segment_count + 1; ++j) {
+        const double top = static_cast<double>(j - 1) * m.segment_length;
+        EXPECT_EQ(cone_resistance_at_segment_top(m, j), cone_resistance_at(m, top)) << j;
+    }
+    m.segment_length = 0.5;  // another grid: the table is read again
+    EXPECT_EQ(cone_resistance_at_segment_top(m, 4), cone_resistance_at(m, 1.5));
+}
+
 }  // namespace
 }  // namespace korva
