@@ -28,18 +28,24 @@ namespace {
 
 constexpr double kNearTipRatio = 4.0;  // h / R* below which the compression form is reduced
 
+// The power of the distance ratio r = h / R* in the unit side friction: the same for both ends of
+// a segment.
+double distance_term(const AnalysisModel& model, double r) {
+    if (model.loading_type == 1) return std::pow(std::max(kNearTipRatio, r), -sp(0.85f));
+    return std::pow(r > kNearTipRatio ? r : kNearTipRatio, -sp(0.9f));
+}
+
 // Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,
-// r = h / R*.
+// r = h / R*, with the distance term of r.
 double sand_unit_friction(const AnalysisModel& model, double qc, double h, double r_star, double r,
-                          double stress) {
+                          double r_term, double stress) {
     const double pa = cpt_side_friction_pressure(model);
     if (model.loading_type == 1) {
-        return sp(0.045f) * qc * std::pow(stress / pa, sp(0.15f)) *
-               std::pow(std::max(kNearTipRatio, r), -sp(0.85f));
+        return sp(0.045f) * qc * std::pow(stress / pa, sp(0.15f)) * r_term;
     }
     const double s = std::pow(stress / pa, sp(0.05f));
-    if (r > kNearTipRatio) return sp(0.08f) * qc * s * std::pow(r, -sp(0.9f));
-    return sp(0.08f) * qc * s * std::pow(kNearTipRatio, -sp(0.9f)) * h / (4.0 * r_star);
+    if (r > kNearTipRatio) return sp(0.08f) * qc * s * r_term;
+    return sp(0.08f) * qc * s * r_term * h / (4.0 * r_star);
 }
 
 }  // namespace
@@ -53,10 +59,11 @@ SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int seg
     const double h = std::max(kTolerance5, (model.embedded_length - cpt_segment_depth(model, j)) *
                                                cpt_length_to_diameter_unit(model));
     const double r = h / r_star;
+    const double r_term = distance_term(model, r);
     const double bottom =
-        sand_unit_friction(model, qc, h, r_star, r, model.effective_vertical_stress(2, j));
+        sand_unit_friction(model, qc, h, r_star, r, r_term, model.effective_vertical_stress(2, j));
     const double top =
-        sand_unit_friction(model, qc, h, r_star, r, model.effective_vertical_stress(1, j));
+        sand_unit_friction(model, qc, h, r_star, r, r_term, model.effective_vertical_stress(1, j));
     return same_for_plug(top, bottom);
 }
 

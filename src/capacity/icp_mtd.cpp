@@ -35,9 +35,10 @@ constexpr double kMillimetresPerInch = sp(25.4f);
 constexpr double kConeDiameterMillimetres = 36.0;
 constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has a lower bound
 
-// Radial effective stress at failure for one vertical effective stress.
-double radial_stress(double qc, double pa, double stress, double r) {
-    return sp(0.029f) * qc * std::pow(stress / pa, sp(0.13f)) * std::pow(r, -sp(0.38f));
+// Radial effective stress at failure for one vertical effective stress, with r^-0.38 of the
+// segment's distance ratio r = h / R* (the same for both ends of the segment).
+double radial_stress(double qc, double pa, double stress, double r_term) {
+    return sp(0.029f) * qc * std::pow(stress / pa, sp(0.13f)) * r_term;
 }
 
 }  // namespace
@@ -64,8 +65,9 @@ SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segme
     const double dilation_stress = 2.0 * g * dilation / radius;
     const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
 
+    const double r_term = std::pow(r, -sp(0.38f));
     const auto tau = [&](double stress) {
-        const double sigma_rc = radial_stress(qc, pa, stress, r);
+        const double sigma_rc = radial_stress(qc, pa, stress, r_term);
         if (model.loading_type != 1) return (sigma_rc + dilation_stress) * tan_delta;
         double t = (sp(0.8f) * sigma_rc + dilation_stress) * tan_delta;
         if (di > kTolerance5) t = t * sp(0.9f);
