@@ -151,17 +151,18 @@ void compute_inner_friction(AnalysisModel& model) {
 void resample_onto_penetrations(AnalysisModel& model) {
     const double le = model.end_section_length;
     const SegmentWalk walk(model);
-    const SegmentWalk walk_above(model);  // the depths above the end section rise on their own
+    const SegmentWalk walk_above(walk);  // the depths above the end section rise on their own
     for (int k = 1; k <= model.increment_count; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        const double q_tip = walk.value_at(model.cumulative_inner_friction, z);
+        const SegmentPosition tip = walk.locate(z);  // for the inner friction and the annulus
+        const double q_tip = walk.value_in(model.cumulative_inner_friction, tip, z);
         const double q_above = z - le <= kTolerance6
                                    ? 0.0
                                    : walk_above.value_at(model.cumulative_inner_friction, z - le);
         model.plug_friction[k] = q_tip - q_above;
         model.plug_friction_increment[k] =
             k == 1 ? model.plug_friction[1] : model.plug_friction[k] - model.plug_friction[k - 1];
-        model.annulus_end_bearing[k] = walk.value_at(model.boundary_end_bearing_force, z);
+        model.annulus_end_bearing[k] = walk.value_in(model.boundary_end_bearing_force, tip, z);
         model.plug_friction_sum[k] = 0.0;
         model.plug_length[k] = 0.0;
     }
@@ -205,7 +206,7 @@ void average_over_tip_zone(AnalysisModel& model) {
     }
     // One walk for the lower and one for the upper bounds of the zone: each rises with the tip.
     const SegmentWalk lower_walk(model);
-    const SegmentWalk upper_walk(model);
+    const SegmentWalk upper_walk(lower_walk);  // a copy: the tops are summed once
 
     // Integrals of the end-bearing force (CQ) and of its limit (CL) from the surface to y.
     const auto integrals_to = [&](const SegmentWalk& walk, double y, double& cq, double& cl) {

@@ -36,6 +36,8 @@ class SegmentWalk {
     explicit SegmentWalk(const AnalysisModel& model);
     SegmentPosition locate(double y) const;
     double value_at(const BoundaryArray& values, double y) const;
+    // The value of a boundary array at y in the segment the walk found for y.
+    double value_in(const BoundaryArray& values, const SegmentPosition& pos, double y) const;
     // The depth of the bottom of segment j, L_1 + ... + L_j summed in order.
     double bottom_of(int j) const { return top_[static_cast<std::size_t>(j + 1)]; }
 
@@ -64,11 +66,15 @@ inline SegmentPosition SegmentWalk::locate(double y) const {
     return {j, top_[static_cast<std::size_t>(j)]};
 }
 
-inline double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
-    const SegmentPosition pos = locate(y);
+inline double SegmentWalk::value_in(const BoundaryArray& values, const SegmentPosition& pos,
+                                    double y) const {
     const int j = pos.segment;
     return values(1, j) +
            (values(2, j) - values(1, j)) * (y - pos.top) / model_->segment_thickness[j];
+}
+
+inline double SegmentWalk::value_at(const BoundaryArray& values, double y) const {
+    return value_in(values, locate(y), y);
 }
 
 // Unit side friction at vertical depth z from the shared segment profile segment_unit_friction
