@@ -49,10 +49,12 @@ void compute_end_bearing_force(AnalysisModel& model) {
     const double annulus_inside_diameter =
         model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
     const double od = model.outside_diameter;
+    const bool wall_cone = method_by_index(model.method_index).wall_bears_cone_resistance &&
+                           annulus_inside_diameter > kTolerance4;
+    const bool given_area = model.tip_area > kTolerance4;
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
-        if (method_by_index(model.method_index).wall_bears_cone_resistance &&
-            annulus_inside_diameter > kTolerance4) {
+        if (wall_cone) {
             const int j = b / 2 + 1;  // the boundary at the top of segment j
             const double qc = segment_value(model, model.seg.cpt_qc, j);
             if (qc >= kTolerance5) {
@@ -67,7 +69,7 @@ void compute_end_bearing_force(AnalysisModel& model) {
             }
         }
         double force;
-        if (model.tip_area > kTolerance4) {
+        if (given_area) {
             force = q * model.tip_area;
         } else {
             const double area_divisor = english ? 144.0 : 1.0e6;

@@ -34,16 +34,15 @@ constexpr double kDilationMillimetres = sp(0.08f);     // 4 x 0.02 mm
 constexpr double kMinimumTipDistanceDiameters = 2.0;   // h / D
 
 // Sand rule of the side friction for one effective vertical stress, before the tension factor.
-double sand_unit_friction(const AnalysisModel& model, int j, double qc, double radial_stress,
-                          double stress) {
+double sand_unit_friction(const AnalysisModel& model, double qc, double radial_stress,
+                          double tan_delta, double stress) {
     const double pa = cpt_side_friction_pressure(model);
     const double dilation = model.unit_system == 1 ? kDilationInches : kDilationMillimetres;
     const double qc1n = (qc / pa) / std::sqrt(std::max(kTolerance7, stress / pa));
     // Without a cone resistance the shear modulus vanishes with it (its limit as qc goes to 0).
     const double g = qc1n > 0.0 ? 185.0 * qc / std::pow(qc1n, 0.75) : 0.0;
     const double dilation_stress = g * dilation / model.outside_diameter;
-    double tau = (radial_stress + dilation_stress) *
-                 std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+    double tau = (radial_stress + dilation_stress) * tan_delta;
     if (model.loading_type == 1) tau = tau * 0.75;
     return tau;
 }
@@ -68,10 +67,12 @@ SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segme
     const double h_over_d = std::max(kMinimumTipDistanceDiameters, h / od);
     const double radial_stress =
         sp(0.03f) * qc * std::pow(uwa_effective_area_ratio(model), sp(0.3f)) / std::sqrt(h_over_d);
-    const double bottom =
-        sand_unit_friction(model, j, qc, radial_stress, model.effective_vertical_stress(2, j));
-    const double top =
-        sand_unit_friction(model, j, qc, radial_stress, model.effective_vertical_stress(1, j));
+    // tan(phi - 5 degrees) of the segment, the same at both ends.
+    const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+    const double bottom = sand_unit_friction(model, qc, radial_stress, tan_delta,
+                                             model.effective_vertical_stress(2, j));
+    const double top = sand_unit_friction(model, qc, radial_stress, tan_delta,
+                                          model.effective_vertical_stress(1, j));
     return same_for_plug(top, bottom);
 }
 
