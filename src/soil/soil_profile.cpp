@@ -111,8 +111,9 @@ bool is_english(const AnalysisModel& m) {
 }
 
 // An interpolated column (2..18; the soil type is handled apart): its number, its field in a
-// data point and its segment array. Reached through member pointers, so the loop over the columns
-// of a segment costs a load and not a dispatch on the column number.
+// data point and its segment array. Each column is filled by an instance of its own
+// (fill_column), so a segment's columns cost loads through member pointers, not a dispatch on the
+// column number.
 struct ColumnField {
     int number;
     double SoilLayer::*point;
