@@ -197,10 +197,13 @@ char* put_point_digits_32(char* end, std::uint32_t n, int decimals, bool& zero_i
     }
 }
 
+// The writers of F and E fields are inlined into the flat write's loop (gnu::always_inline):
+// nine in ten fields of a run are one of the two, and a call costs a fifth of a field.
 // Fw.d from n = round(|value| x 10^d), the quick case of nearly every field: the d decimals
 // from the end of the text backwards, the point, then the integer part.
-char* put_fixed_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
-                        bool negative) {
+[[gnu::always_inline]] inline char* put_fixed_integer(char* p, std::size_t lead, int width,
+                                                      int decimals, std::uint64_t n,
+                                                      bool negative) {
     // 13 digits of n below 2^40, 22 decimals at most, the point and a sign, then the slack
     std::array<char, 40 + kSlack> buffer;
     char* const end = buffer.data() + 40;
@@ -255,7 +258,8 @@ char* put_fixed_exact(char* p, std::size_t lead, int width, int decimals, double
 }
 
 // Fw.d: the exact value rounded to d decimals, right-justified.
-char* put_fixed(char* p, std::size_t lead, int width, int decimals, double value) {
+[[gnu::always_inline]] inline char* put_fixed(char* p, std::size_t lead, int width, int decimals,
+                                              double value) {
     if (width <= 0) return p;
     if (std::uint64_t n = 0; fixed_integer_quick(std::fabs(value), decimals, n)) {
         return put_fixed_integer(p, lead, width, decimals, n, std::signbit(value));
@@ -266,8 +270,9 @@ char* put_fixed(char* p, std::size_t lead, int width, int decimals, double value
 // Ew.d from the mantissa's d digits as the integer n and an exponent of at most two digits,
 // written backwards as in put_fixed_integer: exponent, mantissa digits, point, the optional 0
 // and the sign.
-char* put_exponent_integer(char* p, std::size_t lead, int width, int decimals, std::uint64_t n,
-                           int exponent, bool negative) {
+[[gnu::always_inline]] inline char* put_exponent_integer(char* p, std::size_t lead, int width,
+                                                         int decimals, std::uint64_t n,
+                                                         int exponent, bool negative) {
     // 9 digits at most on this path, the point, 0, sign, E+ee, then the slack of the copy
     std::array<char, 24 + kSlack> buffer;
     char* const end = buffer.data() + 24;
@@ -341,7 +346,8 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
 }
 
 // Ew.d: 0.d1d2..dd, then E+ee, or +eee without the letter beyond two exponent digits.
-char* put_exponent(char* p, std::size_t lead, int width, int decimals, double value) {
+[[gnu::always_inline]] inline char* put_exponent(char* p, std::size_t lead, int width, int decimals,
+                                                 double value) {
     if (width <= 0) return p;
     std::uint64_t n = 0;
     int exponent = 0;
@@ -402,13 +408,10 @@ char* put_value(char* p, std::size_t lead, const FieldSpec& spec, const FormatVa
     switch (spec.kind) {
         case FieldKind::Fixed:
         case FieldKind::Exponent: {
-            double real = value.real;
-            if (value.kind != FormatValue::Kind::Real) {
-                if (value.kind == FormatValue::Kind::Text) {
-                    return put_asterisks(p, lead, spec.width);
-                }
-                real = static_cast<double>(value.integer);
-            }
+            if (value.kind == FormatValue::Kind::Text) return put_asterisks(p, lead, spec.width);
+            const double real = value.kind == FormatValue::Kind::Real
+                                    ? value.real
+                                    : static_cast<double>(value.integer);
             if (spec.kind == FieldKind::Fixed) {
                 return put_fixed(p, lead, spec.width, spec.decimals, real);
             }

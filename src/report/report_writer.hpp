@@ -16,14 +16,17 @@
 
 namespace korva {
 
-// One value of a write: a text, an integer or a real. Text values are views: they must outlive
-// the write (temporaries in the argument list do).
+// One value of a write: a text, an integer or a real, only the member of its kind set (a row of
+// reals builds one 24-byte value per field). Text values are views: they must outlive the write
+// (temporaries in the argument list do).
 struct FormatValue {
-    enum class Kind { Text, Integer, Real };
+    enum class Kind : std::uint8_t { Text, Integer, Real };
     Kind kind;
-    std::string_view text;
-    std::int64_t integer = 0;
-    double real = 0.0;
+    union {
+        std::string_view text;
+        std::int64_t integer;
+        double real;
+    };
 
     FormatValue(std::string_view t) : kind(Kind::Text), text(t) {}
     FormatValue(const std::string& t) : kind(Kind::Text), text(t) {}
