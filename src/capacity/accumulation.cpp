@@ -185,13 +185,19 @@ void average_over_tip_zone(AnalysisModel& model) {
                             ? model.tip_area
                             : kQuarterPiNet * (tip_diameter * tip_diameter);
 
-    BoundaryArray qt;
-    std::array<double, kMaxSegments + 1> limit{};           // Lim_i, 1-based
-    std::array<double, kMaxSegments + 1> integral{};        // I_i
-    std::array<double, kMaxSegments + 1> limit_integral{};  // J_i
-    // Running sums I_1 + ... + I_j and J_1 + ... + J_j, added in the same order as the walk.
-    std::array<double, kMaxSegments + 1> integral_sum{};
-    std::array<double, kMaxSegments + 1> limit_integral_sum{};
+    // The end-bearing force at the segment ends, qt(end, i), and the segment's force limit Lim_i.
+    CapacityScratch& scratch = model.scratch;
+    double* const force = scratch.tip_force.data();
+    const auto qt = [force](int end, int i) -> double& {
+        return force[static_cast<std::size_t>(2 * (i - 1) + (end - 1))];
+    };
+    auto& limit = scratch.tip_force_limit;
+    // Running sums I_1 + ... + I_j and J_1 + ... + J_j of the integrals over the segments, added in
+    // the same order as the walk.
+    auto& integral_sum = scratch.tip_force_integral_sum;
+    auto& limit_integral_sum = scratch.tip_limit_integral_sum;
+    integral_sum[0] = 0.0;
+    limit_integral_sum[0] = 0.0;
     for (int i = 1; i <= n; ++i) {
         const auto s = static_cast<std::size_t>(i);
         for (int end = 1; end <= 2; ++end) {
@@ -201,10 +207,10 @@ void average_over_tip_zone(AnalysisModel& model) {
             }
         }
         limit[s] = model.seg.max_unit_bearing[i] * area;
-        integral[s] = (qt(1, i) + qt(2, i)) / 2.0 * model.segment_thickness[i];
-        limit_integral[s] = limit[s] * model.segment_thickness[i];
-        integral_sum[s] = integral_sum[s - 1] + integral[s];
-        limit_integral_sum[s] = limit_integral_sum[s - 1] + limit_integral[s];
+        const double integral = (qt(1, i) + qt(2, i)) / 2.0 * model.segment_thickness[i];  // I_i
+        const double limit_integral = limit[s] * model.segment_thickness[i];               // J_i
+        integral_sum[s] = integral_sum[s - 1] + integral;
+        limit_integral_sum[s] = limit_integral_sum[s - 1] + limit_integral;
     }
     // One walk for the lower and one for the upper bounds of the zone: each rises with the tip.
     const SegmentWalk lower_walk(model);
@@ -304,12 +310,14 @@ SelfWeight self_weight_of(AnalysisModel& model) {
 
 }  // namespace
 
-SegmentWalk::SegmentWalk(const AnalysisModel& model) : model_(&model) {
-    assert(model.segment_count >= 1);
-    top_[1] = 0.0;
+SegmentWalk::SegmentWalk(AnalysisModel& model)
+    : model_(&model), top_(model.scratch.segment_top.data()) {
+    assert(model.segment_count >= 1 && model.segment_count <= kMaxSegments);
+    auto& top = model.scratch.segment_top;
+    top[1] = 0.0;
     for (int j = 1; j <= model.segment_count; ++j) {
-        top_[static_cast<std::size_t>(j + 1)] =
-            top_[static_cast<std::size_t>(j)] + model.segment_thickness[j];
+        top[static_cast<std::size_t>(j + 1)] =
+            top[static_cast<std::size_t>(j)] + model.segment_thickness[j];
     }
 }
 
@@ -340,7 +348,7 @@ double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& w
     return f(1, k) + (f(2, k) - f(1, k)) * (z - bottom + t) / t;
 }
 
-double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y) {
+double boundary_value_at(AnalysisModel& model, const BoundaryArray& values, double y) {
     return SegmentWalk(model).value_at(values, y);
 }
 

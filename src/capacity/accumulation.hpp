@@ -30,10 +30,12 @@ struct SegmentPosition {
 };
 
 // The segment walk prepared once for many lookups: the segment tops are summed in the walk's own
-// order, so every lookup gives exactly the walk's result.
+// order, so every lookup gives exactly the walk's result. The tops are kept in the model's
+// scratch columns (the same sums for every walk of the same grid, so walks alive together agree);
+// a copy of a walk shares them and keeps a position of its own.
 class SegmentWalk {
   public:
-    explicit SegmentWalk(const AnalysisModel& model);
+    explicit SegmentWalk(AnalysisModel& model);
     SegmentPosition locate(double y) const;
     double value_at(const BoundaryArray& values, double y) const;
     // The value of a boundary array at y in the segment the walk found for y.
@@ -43,7 +45,7 @@ class SegmentWalk {
 
   private:
     const AnalysisModel* model_;
-    std::array<double, kMaxSegments + 2> top_{};
+    const double* top_;  // model.scratch.segment_top
     // Lookups mostly come down the pile: the walk goes on from the last answer when the depth
     // has not risen, and bisects otherwise.
     mutable int last_segment_ = 0;
@@ -86,6 +88,6 @@ double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& w
 // A boundary array read at the vertical depth y by walking the segments from the top: the first
 // segment whose bottom is at or below y (within 1.0E-6), linear between its two ends. A depth
 // below the last segment extrapolates along the last segment.
-double boundary_value_at(const AnalysisModel& model, const BoundaryArray& values, double y);
+double boundary_value_at(AnalysisModel& model, const BoundaryArray& values, double y);
 
 }  // namespace korva

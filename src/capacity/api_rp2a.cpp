@@ -141,24 +141,20 @@ void api_side_friction(AnalysisModel& model) {
         model.side_friction_increment[i + 1] = b - a > kTolerance6 ? a : b;
     }
 
-    Array1<double, kMaxPenetrations> unfactored;  // Q
-    Array1<double, kMaxPenetrations> factored;    // W
-    unfactored[1] = 0.0;
-    factored[1] = 0.0;
-    for (int m = 2; m <= n_pen; ++m) {
-        const double increment = model.side_friction_increment[m];
-        unfactored[m] = unfactored[m - 1] + increment;
-        factored[m] =
-            factored[m - 1] + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
-    }
+    // Running sums of the increments from the head: unfactored (Q) and LRFD-factored (W).
+    double unfactored = 0.0;
+    double factored = 0.0;
     auto& settlement = model.settlement_side_friction[kApi];
     for (int m = 2; m <= n_pen; ++m) {
+        const double increment = model.side_friction_increment[m];
+        unfactored = unfactored + increment;
+        factored = factored + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
         if (model.reduced_unit_values == 0) {
-            settlement[m] = unfactored[m];
+            settlement[m] = unfactored;
         } else if (model.reduced_unit_values == 1) {
-            settlement[m] = factored[m];
+            settlement[m] = factored;
         }
-        model.cumulative_side_friction[m] = factored[m];
+        model.cumulative_side_friction[m] = factored;
     }
 }
 

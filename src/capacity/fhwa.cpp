@@ -476,16 +476,14 @@ void fhwa_side_friction(AnalysisModel& model) {
         }
     }
 
-    // Unit side friction and its limit at the penetrations.
+    // Unit side friction and its limit at penetration k, read down the pile one after the other.
     const int m = model.increment_count;
-    Array1<double, kMaxPenetrations> f;
-    Array1<double, kMaxPenetrations> limit;
     const SegmentWalk walk(model);
-    for (int k = 1; k <= m; ++k) {
+    const auto friction_at = [&](int k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        f[k] = z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
-        limit[k] = seg.max_unit_friction[segment_at(model, k)];
-    }
+        return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+    };
+    const auto limit_at = [&](int k) { return seg.max_unit_friction[segment_at(model, k)]; };
 
     // Skin friction over the pile-length increments.
     model.fhwa_unit_side_friction[1] = 0.0;
@@ -493,20 +491,24 @@ void fhwa_side_friction(AnalysisModel& model) {
     model.fhwa_cumulative_side_friction[1] = 0.0;
     model.settlement_side_friction[kFhwa][1] = 0.0;
     const double half_increment = model.length_increment / 2.0;
-    double q = 0.0;           // unfactored
-    double q_factored = 0.0;  // LRFD-factored
+    double q = 0.0;                             // unfactored
+    double q_factored = 0.0;                    // LRFD-factored
+    double f = m >= 1 ? friction_at(1) : 0.0;   // at k, limited from k = 2 on
+    double limit = m >= 1 ? limit_at(1) : 0.0;  // at k
     for (int k = 1; k <= m - 1; ++k) {
-        double f_next = f[k + 1];
+        double f_next = friction_at(k + 1);
+        const double limit_next = limit_at(k + 1);
         if (model.loading_type == 1) f_next = f_next * model.tension_factor;
         double perimeter = kPiCapacity * d;
         if (omega > 0.0) {
             const double z_next = static_cast<double>(k) * model.segment_length;
             perimeter = kPiCapacity * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
         }
-        double dq = (f[k] + f_next) * half_increment * perimeter;
-        const double dq_limit = (limit[k] + limit[k + 1]) * half_increment * perimeter;
-        f[k + 1] = std::min(f_next, limit[k + 1]);
-        model.fhwa_unit_side_friction[k + 1] = f[k + 1];
+        double dq = (f + f_next) * half_increment * perimeter;
+        const double dq_limit = (limit + limit_next) * half_increment * perimeter;
+        f = std::min(f_next, limit_next);
+        limit = limit_next;
+        model.fhwa_unit_side_friction[k + 1] = f;
         if (dq - dq_limit > kTolerance6) dq = dq_limit;
         model.fhwa_side_friction_increment[k + 1] = dq;
         q = q + dq;

@@ -101,19 +101,16 @@ void lambda_side_friction(AnalysisModel& model) {
     const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
     const double dl = model.length_increment;
 
-    // B. Strength X_i and stress-thickness A_i of every segment.
-    std::array<double, kMaxSegments + 1> strength{};          // X_i, 1-based
-    std::array<double, kMaxSegments + 1> stress_thickness{};  // A_i
+    // B. Strength X_i of every segment (its stress-thickness A_i is summed below).
+    auto& strength = model.scratch.lambda_strength;  // X_i, 1-based
     for (int i = 1; i <= n; ++i) {
         const auto s = static_cast<std::size_t>(i);
-        const double t = model.segment_thickness[i];
         if (seg.soil_type[i] - 1.0 > 0.0) {
             strength[s] = seg.undrained_shear_strength[i];
         } else {
             strength[s] = seg.earth_pressure_coef[i] * (stress(1, i) + stress(2, i)) / 2.0 *
                           std::tan(seg.friction_angle[i] / kDegreesPerRadian);
         }
-        stress_thickness[s] = t * (stress(1, i) + stress(2, i)) / 2.0;
     }
 
     // C. No strength down to the zero friction length.
@@ -124,13 +121,6 @@ void lambda_side_friction(AnalysisModel& model) {
         if (gap < -kTolerance6) break;
         strength[static_cast<std::size_t>(j)] = 0.0;
         if (std::abs(gap) <= kTolerance6) break;
-    }
-
-    // Strength-thickness B_i.
-    std::array<double, kMaxSegments + 1> strength_thickness{};
-    for (int i = 1; i <= n; ++i) {
-        const auto s = static_cast<std::size_t>(i);
-        strength_thickness[s] = strength[s] * model.segment_thickness[i];
     }
 
     // Pile area of the compressibility ratio, in in2 or mm2.
@@ -158,12 +148,17 @@ void lambda_side_friction(AnalysisModel& model) {
     const bool tension = model.loading_type == 1;
     const double increment_area = perimeter * dl;
     // The sums A_1 + ... + A_j and B_1 + ... + B_j, added in order, and the segment walk.
-    std::array<double, kMaxSegments + 1> stress_thickness_sum{};
-    std::array<double, kMaxSegments + 1> strength_thickness_sum{};
+    auto& stress_thickness_sum = model.scratch.lambda_stress_thickness_sum;
+    auto& strength_thickness_sum = model.scratch.lambda_strength_thickness_sum;
+    stress_thickness_sum[0] = 0.0;
+    strength_thickness_sum[0] = 0.0;
     for (int i = 1; i <= n; ++i) {
         const auto si = static_cast<std::size_t>(i);
-        stress_thickness_sum[si] = stress_thickness_sum[si - 1] + stress_thickness[si];
-        strength_thickness_sum[si] = strength_thickness_sum[si - 1] + strength_thickness[si];
+        const double t = model.segment_thickness[i];
+        const double stress_thickness = t * (stress(1, i) + stress(2, i)) / 2.0;  // A_i
+        const double strength_thickness = strength[si] * t;                       // B_i
+        stress_thickness_sum[si] = stress_thickness_sum[si - 1] + stress_thickness;
+        strength_thickness_sum[si] = strength_thickness_sum[si - 1] + strength_thickness;
     }
     const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {

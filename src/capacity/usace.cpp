@@ -301,20 +301,23 @@ void usace_side_friction(AnalysisModel& model) {
         }
     }
 
-    // C. Unit side friction and its limit at the penetrations.
-    Array1<double, kMaxPenetrations> f;
-    Array1<double, kMaxPenetrations> limit;
+    // C. Unit side friction and its limit at penetration k, read down the pile one after the
+    // other.
     model.penetration_depth[1] = 0.0;
-    const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {
-        const double z = model.penetration_depth[k];
-        f[k] = z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
         model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
-        limit[k] = seg.max_unit_friction[segment_at(model, k)];
     }
+    const SegmentWalk walk(model);
+    const auto friction_at = [&](int k) {
+        const double z = model.penetration_depth[k];
+        return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+    };
+    const auto limit_at = [&](int k) { return seg.max_unit_friction[segment_at(model, k)]; };
 
     // D. Skin friction over the pile-length increments.
-    model.unit_side_friction[1] = f[1];
+    double f = m >= 1 ? friction_at(1) : 0.0;   // at k, limited from k = 2 on
+    double limit = m >= 1 ? limit_at(1) : 0.0;  // at k
+    model.unit_side_friction[1] = f;
     model.side_friction_increment[1] = 0.0;
     model.cumulative_side_friction[1] = 0.0;
     model.settlement_side_friction[kUsace][1] = 0.0;
@@ -322,12 +325,14 @@ void usace_side_friction(AnalysisModel& model) {
     double q = 0.0;           // unfactored
     double q_factored = 0.0;  // LRFD-factored
     for (int k = 1; k <= m - 1; ++k) {
-        double f_next = f[k + 1];
+        double f_next = friction_at(k + 1);
+        const double limit_next = limit_at(k + 1);
         if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double dq = (f[k] + f_next) * half_increment * perimeter;
-        const double dq_limit = (limit[k] + limit[k + 1]) * half_increment * perimeter;
-        f[k + 1] = std::min(f_next, limit[k + 1]);
-        model.unit_side_friction[k + 1] = f[k + 1];
+        double dq = (f + f_next) * half_increment * perimeter;
+        const double dq_limit = (limit + limit_next) * half_increment * perimeter;
+        f = std::min(f_next, limit_next);
+        limit = limit_next;
+        model.unit_side_friction[k + 1] = f;
         if (dq - dq_limit > kTolerance6) dq = dq_limit;
         model.side_friction_increment[k + 1] = dq;
         q = q + dq;

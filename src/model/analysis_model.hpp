@@ -182,6 +182,26 @@ struct InputLines {
     Array1<int, kMaxTableRows> section_rows;  // record 15a.j
 };
 
+// Working columns of the capacity passes, kept in the model so that no pass puts tens of
+// kilobytes on the stack (a fresh process faults in every new stack page). Each pass writes the
+// entries it reads before reading them, so nothing initialises them: the model's construction
+// does not zero them either. Segment columns are indexed by segment (entry 0 of a running sum is
+// the surface).
+struct CapacityScratch {
+    // Segment walk: the top of segment j (L_1 + ... + L_(j-1)) at j = 1..n + 1.
+    std::array<double, kMaxSegments + 2> segment_top;
+    // Tip zone: the end-bearing force at the segment ends (as BoundaryArray::linear, from 0), the
+    // force limit of each segment and the running integrals of both from the surface.
+    std::array<double, 2 * kMaxSegments> tip_force;
+    std::array<double, kMaxSegments + 1> tip_force_limit;
+    std::array<double, kMaxSegments + 1> tip_force_integral_sum;
+    std::array<double, kMaxSegments + 1> tip_limit_integral_sum;
+    // Revised Lambda: the strength X_i and the running sums of A_i and B_i.
+    std::array<double, kMaxSegments + 1> lambda_strength;
+    std::array<double, kMaxSegments + 1> lambda_stress_thickness_sum;
+    std::array<double, kMaxSegments + 1> lambda_strength_thickness_sum;
+};
+
 struct AnalysisModel {
     AnalysisModel();
 
@@ -312,6 +332,7 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> fhwa_plug_length;
     Array1<double, kMaxPenetrations> usace_plug_length;
     Array1<Array1<std::int32_t, kMethodCount>, kMaxPenetrations> plug_state;  // (k)[v]
+    CapacityScratch scratch;  // uninitialised working columns of the passes
 
     // Per-penetration side friction shared by the methods after FHWA; each method's table and
     // plot rows are taken from them before the next method rewrites them.

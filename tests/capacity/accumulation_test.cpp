@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
 
+#include "capacity/api_rp2a.hpp"
 #include "capacity/fhwa.hpp"
+#include "capacity/revised_lambda.hpp"
+#include "capacity/usace.hpp"
 #include "capacity_fixture.hpp"
 #include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
@@ -521,6 +528,86 @@ TEST(AccumulationSelfWeight, PlugBookkeepingIgnoresTheSelfWeight) {
         EXPECT_EQ(tension->plug_length[k], compression->plug_length[k]) << k;
         EXPECT_EQ(tension->plug_state[k][kAccFhwa], compression->plug_state[k][kAccFhwa]) << k;
         EXPECT_NE(tension->end_bearing[k], compression->end_bearing[k]) << k;
+    }
+}
+
+// --- working columns ---------------------------------------------------------------------------
+
+// An open pipe in alternating sand and clay under a rising stress, for every pass below.
+std::unique_ptr<AnalysisModel> layered_open_pipe() {
+    auto m = make_grid(12, 1.0, 10.0);
+    m->outside_diameter = 12.0;
+    m->inside_diameter = 11.0;
+    m->end_section_inside_diameter = 11.0;
+    m->end_section_length = 10.0;
+    m->elastic_modulus = 29.0e6;
+    m->seg.max_unit_bearing[5] = 20.0;  // one limit, for the averaged limit of the tip zone
+    for (int i = 1; i <= 12; ++i) {
+        if (i % 3 == 0) {
+            set_clay(*m, i, 0.5 + 0.1 * i, 0.3);
+        } else {
+            set_sand(*m, i, 30.0 + i, 0.8);
+        }
+        m->seg.cpt_qc[i] = 100.0 * i;  // psf
+        for (BoundaryArray* stress :
+             {&m->effective_vertical_stress, &m->limited_effective_vertical_stress}) {
+            (*stress)(1, i) = 0.12 * (i - 1);
+            (*stress)(2, i) = 0.12 * i;
+        }
+    }
+    return m;
+}
+
+TEST(CapacityScratch, PassesReadOnlyTheWorkingColumnsTheyWrite) {
+    // The working columns are never initialised: a pass reads only entries it wrote itself. A
+    // model whose columns hold NaN (left from nowhere) gives the same bits as one whose columns
+    // hold zeros; an entry read before it is written would carry the NaN into the results.
+    struct Pass {
+        const char* name;
+        std::function<void(AnalysisModel&)> run;
+        std::function<std::vector<double>(const AnalysisModel&)> results;
+    };
+    const auto penetrations = [](const auto& column) {
+        return std::vector<double>(column.v.begin(), column.v.begin() + 11);
+    };
+    const Pass passes[] = {
+        {"tip zone (FHWA)",
+         [](AnalysisModel& m) {
+             m.method_index = kAccFhwa;
+             accumulate_capacity(m);
+         },
+         [&](const AnalysisModel& m) { return penetrations(m.averaged_end_bearing); }},
+        {"tip zone (ICP)",
+         [](AnalysisModel& m) {
+             m.method_index = kAccIcp;
+             accumulate_capacity(m);
+         },
+         [&](const AnalysisModel& m) { return penetrations(m.averaged_end_bearing); }},
+        {"Revised Lambda", [](AnalysisModel& m) { lambda_side_friction(m); },
+         [&](const AnalysisModel& m) { return penetrations(m.lambda_cumulative_side_friction); }},
+        {"USACE", [](AnalysisModel& m) { usace_side_friction(m); },
+         [&](const AnalysisModel& m) { return penetrations(m.cumulative_side_friction); }},
+        {"FHWA", [](AnalysisModel& m) { fhwa_side_friction(m); },
+         [&](const AnalysisModel& m) { return penetrations(m.fhwa_cumulative_side_friction); }},
+        {"API RP-2A", [](AnalysisModel& m) { api_side_friction(m); },
+         [&](const AnalysisModel& m) { return penetrations(m.cumulative_side_friction); }},
+    };
+    for (const Pass& pass : passes) {
+        auto clean = layered_open_pipe();
+        auto dirty = layered_open_pipe();
+        clean->scratch = CapacityScratch{};
+        constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+        // The columns are all doubles: every one of them NaN.
+        static_assert(sizeof(CapacityScratch) % sizeof(double) == 0);
+        auto* const bytes = reinterpret_cast<unsigned char*>(&dirty->scratch);
+        for (std::size_t at = 0; at < sizeof(CapacityScratch); at += sizeof(double)) {
+            std::memcpy(bytes + at, &kNan, sizeof(double));
+        }
+        pass.run(*clean);
+        pass.run(*dirty);
+        const std::vector<double> expected = pass.results(*clean);
+        EXPECT_GT(expected.back(), 0.0) << pass.name;  // the pass computed something
+        EXPECT_EQ(pass.results(*dirty), expected) << pass.name;
     }
 }
 
