@@ -191,10 +191,15 @@ SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, Warnings& warni
         warnings.emplace_back("WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).");
     }
 
+    // The powers and the tangent are those of the segment in every method of the pass.
     const double ysr = seg.blow_count[j];
     const double kc =
-        (2.0 - 0.625 * delta_ivy) * std::pow(ysr, sp(0.42f)) * std::pow(h_ratio, -sp(0.2f));
-    const double tan_delta = std::tan(delta_f / kDegreesPerRadian);
+        (2.0 - 0.625 * delta_ivy) *
+        model.clay_yield_ratio_power[j].at(ysr, [](double x) { return std::pow(x, sp(0.42f)); }) *
+        model.clay_distance_ratio_power[j].at(h_ratio,
+                                              [](double x) { return std::pow(x, -sp(0.2f)); });
+    const double tan_delta = model.clay_tan_delta[j].at(delta_f / kDegreesPerRadian,
+                                                        [](double x) { return std::tan(x); });
     const double top = sp(0.8f) * model.effective_vertical_stress(1, j) * tan_delta * kc;
     const double bottom = sp(0.8f) * model.effective_vertical_stress(2, j) * tan_delta * kc;
     return same_for_plug(top, bottom);

@@ -80,7 +80,9 @@ void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
     const double qc = segment_cone_resistance(model, j, pa);
     const double ratio = cpt_inside_diameter(model) / model.outside_diameter;
     const double area_ratio = 1.0 - ratio * ratio;
-    const double q = sp(8.5f) * pa * std::pow(area_ratio, 0.25) * std::sqrt(qc / pa);
+    const double area_ratio_power =
+        model.fugro_area_ratio_power.at(area_ratio, [](double x) { return std::pow(x, 0.25); });
+    const double q = sp(8.5f) * pa * area_ratio_power * std::sqrt(qc / pa);
     q_top = q;
     q_bottom = q;
     limit_sand_end_bearing(model, j, q_top, q_bottom);

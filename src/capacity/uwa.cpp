@@ -49,24 +49,27 @@ double sand_unit_friction(const AnalysisModel& model, double qc, double radial_s
 
 }  // namespace
 
-double uwa_effective_area_ratio(const AnalysisModel& model) {
+double uwa_effective_area_ratio(AnalysisModel& model) {
     const double di = cpt_inside_diameter(model);
     const double di_metres =
         model.unit_system == 1 ? di * kMetresPerInch : di * kMetresPerMillimetre;
-    const double ifr = std::min(1.0, std::pow(di_metres / 1.5, sp(0.2f)));
+    const double ifr = std::min(1.0, model.uwa_infill_power.at(di_metres / 1.5, [](double x) {
+        return std::pow(x, sp(0.2f));
+    }));
     const double ratio = di / model.outside_diameter;
     return 1.0 - ifr * (ratio * ratio);
 }
 
-SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segment) {
+SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const double od = model.outside_diameter;
     const double qc = segment_cone_resistance(model, j, cpt_side_friction_pressure(model));
     const double h = std::max(kTolerance5, (model.embedded_length - cpt_segment_depth(model, j)) *
                                                cpt_length_to_diameter_unit(model));
     const double h_over_d = std::max(kMinimumTipDistanceDiameters, h / od);
-    const double radial_stress =
-        sp(0.03f) * qc * std::pow(uwa_effective_area_ratio(model), sp(0.3f)) / std::sqrt(h_over_d);
+    const double area_ratio_power = model.uwa_area_ratio_power.at(
+        uwa_effective_area_ratio(model), [](double x) { return std::pow(x, sp(0.3f)); });
+    const double radial_stress = sp(0.03f) * qc * area_ratio_power / std::sqrt(h_over_d);
     // tan(phi - 5 degrees) of the segment, the same at both ends.
     const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
     const double bottom = sand_unit_friction(model, qc, radial_stress, tan_delta,

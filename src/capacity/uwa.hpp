@@ -21,9 +21,9 @@ void uwa_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Effective area ratio Ar,eff = 1 - IFR (Di / OD)^2 with IFR = min(1, (Di [m] / 1.5)^0.2); 1 for a
 // closed-ended pile.
-double uwa_effective_area_ratio(const AnalysisModel& model);
+double uwa_effective_area_ratio(AnalysisModel& model);
 
 // UWA sand rule for the unit side friction of segment j (top and bottom).
-SegmentUnitFriction uwa_sand_side_friction(const AnalysisModel& model, int segment);
+SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment);
 
 }  // namespace korva

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/methods.hpp"
+#include "model/numeric.hpp"
 
 namespace korva {
 
@@ -333,6 +334,16 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> usace_plug_length;
     Array1<Array1<std::int32_t, kMethodCount>, kMaxPenetrations> plug_state;  // (k)[v]
     CapacityScratch scratch;  // uninitialised working columns of the passes
+    // Powers and tangents the cone-based rules take again and again at the same argument: of the
+    // pile's area ratios (the same for the whole run) and, per segment, of the clay rule's yield
+    // stress ratio, distance ratio and interface friction angle (the same for every method of a
+    // pass).
+    HeldValue uwa_infill_power;                                 // (d_i / 1.5 m)^0.2
+    HeldValue uwa_area_ratio_power;                             // A_r,eff^0.3
+    HeldValue fugro_area_ratio_power;                           // A_r^0.25
+    Array1<HeldValue, kMaxSegments> clay_yield_ratio_power;     // YSR^0.42
+    Array1<HeldValue, kMaxSegments> clay_distance_ratio_power;  // (h / R*)^-0.2
+    Array1<HeldValue, kMaxSegments> clay_tan_delta;             // tan(delta_f)
 
     // Per-penetration side friction shared by the methods after FHWA; each method's table and
     // plot rows are taken from them before the next method rewrites them.

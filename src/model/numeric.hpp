@@ -2,8 +2,10 @@
 // every digitised chart and table is read through.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace korva {
@@ -34,6 +36,27 @@ constexpr double interpolate(std::span<const ChartPoint> chart, double x) {
     const ChartPoint& hi = chart[j];
     return lo.y + (hi.y - lo.y) * (x - lo.x) / (hi.x - lo.x);
 }
+
+// A function of one argument that many calls take at the same argument (a ratio fixed for the
+// run, a segment's value read by several methods), kept with the argument it was taken at and
+// taken afresh when the argument differs in any bit: the same function of the same argument, so
+// the same result to the last bit. One slot serves one function.
+struct HeldValue {
+    std::uint64_t argument_bits = 0;
+    double value = 0.0;
+    bool held = false;
+
+    template <class Function>
+    double at(double x, const Function& f) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        if (!held || bits != argument_bits) {
+            value = f(x);
+            argument_bits = bits;
+            held = true;
+        }
+        return value;
+    }
+};
 
 // True when the x of a chart strictly rises (used in static_asserts beside each chart).
 constexpr bool rises(std::span<const ChartPoint> chart) {

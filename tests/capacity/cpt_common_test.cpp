@@ -177,6 +177,36 @@ TEST_F(IcpClaySideFriction, ZeroYieldStressRatioGivesNoFriction) {
     EXPECT_EQ(f.bottom, 0.0);
 }
 
+TEST_F(IcpClaySideFriction, HeldPowersAndTangentFollowAChangedSegment) {
+    // The segment's YSR^0.42, (h/R*)^-0.2 and tan(delta_f) are kept for the next method's call;
+    // a changed input is taken afresh, to the bit the value of a model that never held one.
+    struct Row {
+        const char* change;
+        void (*apply)(AnalysisModel&);
+    } rows[] = {
+        {"same segment again", [](AnalysisModel&) {}},
+        {"yield stress ratio", [](AnalysisModel& x) { x.seg.blow_count[11] = 3.5; }},
+        {"plasticity index", [](AnalysisModel& x) { x.seg.plasticity_index[11] = 40.0; }},
+        {"embedded length", [](AnalysisModel& x) { x.embedded_length = 36.0; }},
+        {"inside diameter", [](AnalysisModel& x) { x.end_section_inside_diameter = 20.0; }},
+    };
+    clay_at(11, 1.2, 0.4, 2.5, 12.5);
+    for (const Row& r : rows) {
+        r.apply(m);
+        const SegmentUnitFriction held = icp_clay_side_friction(m, report.writer, 11);
+        auto fresh = std::make_unique<AnalysisModel>();
+        *fresh = m;
+        for (int j = 1; j <= kMaxSegments; ++j) {
+            fresh->clay_yield_ratio_power[j] = HeldValue{};
+            fresh->clay_distance_ratio_power[j] = HeldValue{};
+            fresh->clay_tan_delta[j] = HeldValue{};
+        }
+        const SegmentUnitFriction expected = icp_clay_side_friction(*fresh, report.writer, 11);
+        EXPECT_EQ(held.top, expected.top) << r.change;
+        EXPECT_EQ(held.bottom, expected.bottom) << r.change;
+    }
+}
+
 // --- ICP-type clay rule for unit end bearing -------------------------------------------------
 
 TEST(CptIcpClayEndBearing, FactorOfTheConeResistanceByEndAndDrainage) {
