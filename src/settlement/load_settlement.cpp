@@ -299,6 +299,16 @@ std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
         s.y = g.cosine * g.total_length - jm1 * delta_v - delta_v / 2.0;
         s.frictionless = s.x < g.zero_friction_length;
         s.bracket = bracket_nodes(nodes, s.y, in_order);
+        if (const TransferCurve* above = s.bracket.above) {
+            s.above_points = used_point_count(*above);
+            s.above_rises = polyline_rises(above->movement, s.above_points);
+            if (const TransferCurve* below = s.bracket.below) {
+                s.below_points = used_point_count(*below);
+                s.below_rises = polyline_rises(below->movement, s.below_points);
+                s.depth_below_above = s.bracket.depth - above->depth;
+                s.node_spacing = below->depth - above->depth;
+            }
+        }
         segments.push_back(s);
     }
     // The segments run up the pile; their stiffnesses are read from the head down, so that each
@@ -310,6 +320,36 @@ std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
     return segments;
 }
 
+namespace {
+
+// The points the last readings of the curves above and below found: the next segment's curves
+// mostly share their shape, and its movement is near.
+struct CurveHints {
+    int above = 1;
+    int below = 1;
+};
+
+inline double curve_reading(const TransferCurve& curve, int points, bool rises, double movement,
+                            int& hint) {
+    return rises ? rising_polyline_at(curve.movement, curve.load_transfer, points, movement, hint)
+                 : polyline_at(curve.movement, curve.load_transfer, points, movement);
+}
+
+// bracket_transfer of the segment, with what pile_segments prepared: the same operations on the
+// same values.
+inline double segment_transfer(const PileSegment& s, double movement, CurveHints& hints) {
+    const NodeBracket& b = s.bracket;
+    if (s.frictionless || b.above == nullptr) return 0.0;
+    const double t_above =
+        curve_reading(*b.above, s.above_points, s.above_rises, movement, hints.above);
+    if (b.below == nullptr) return t_above;
+    const double t_below =
+        curve_reading(*b.below, s.below_points, s.below_rises, movement, hints.below);
+    return t_above + (t_below - t_above) * s.depth_below_above / s.node_spacing;
+}
+
+}  // namespace
+
 LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementGeometry& g,
                                        std::span<const PileSegment> segments, const TipCurve& tip,
                                        double tip_movement, LoadDistribution* distribution) {
@@ -318,10 +358,9 @@ LoadSettlementPoint solve_tip_movement(const AnalysisModel& m, const SettlementG
     point.tip_load = tip_load_at(tip, tip_movement);
     double bottom_load = point.tip_load;
     double bottom_movement = tip_movement;
+    CurveHints hints;
     for (const PileSegment& s : segments) {
-        const auto transfer_at = [&s](double u) {
-            return s.frictionless ? 0.0 : bracket_transfer(s.bracket, u);
-        };
+        const auto transfer_at = [&s, &hints](double u) { return segment_transfer(s, u, hints); };
         const SegmentBalance b = balance(bottom_load, bottom_movement, bottom_movement,
                                          g.segment_length, g.shaft_area, s.stiffness, transfer_at);
         if (distribution != nullptr) {

@@ -110,6 +110,15 @@ struct PileSegment {
     bool frictionless = false;
     NodeBracket bracket;
     double stiffness = 0.0;
+    // What every round reads of the bracket: each curve's point count and whether its movements
+    // never fall (then searched from the point last found), and the two depth differences of the
+    // weight between the curves, (depth - above) / (below - above).
+    int above_points = 0;
+    int below_points = 0;
+    bool above_rises = false;
+    bool below_rises = false;
+    double depth_below_above = 0.0;  // depth - above->depth
+    double node_spacing = 0.0;       // below->depth - above->depth
 };
 std::vector<PileSegment> pile_segments(const SettlementGeometry& g,
                                        std::span<const TransferCurve> nodes,

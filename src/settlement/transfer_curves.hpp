@@ -112,13 +112,46 @@ inline double polyline_at(const Array1<double, kCurvePointCount>& xs,
     return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
 }
 
+// True when the first n points of a polyline's x never fall (x_(j-1) <= x_j; a NaN breaks it).
+inline bool polyline_rises(const Array1<double, kCurvePointCount>& xs, int n) {
+    for (int j = 2; j <= n; ++j) {
+        if (!(xs[j - 1] <= xs[j])) return false;
+    }
+    return true;
+}
+
+// polyline_at for a polyline whose x never falls, searched from the point `hint` (kept between
+// readings: the solver reads curves of one shape at nearby movements). In x that never falls the
+// first point with x_j >= x is the same from wherever the search starts, so the reading is
+// polyline_at's to the bit; a NaN x finds point 1, as there.
+inline double rising_polyline_at(const Array1<double, kCurvePointCount>& xs,
+                                 const Array1<double, kCurvePointCount>& ys, int n, double x,
+                                 int& hint) {
+    if (x <= 0.0 || n < 1) return 0.0;
+    if (x >= xs[n]) return ys[n];
+    int j = hint < 1 ? 1 : hint > n ? n : hint;
+    if (xs[j] < x) {
+        do ++j;
+        while (xs[j] < x);
+    } else {
+        while (j > 1 && !(xs[j - 1] < x)) --j;
+    }
+    hint = j;
+    if (j == 1) return ys[1];
+    return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
+}
+
+// The number of points a curve's readings use: point_count within 0..10.
+inline int used_point_count(const TransferCurve& curve) {
+    return curve.point_count < 0                  ? 0
+           : curve.point_count > kCurvePointCount ? kCurvePointCount
+                                                  : curve.point_count;
+}
+
 // Load transfer at a movement: 0 at a movement of 0 or less, linear between the points around
 // the movement, the last point's value at or beyond the last point.
 inline double load_transfer_at(const TransferCurve& curve, double movement) {
-    const int n = curve.point_count < 0                  ? 0
-                  : curve.point_count > kCurvePointCount ? kCurvePointCount
-                                                         : curve.point_count;
-    return polyline_at(curve.movement, curve.load_transfer, n, movement);
+    return polyline_at(curve.movement, curve.load_transfer, used_point_count(curve), movement);
 }
 
 // Tip load at a tip movement, by the same rule.

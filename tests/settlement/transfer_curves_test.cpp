@@ -424,5 +424,44 @@ TEST(TipCurve, LoadAtAMovement) {
     EXPECT_EQ(load_transfer_at(c, 9.0), 90.0);
 }
 
+TEST(TransferCurveReading, SearchFromAHintReadsAsTheScanFromTheFirstPoint) {
+    // A polyline whose movements never fall, with a repeated movement (a vertical step: the scan
+    // takes the first of the two points) and a first point above 0. From every hint, at every
+    // kind of movement, the reading is polyline_at's to the bit; the hint ends on the point found.
+    Array1<double, kCurvePointCount> xs;
+    Array1<double, kCurvePointCount> ys;
+    const double movements[kCurvePointCount] = {0.1, 0.2, 0.2, 0.5, 0.7, 1.0, 1.0, 1.5, 2.0, 3.0};
+    for (int j = 1; j <= kCurvePointCount; ++j) {
+        xs[j] = movements[j - 1];
+        ys[j] = 7.0 * static_cast<double>(j) + (j % 2 == 0 ? 0.3 : 0.0);
+    }
+    const double nan = std::nan("");
+    const double probes[] = {-1.0, 0.0, 0.05, 0.1,  0.15, 0.2, 0.2000001,
+                             0.6,  1.0, 1.2,  2.99, 3.0,  9.0, nan};
+    for (int n : {1, 2, 7, kCurvePointCount}) {
+        ASSERT_TRUE(polyline_rises(xs, n));
+        for (double x : probes) {
+            const double scan = polyline_at(xs, ys, n, x);
+            for (int start = -1; start <= kCurvePointCount + 1; ++start) {
+                int hint = start;
+                const double read = rising_polyline_at(xs, ys, n, x, hint);
+                if (std::isnan(scan)) {
+                    EXPECT_TRUE(std::isnan(read)) << n << " " << x << " " << start;
+                } else {
+                    EXPECT_EQ(read, scan) << n << " " << x << " " << start;
+                }
+            }
+        }
+    }
+    // Movements that fall somewhere, or are not numbers, are read by the scan alone.
+    Array1<double, kCurvePointCount> falling = xs;
+    falling[5] = 0.4;  // below the 0.5 of point 4
+    EXPECT_FALSE(polyline_rises(falling, kCurvePointCount));
+    EXPECT_TRUE(polyline_rises(falling, 4));
+    Array1<double, kCurvePointCount> unknown = xs;
+    unknown[3] = nan;
+    EXPECT_FALSE(polyline_rises(unknown, kCurvePointCount));
+}
+
 }  // namespace
 }  // namespace korva
