@@ -378,9 +378,13 @@ void fhwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, dou
     // Embedment ratio L / D, both in ft (m).
     const double diameter = model.outside_diameter / (english ? 12.0 : 1000.0);
     const double length_ratio = model.embedded_length / diameter;
-    model.seg.bearing_factor[segment] =
-        fhwa_alpha_t(phi, length_ratio) * fhwa_bearing_factor_nq(phi);
-    double limit = 2.0 * fhwa_limiting_tip_resistance(phi);
+    HeldPair& charts = model.fhwa_tip_charts[segment];
+    charts.at(phi, length_ratio, [](double x, double ratio, double& factor, double& limiting) {
+        factor = fhwa_alpha_t(x, ratio) * fhwa_bearing_factor_nq(x);
+        limiting = fhwa_limiting_tip_resistance(x);
+    });
+    model.seg.bearing_factor[segment] = charts.first_value;
+    double limit = 2.0 * charts.second_value;
     if (!english) limit = limit * kKsfToKpa;
     limit = std::min(limit, model.seg.max_unit_bearing[segment]);
     const double cap = english ? kStressCapKsf : kStressCapKpa;

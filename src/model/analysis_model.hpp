@@ -344,6 +344,10 @@ struct AnalysisModel {
     Array1<HeldValue, kMaxSegments> clay_yield_ratio_power;     // YSR^0.42
     Array1<HeldValue, kMaxSegments> clay_distance_ratio_power;  // (h / R*)^-0.2
     Array1<HeldValue, kMaxSegments> clay_tan_delta;             // tan(delta_f)
+    // FHWA sand end bearing of each segment: alpha_t N'q and the chart's limiting tip resistance,
+    // held with the friction angle and the embedment ratio L / D they were read at (every
+    // accumulation of the method reads them again).
+    Array1<HeldPair, kMaxSegments> fhwa_tip_charts;
 
     // Per-penetration side friction shared by the methods after FHWA; each method's table and
     // plot rows are taken from them before the next method rewrites them.

@@ -58,6 +58,29 @@ struct HeldValue {
     }
 };
 
+// HeldValue for a function of two arguments, returning two values (both arguments compared bit
+// for bit).
+struct HeldPair {
+    std::uint64_t first_bits = 0;
+    std::uint64_t second_bits = 0;
+    double first_value = 0.0;
+    double second_value = 0.0;
+    bool held = false;
+
+    // f(x, y, first_value, second_value) fills both values when (x, y) is not the held pair.
+    template <class Function>
+    void at(double x, double y, const Function& f) {
+        const auto x_bits = std::bit_cast<std::uint64_t>(x);
+        const auto y_bits = std::bit_cast<std::uint64_t>(y);
+        if (!held || x_bits != first_bits || y_bits != second_bits) {
+            f(x, y, first_value, second_value);
+            first_bits = x_bits;
+            second_bits = y_bits;
+            held = true;
+        }
+    }
+};
+
 // True when the x of a chart strictly rises (used in static_asserts beside each chart).
 constexpr bool rises(std::span<const ChartPoint> chart) {
     for (std::size_t j = 1; j < chart.size(); ++j) {

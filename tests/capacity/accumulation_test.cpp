@@ -115,6 +115,40 @@ TEST(AccumulationUnitEndBearing, FhwaSandRuleInSiConvertsLimitAndCap) {
     EXPECT_DOUBLE_EQ(m->seg.bearing_factor[1], 25.0);  // restored
 }
 
+TEST(AccumulationUnitEndBearing, FhwaChartsHeldPerSegmentFollowAChangedAngleOrEmbedment) {
+    // The charts' alpha_t N'q and limiting tip resistance are kept per segment with phi and L / D;
+    // after each change the bearing is that of a model that never held them.
+    struct Row {
+        const char* change;
+        void (*apply)(AnalysisModel&);
+    } rows[] = {
+        {"nothing", [](AnalysisModel&) {}},
+        {"friction angle", [](AnalysisModel& x) { x.seg.friction_angle[1] = 32.0; }},
+        {"embedded length", [](AnalysisModel& x) { x.embedded_length = 12.0; }},
+        {"diameter", [](AnalysisModel& x) { x.outside_diameter = 18.0; }},
+    };
+    auto m = make_grid(1, 1.0, 1.0);
+    m->embedded_length = 30.0;
+    m->outside_diameter = 12.0;
+    set_sand(*m, 1, 36.0, 0.8);
+    m->effective_vertical_stress(1, 1) = 0.5;
+    m->effective_vertical_stress(2, 1) = 3.0;
+    m->method_index = kAccFhwa;
+    compute_unit_end_bearing(*m);
+    for (const Row& r : rows) {
+        r.apply(*m);
+        compute_unit_end_bearing(*m);
+        auto fresh = std::make_unique<AnalysisModel>();
+        *fresh = *m;
+        fresh->fhwa_tip_charts[1] = HeldPair{};
+        compute_unit_end_bearing(*fresh);
+        for (int end = 1; end <= 2; ++end) {
+            EXPECT_EQ(m->segment_unit_end_bearing(end, 1), fresh->segment_unit_end_bearing(end, 1))
+                << r.change;
+        }
+    }
+}
+
 TEST(AccumulationUnitEndBearing, GeneralMethodHasNoSandEndBearing) {
     auto m = make_grid(1, 1.0, 1.0);
     set_sand(*m, 1, 30.0, 0.8);
