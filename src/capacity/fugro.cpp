@@ -37,20 +37,23 @@ double distance_term(const AnalysisModel& model, double r) {
 
 // Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,
 // r = h / R*, with the distance term of r.
-double sand_unit_friction(const AnalysisModel& model, double qc, double h, double r_star, double r,
+double sand_unit_friction(AnalysisModel& model, double qc, double h, double r_star, double r,
                           double r_term, double stress) {
     const double pa = cpt_side_friction_pressure(model);
     if (model.loading_type == 1) {
-        return sp(0.045f) * qc * std::pow(stress / pa, sp(0.15f)) * r_term;
+        const double s = model.fugro_tension_stress_power.at(
+            stress / pa, [](double x) { return std::pow(x, sp(0.15f)); });
+        return sp(0.045f) * qc * s * r_term;
     }
-    const double s = std::pow(stress / pa, sp(0.05f));
+    const double s =
+        model.fugro_stress_power.at(stress / pa, [](double x) { return std::pow(x, sp(0.05f)); });
     if (r > kNearTipRatio) return sp(0.08f) * qc * s * r_term;
     return sp(0.08f) * qc * s * r_term * h / (4.0 * r_star);
 }
 
 }  // namespace
 
-SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int segment) {
+SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const double od = model.outside_diameter;
     const double ratio = cpt_inside_diameter(model) / od;
@@ -60,10 +63,11 @@ SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int seg
                                                cpt_length_to_diameter_unit(model));
     const double r = h / r_star;
     const double r_term = distance_term(model, r);
-    const double bottom =
-        sand_unit_friction(model, qc, h, r_star, r, r_term, model.effective_vertical_stress(2, j));
+    // The top first: its stress is the bottom's of the segment just above.
     const double top =
         sand_unit_friction(model, qc, h, r_star, r, r_term, model.effective_vertical_stress(1, j));
+    const double bottom =
+        sand_unit_friction(model, qc, h, r_star, r, r_term, model.effective_vertical_stress(2, j));
     return same_for_plug(top, bottom);
 }
 

@@ -20,6 +20,6 @@ namespace korva {
 void fugro_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Fugro sand rule for the unit side friction of segment j (top and bottom).
-SegmentUnitFriction fugro_sand_side_friction(const AnalysisModel& model, int segment);
+SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment);
 
 }  // namespace korva

@@ -37,13 +37,15 @@ constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has
 
 // Radial effective stress at failure for one vertical effective stress, with r^-0.38 of the
 // segment's distance ratio r = h / R* (the same for both ends of the segment).
-double radial_stress(double qc, double pa, double stress, double r_term) {
-    return sp(0.029f) * qc * std::pow(stress / pa, sp(0.13f)) * r_term;
+double radial_stress(AnalysisModel& model, double qc, double pa, double stress, double r_term) {
+    const double stress_power =
+        model.icp_stress_power.at(stress / pa, [](double x) { return std::pow(x, sp(0.13f)); });
+    return sp(0.029f) * qc * stress_power * r_term;
 }
 
 }  // namespace
 
-SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segment) {
+SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const double pa = cpt_side_friction_pressure(model);
     const double od = model.outside_diameter;
@@ -67,14 +69,14 @@ SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segme
 
     const double r_term = std::pow(r, -sp(0.38f));
     const auto tau = [&](double stress) {
-        const double sigma_rc = radial_stress(qc, pa, stress, r_term);
+        const double sigma_rc = radial_stress(model, qc, pa, stress, r_term);
         if (model.loading_type != 1) return (sigma_rc + dilation_stress) * tan_delta;
         double t = (sp(0.8f) * sigma_rc + dilation_stress) * tan_delta;
         if (di > kTolerance5) t = t * sp(0.9f);
         return t;
     };
+    const double top = tau(model.effective_vertical_stress(1, j));  // the bottom just above
     const double bottom = tau(stress_bottom);
-    const double top = tau(model.effective_vertical_stress(1, j));
     return same_for_plug(top, bottom);
 }
 

@@ -21,6 +21,6 @@ namespace korva {
 void icp_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // ICP sand rule for the unit side friction of segment j (top and bottom).
-SegmentUnitFriction icp_sand_side_friction(const AnalysisModel& model, int segment);
+SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment);
 
 }  // namespace korva

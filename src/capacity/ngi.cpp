@@ -57,7 +57,7 @@ NgiPileFactors ngi_pile_factors(const AnalysisModel& model) {
     return f;
 }
 
-SegmentUnitFriction ngi_sand_side_friction(const AnalysisModel& model, int segment) {
+SegmentUnitFriction ngi_sand_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const double pa = cpt_side_friction_pressure(model);
     const double lambda = model.segment_top_depth[j] / model.embedded_length;
@@ -73,16 +73,18 @@ SegmentUnitFriction ngi_sand_side_friction(const AnalysisModel& model, int segme
     // At zero stress the friction is 0: the factor (sigma'v / pa)^0.25 vanishes.
     const auto tau = [&](double f_dr, double stress) {
         if (stress <= 0.0) return 0.0;
-        return pa * f_dr * std::pow(stress / pa, 0.25) * lambda * factors.tip * factors.load *
-               factors.material;
+        const double stress_power =
+            model.ngi_stress_power.at(stress / pa, [](double x) { return std::pow(x, 0.25); });
+        return pa * f_dr * stress_power * lambda * factors.tip * factors.load * factors.material;
     };
     const double f_dr_bottom =
         stress_bottom > 0.0 ? relative_density_factor(qc, pa, stress_bottom) : 0.0;
-    const double bottom = tau(f_dr_bottom, stress_bottom);
     // The first segment, whose top stress is 0, reuses the factor of its bottom.
     const double f_dr_top =
         j == 1 || !(stress_top > 0.0) ? f_dr_bottom : relative_density_factor(qc, pa, stress_top);
+    // The top first: its stress is the bottom's of the segment just above.
     const double top = tau(f_dr_top, stress_top);
+    const double bottom = tau(f_dr_bottom, stress_bottom);
     return same_for_plug(top, bottom);
 }
 

@@ -30,7 +30,7 @@ struct NgiPileFactors {
 NgiPileFactors ngi_pile_factors(const AnalysisModel& model);
 
 // NGI sand rule for the unit side friction of segment j (top and bottom).
-SegmentUnitFriction ngi_sand_side_friction(const AnalysisModel& model, int segment);
+SegmentUnitFriction ngi_sand_side_friction(AnalysisModel& model, int segment);
 
 // NGI clay rule for the unit side friction of segment j (top = bottom), with the unit friction the
 // soil-plug computation sees in the remolded strength. Raises the bottom effective stress of the

@@ -348,6 +348,12 @@ struct AnalysisModel {
     // held with the friction angle and the embedment ratio L / D they were read at (every
     // accumulation of the method reads them again).
     Array1<HeldPair, kMaxSegments> fhwa_tip_charts;
+    // (sigma'v / pa)^p of the cone-based sand rules, one exponent each: a segment's top is read
+    // first and is the bottom of the segment read just before.
+    HeldValue icp_stress_power;            // p = 0.13
+    HeldValue fugro_stress_power;          // p = 0.05 (compression)
+    HeldValue fugro_tension_stress_power;  // p = 0.15
+    HeldValue ngi_stress_power;            // p = 0.25
 
     // Per-penetration side friction shared by the methods after FHWA; each method's table and
     // plot rows are taken from them before the next method rewrites them.
