@@ -80,17 +80,6 @@ void compute_end_bearing_force(AnalysisModel& model) {
     }
 }
 
-// tan(delta) of segment i, kept with its angle for the accumulations that follow.
-double inner_tan_delta(AnalysisModel& model, int i, double delta) {
-    double& held = model.inner_delta[i];
-    double& value = model.inner_tan_delta[i];
-    if (!(delta == held)) {
-        held = delta;
-        value = std::tan(delta);
-    }
-    return value;
-}
-
 // Step 3: unit friction on the inside wall and the inner friction accumulated from the surface.
 void compute_inner_friction(AnalysisModel& model) {
     const bool english = is_english(model);
@@ -121,7 +110,7 @@ void compute_inner_friction(AnalysisModel& model) {
             dq = id_e * kHalfPi * length * 2.0 * f / c;
         } else {
             const double phi = seg.friction_angle[i];
-            const double tan_delta = inner_tan_delta(model, i, (phi - 5.0) / kDegreesPerRadian);
+            const double tan_delta = segment_tan_delta(model, i, (phi - 5.0) / kDegreesPerRadian);
             double f_top =
                 std::min(seg.max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
                                                        model.effective_vertical_stress(1, i));
@@ -309,6 +298,16 @@ SelfWeight self_weight_of(AnalysisModel& model) {
 }
 
 }  // namespace
+
+double segment_tan_delta(AnalysisModel& model, int i, double delta) {
+    double& held = model.inner_delta[i];
+    double& value = model.inner_tan_delta[i];
+    if (!(delta == held)) {
+        held = delta;
+        value = std::tan(delta);
+    }
+    return value;
+}
 
 SegmentWalk::SegmentWalk(AnalysisModel& model)
     : model_(&model), top_(model.scratch.segment_top.data()) {

@@ -22,6 +22,10 @@ void compute_unit_end_bearing(AnalysisModel& model);
 // Tip-zone average, plug resolution, self weight in tension, and the per-method copies.
 void resolve_tip_resistance(AnalysisModel& model);
 
+// tan(delta) of segment i for delta = phi - 5 degrees given in radians, kept with its angle in the
+// model for the next accumulation or rule that takes it (the same tangent of the same angle).
+double segment_tan_delta(AnalysisModel& model, int i, double delta);
+
 // Where the segment walk finds a depth: the segment and the depth of its top, summed from the
 // segment lengths (L_1 + ... + L_(j-1)).
 struct SegmentPosition {

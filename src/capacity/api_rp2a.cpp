@@ -55,9 +55,10 @@ SegmentFriction clay_friction(AnalysisModel& model, int j) {
     return {alpha * su, alpha * su};
 }
 
-SegmentFriction sand_friction(const AnalysisModel& model, int j, bool english) {
+SegmentFriction sand_friction(AnalysisModel& model, int j, bool english) {
     const double delta = model.seg.friction_angle[j] - 5.0;
-    const double k = model.seg.earth_pressure_coef[j] * std::tan(delta / kDegreesPerRadian);
+    const double k =
+        model.seg.earth_pressure_coef[j] * segment_tan_delta(model, j, delta / kDegreesPerRadian);
     const double f_top = k * model.effective_vertical_stress(1, j);
     const double f_bottom = k * model.effective_vertical_stress(2, j);
     double limit = api_friction_limit_table(delta);

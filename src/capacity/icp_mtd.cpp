@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -65,7 +66,8 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
     const double dilation =
         model.unit_system == 1 ? kRadialDilationInches : kRadialDilationMillimetres;
     const double dilation_stress = 2.0 * g * dilation / radius;
-    const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+    const double tan_delta =
+        segment_tan_delta(model, j, (model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
 
     const double r_term = std::pow(r, -sp(0.38f));
     const auto tau = [&](double stress) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -71,7 +72,8 @@ SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment) {
         uwa_effective_area_ratio(model), [](double x) { return std::pow(x, sp(0.3f)); });
     const double radial_stress = sp(0.03f) * qc * area_ratio_power / std::sqrt(h_over_d);
     // tan(phi - 5 degrees) of the segment, the same at both ends.
-    const double tan_delta = std::tan((model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
+    const double tan_delta =
+        segment_tan_delta(model, j, (model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
     const double bottom = sand_unit_friction(model, qc, radial_stress, tan_delta,
                                              model.effective_vertical_stress(2, j));
     const double top = sand_unit_friction(model, qc, radial_stress, tan_delta,

@@ -315,8 +315,9 @@ struct AnalysisModel {
     BoundaryArray boundary_end_bearing_force;
     BoundaryArray plug_unit_friction;
     BoundaryArray cumulative_inner_friction;
-    // tan(delta) of the inner friction of the sand segments and the angle (radians) it was taken
-    // at: every accumulation needs it again, mostly for an unchanged angle. An angle of 0 needs no
+    // tan(delta), delta = phi - 5 degrees, of the sand segments and the angle (radians) it was
+    // taken at (segment_tan_delta): the inner friction of every accumulation and the API RP-2A,
+    // ICP and UWA sand rules take it again, mostly for an unchanged angle. An angle of 0 needs no
     // entry (tan 0 = 0).
     Array1<double, kMaxSegments> inner_delta;
     Array1<double, kMaxSegments> inner_tan_delta;
