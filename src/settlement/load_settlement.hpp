@@ -110,9 +110,9 @@ struct PileSegment {
     bool frictionless = false;
     NodeBracket bracket;
     double stiffness = 0.0;
-    // What every round reads of the bracket: each curve's point count and whether its movements
-    // never fall (then searched from the point last found), and the two depth differences of the
-    // weight between the curves, (depth - above) / (below - above).
+    // What every round reads of the bracket, set by pile_segments: each curve's point count and
+    // whether its movements never fall (then searched from the point last found), and the two
+    // depth differences of the weight between the curves, (depth - above) / (below - above).
     int above_points = 0;
     int below_points = 0;
     bool above_rises = false;
