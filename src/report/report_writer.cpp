@@ -358,6 +358,89 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
     return put_exponent_exact(p, lead, width, decimals, value);
 }
 
+// The two writers above out of line, for the steps that have no writer of their own and for
+// the rare values the step writers below leave to them.
+[[gnu::noinline]] char* put_fixed_general(char* p, std::size_t lead, int width, int decimals,
+                                          double value) {
+    return put_fixed(p, lead, width, decimals, value);
+}
+
+[[gnu::noinline]] char* put_exponent_general(char* p, std::size_t lead, int width, int decimals,
+                                             double value) {
+    return put_exponent(p, lead, width, decimals, value);
+}
+
+// The number steps of a flat write with 1 to 4 decimals (every F and E field of a report) have
+// writers of their own, each reached by one switch in write_flat: the decimals are constants, so
+// the scaling, the split at the point and the digit pairs need no loop and no division, and the
+// text goes straight to the field's place: blanks over the whole field in fixed-size stores, then
+// the characters from the field's end backwards. Anything they do not cover (a field too narrow
+// for the whole number, large values, values close to a half) goes to the general writers.
+constexpr int kStepDecimals = 4;
+
+// The switch key of a flat step: its kind, and for F and E its decimals (0 for none of its own).
+constexpr unsigned step_key(FieldKind kind, int decimals) {
+    const bool own = decimals >= 1 && decimals <= kStepDecimals;
+    return static_cast<unsigned>(kind) * (kStepDecimals + 1) +
+           (own ? static_cast<unsigned>(decimals) : 0u);
+}
+
+// 10^0 to 10^8: a 32-bit integer part below 10^k has at most k digits.
+constexpr std::array<std::uint32_t, 9> kPowers32 = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
+
+// Fw.D for a real of a flat step (width >= 1).
+template <int D>
+[[gnu::always_inline]] inline char* put_fixed_step(char* p, std::size_t lead, int width,
+                                                   double value) {
+    static_assert(D >= 1 && D <= kStepDecimals);
+    const double scaled = std::fabs(value) * kExactPowers[D];
+    std::uint64_t n = 0;
+    if (!(scaled < 0x1p32 - 1) || !nearest_if_clear(scaled, n)) {  // n then fits 32 bits
+        return put_fixed_general(p, lead, width, D, value);
+    }
+    const auto n32 = static_cast<std::uint32_t>(n);
+    const std::uint32_t high = n32 / power_of_ten(D);
+    const bool negative = std::signbit(value);
+    // The columns left for the integer part; below 2^32 / 10 it has at most 9 digits.
+    const int room = width - (D + 1) - (negative ? 1 : 0);
+    if (room < 1 || (room < 9 && high >= kPowers32[static_cast<std::size_t>(room)])) {
+        return put_fixed_general(p, lead, width, D, value);  // without its 0, or asterisks
+    }
+    char* const end = p + lead + to_size(width);
+    put_blanks(p, lead + to_size(width));
+    char* q = put_digits_backwards_exactly<D>(end, n32 - high * power_of_ten(D));
+    *--q = '.';
+    q = put_digits_backwards(q, high);
+    if (negative) q[-1] = '-';
+    return end;
+}
+
+// Ew.D for a real of a flat step: 0.DDD, E and the sign and two digits of the exponent.
+template <int D>
+[[gnu::always_inline]] inline char* put_exponent_step(char* p, std::size_t lead, int width,
+                                                      double value) {
+    static_assert(D >= 1 && D <= kStepDecimals);
+    const double magnitude = std::fabs(value);
+    const bool negative = std::signbit(value);
+    std::uint64_t n = 0;  // a zero is 0.000E+00
+    int exponent = 0;
+    if (width < D + 6 + (negative ? 1 : 0) ||  // narrower: without the 0, or asterisks
+        !(magnitude == 0.0 || exponent_integer_quick(magnitude, D, n, exponent))) {
+        return put_exponent_general(p, lead, width, D, value);
+    }
+    char* const end = p + lead + to_size(width);
+    put_blanks(p, lead + to_size(width));
+    // |exponent| <= 23 on the quick path
+    const auto exponent_magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    std::memcpy(end - 4, exponent < 0 ? "E-" : "E+", 2);
+    std::memcpy(end - 2, &kDigitPairs[2 * exponent_magnitude], 2);
+    char* const digits = put_digits_backwards_exactly<D>(end - 4, static_cast<std::uint32_t>(n));
+    std::memcpy(digits - 2, "0.", 2);
+    if (negative) digits[-3] = '-';
+    return end;
+}
+
 // Iw.m: at least m digits (none at all for a zero with m = 0).
 char* put_integer(char* p, std::size_t lead, int width, int min_digits, std::int64_t value) {
     if (width <= 0) return p;
@@ -873,6 +956,22 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
     sink.end_line();
 }
 
+// One value under an F or E step of a flat write with D decimals (0: any other count).
+template <FieldKind Kind, int D>
+[[gnu::always_inline]] inline char* put_number_step(char* p, const FieldSpec& step,
+                                                    const FormatValue& value) {
+    if (value.kind != FormatValue::Kind::Real) return put_value(p, step.lead, step, value);
+    if constexpr (D == 0) {
+        return Kind == FieldKind::Fixed
+                   ? put_fixed_general(p, step.lead, step.width, step.decimals, value.real)
+                   : put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
+    } else if constexpr (Kind == FieldKind::Fixed) {
+        return put_fixed_step<D>(p, step.lead, step.width, value.real);
+    } else {
+        return put_exponent_step<D>(p, step.lead, step.width, value.real);
+    }
+}
+
 // A write of a flat layout whose values fill its value fields: one step per field, the room of
 // the whole write made once.
 std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout& layout,
@@ -883,25 +982,44 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout
     char* p = begin + used;
     const FormatValue* value = values.data();
     for (const FieldSpec& step : layout.flat) {
-        switch (step.kind) {
-            case FieldKind::Literal:
+        switch (step_key(step.kind, step.decimals)) {
+            case step_key(FieldKind::Literal, 0):
                 p = put_right(p, step.lead, step.text_length, layout.text.data() + step.text_begin,
                               step.text_length);
                 break;
-            case FieldKind::LineEnd:
+            case step_key(FieldKind::LineEnd, 0):
                 *p++ = '\n';
                 break;
-            case FieldKind::Fixed:  // a real under F or E, nearly every field: no second dispatch
-                p = value->kind == FormatValue::Kind::Real
-                        ? put_fixed(p, step.lead, step.width, step.decimals, value->real)
-                        : put_value(p, step.lead, step, *value);
-                ++value;
+            // A real under F or E, nearly every field, reaches its own writer with this switch.
+            case step_key(FieldKind::Fixed, 1):
+                p = put_number_step<FieldKind::Fixed, 1>(p, step, *value++);
                 break;
-            case FieldKind::Exponent:
-                p = value->kind == FormatValue::Kind::Real
-                        ? put_exponent(p, step.lead, step.width, step.decimals, value->real)
-                        : put_value(p, step.lead, step, *value);
-                ++value;
+            case step_key(FieldKind::Fixed, 2):
+                p = put_number_step<FieldKind::Fixed, 2>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Fixed, 3):
+                p = put_number_step<FieldKind::Fixed, 3>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Fixed, 4):
+                p = put_number_step<FieldKind::Fixed, 4>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Fixed, 0):
+                p = put_number_step<FieldKind::Fixed, 0>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Exponent, 1):
+                p = put_number_step<FieldKind::Exponent, 1>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Exponent, 2):
+                p = put_number_step<FieldKind::Exponent, 2>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Exponent, 3):
+                p = put_number_step<FieldKind::Exponent, 3>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Exponent, 4):
+                p = put_number_step<FieldKind::Exponent, 4>(p, step, *value++);
+                break;
+            case step_key(FieldKind::Exponent, 0):
+                p = put_number_step<FieldKind::Exponent, 0>(p, step, *value++);
                 break;
             default:
                 p = put_value(p, step.lead, step, *value++);
