@@ -69,12 +69,10 @@ inline constexpr std::array<double, 2 * kScalePowerRange + 1> kScalePowers = {
     1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,
     1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32};
 
-// The nearest integer of v, when v is at least the margin away from a half (false for NaN and
-// anything >= 2^40). Below 2^40, v + 0.5 and v - n are exact, so n = floor(v + 0.5) is a plain
-// truncation, and |v - n| < 1/2 - margin both proves n the nearest integer and keeps v off the
-// half.
-inline bool nearest_if_clear(double v, std::uint64_t& n) {
-    if (!(v < 0x1p40)) return false;
+// The nearest integer of v in [0, 2^40), when v is at least the margin away from a half. Below
+// 2^40, v + 0.5 and v - n are exact, so n = floor(v + 0.5) is a plain truncation, and
+// |v - n| < 1/2 - margin both proves n the nearest integer and keeps v off the half.
+inline bool nearest_below_2_40_if_clear(double v, std::uint64_t& n) {
     // Signed conversions: one instruction each way, where unsigned 64-bit ones take a branch.
     const auto nearest = static_cast<std::int64_t>(v + 0.5);  // floor: v is not negative
     if (!(std::fabs(v - static_cast<double>(nearest)) < 0.5 - kBoundaryMargin)) return false;
@@ -82,9 +80,22 @@ inline bool nearest_if_clear(double v, std::uint64_t& n) {
     return true;
 }
 
+// The same for any v >= 0 (false for NaN and anything >= 2^40).
+inline bool nearest_if_clear(double v, std::uint64_t& n) {
+    return v < 0x1p40 && nearest_below_2_40_if_clear(v, n);
+}
+
+// For v = fl(x p), p an exact power of ten, v below 2^40 and close to a half: the nearest integer
+// of the exact product x p, halves to even, decided exactly. False when v is not that close.
+// Out of line: about one field in two hundred comes here.
+bool nearest_of_exact_product(double x, double p, double v, std::uint64_t& n);
+
 inline bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n) {
-    return static_cast<unsigned>(decimals) <= 22 &&
-           nearest_if_clear(magnitude * kExactPowers[static_cast<std::size_t>(decimals)], n);
+    if (static_cast<unsigned>(decimals) > 22) return false;
+    const double power = kExactPowers[static_cast<std::size_t>(decimals)];
+    const double v = magnitude * power;
+    return nearest_if_clear(v, n) ||
+           (v < 0x1p40 && nearest_of_exact_product(magnitude, power, v, n));
 }
 
 // The mantissa 0.DDD (d = `decimals` digits) of magnitude x = 0.DDD x 10^e as the integer DDD.
@@ -110,9 +121,14 @@ inline bool exponent_integer_quick(double magnitude, int decimals, std::uint64_t
     if (e10 < -kGuessPowerRange || e10 > kGuessPowerRange) return false;
     // 10^e10 may lie inside [2^b, 2^(b+1)).
     if (magnitude >= kGuessPowers[static_cast<std::size_t>(e10 + kGuessPowerRange)]) ++e10;
-    const double v =
-        magnitude * kScalePowers[static_cast<std::size_t>(decimals - e10 + kScalePowerRange)];
-    if (!nearest_if_clear(v, n)) return false;
+    const int k = decimals - e10;
+    const double power = kScalePowers[static_cast<std::size_t>(k + kScalePowerRange)];
+    const double v = magnitude * power;  // below 10^9 + 1 (see above)
+    // Close to a half, an exact power (one rounding) lets the exact product decide.
+    if (!nearest_below_2_40_if_clear(v, n) &&
+        !(k >= 0 && k <= 22 && nearest_of_exact_product(magnitude, power, v, n))) {
+        return false;
+    }
     if (n == static_cast<std::uint64_t>(static_cast<std::int64_t>(
                  kExactPowers[static_cast<std::size_t>(decimals)]))) {  // 0.100..0 x 10^(e+1)
         n /= 10;

@@ -51,19 +51,12 @@ std::size_t to_size(int n) {
 // whatever follows.
 constexpr std::size_t kSlack = 32;
 
-constexpr std::array<char, kSlack> kBlanks = [] {
-    std::array<char, kSlack> blanks{};
-    blanks.fill(' ');
-    return blanks;
-}();
-
 // n blanks at p (and, when n is small, blanks up to p + kSlack).
 void put_blanks(char* p, std::size_t n) {
     if (n <= kSlack) {
-        std::memcpy(p, kBlanks.data(), kSlack);  // a fixed size: two stores, no call
+        std::memset(p, ' ', kSlack);  // a fixed size: two stores, no call
     } else if (n <= 2 * kSlack) {
-        std::memcpy(p, kBlanks.data(), kSlack);
-        std::memcpy(p + kSlack, kBlanks.data(), kSlack);
+        std::memset(p, ' ', 2 * kSlack);
     } else {
         std::memset(p, ' ', n);
     }
@@ -380,9 +373,8 @@ constexpr int kStepDecimals = 4;
 
 // The switch key of a flat step: its kind, and for F and E its decimals (0 for none of its own).
 constexpr unsigned step_key(FieldKind kind, int decimals) {
-    const bool own = decimals >= 1 && decimals <= kStepDecimals;
-    return static_cast<unsigned>(kind) * (kStepDecimals + 1) +
-           (own ? static_cast<unsigned>(decimals) : 0u);
+    const auto own = static_cast<unsigned>(decimals);  // decimals are never negative
+    return static_cast<unsigned>(kind) * (kStepDecimals + 1) + (own <= kStepDecimals ? own : 0u);
 }
 
 // 10^0 to 10^8: a 32-bit integer part below 10^k has at most k digits.
@@ -396,7 +388,7 @@ template <int D>
     static_assert(D >= 1 && D <= kStepDecimals);
     const double scaled = std::fabs(value) * kExactPowers[D];
     std::uint64_t n = 0;
-    if (!(scaled < 0x1p32 - 1) || !nearest_if_clear(scaled, n)) {  // n then fits 32 bits
+    if (!(scaled < 0x1p32 - 1) || !nearest_below_2_40_if_clear(scaled, n)) {  // n: 32 bits
         return put_fixed_general(p, lead, width, D, value);
     }
     const auto n32 = static_cast<std::uint32_t>(n);
@@ -423,11 +415,15 @@ template <int D>
     static_assert(D >= 1 && D <= kStepDecimals);
     const double magnitude = std::fabs(value);
     const bool negative = std::signbit(value);
-    std::uint64_t n = 0;  // a zero is 0.000E+00
+    std::uint64_t n = 0;
     int exponent = 0;
-    if (width < D + 6 + (negative ? 1 : 0) ||  // narrower: without the 0, or asterisks
-        !(magnitude == 0.0 || exponent_integer_quick(magnitude, D, n, exponent))) {
+    if (width < D + 6 + (negative ? 1 : 0)) {  // narrower: without the 0, or asterisks
         return put_exponent_general(p, lead, width, D, value);
+    }
+    if (!exponent_integer_quick(magnitude, D, n, exponent)) {
+        if (magnitude != 0.0) return put_exponent_general(p, lead, width, D, value);
+        n = 0;  // a zero is 0.000E+00
+        exponent = 0;
     }
     char* const end = p + lead + to_size(width);
     put_blanks(p, lead + to_size(width));
