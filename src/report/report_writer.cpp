@@ -377,9 +377,19 @@ constexpr unsigned step_key(FieldKind kind, int decimals) {
     return static_cast<unsigned>(kind) * (kStepDecimals + 1) + (own <= kStepDecimals ? own : 0u);
 }
 
-// 10^0 to 10^8: a 32-bit integer part below 10^k has at most k digits.
-constexpr std::array<std::uint32_t, 9> kPowers32 = {1,      10,      100,      1000,     10000,
-                                                    100000, 1000000, 10000000, 100000000};
+// For n = round(|value| x 10^D) below 2^32: n fits c columns (those of a field without its sign)
+// when n < kFitLimits<D>[min(c, 11)]: its digits and the point take c columns when n < 10^(c-1)
+// and a digit of the integer part fits (c >= D + 2); eleven columns take every such n.
+template <int D>
+constexpr std::array<std::uint32_t, 12> kFitLimits = [] {
+    std::array<std::uint32_t, 12> limits{};
+    std::uint64_t power = 1;  // 10^(c-1)
+    for (std::size_t c = 1; c < limits.size(); ++c, power *= 10) {
+        limits[c] =
+            c < D + 2 ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(power, 0xFFFFFFFF));
+    }
+    return limits;
+}();
 
 // Fw.D for a real of a flat step (width >= 1).
 template <int D>
@@ -392,13 +402,12 @@ template <int D>
         return put_fixed_general(p, lead, width, D, value);
     }
     const auto n32 = static_cast<std::uint32_t>(n);
-    const std::uint32_t high = n32 / power_of_ten(D);
     const bool negative = std::signbit(value);
-    // The columns left for the integer part; below 2^32 / 10 it has at most 9 digits.
-    const int room = width - (D + 1) - (negative ? 1 : 0);
-    if (room < 1 || (room < 9 && high >= kPowers32[static_cast<std::size_t>(room)])) {
+    const unsigned columns = static_cast<unsigned>(width) - (negative ? 1u : 0u);
+    if (!(n32 < kFitLimits<D>[std::min(columns, 11u)])) {
         return put_fixed_general(p, lead, width, D, value);  // without its 0, or asterisks
     }
+    const std::uint32_t high = n32 / power_of_ten(D);
     char* const end = p + lead + to_size(width);
     put_blanks(p, lead + to_size(width));
     char* q = put_digits_backwards_exactly<D>(end, n32 - high * power_of_ten(D));
@@ -952,19 +961,29 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
     sink.end_line();
 }
 
-// One value under an F or E step of a flat write with D decimals (0: any other count).
-template <FieldKind Kind, int D>
+// One value under an F or E step of a flat write: a real reaches the writer of its decimals.
+template <FieldKind Kind>
 [[gnu::always_inline]] inline char* put_number_step(char* p, const FieldSpec& step,
                                                     const FormatValue& value) {
     if (value.kind != FormatValue::Kind::Real) return put_value(p, step.lead, step, value);
-    if constexpr (D == 0) {
-        return Kind == FieldKind::Fixed
-                   ? put_fixed_general(p, step.lead, step.width, step.decimals, value.real)
-                   : put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
-    } else if constexpr (Kind == FieldKind::Fixed) {
-        return put_fixed_step<D>(p, step.lead, step.width, value.real);
-    } else {
-        return put_exponent_step<D>(p, step.lead, step.width, value.real);
+    constexpr bool fixed = Kind == FieldKind::Fixed;
+    switch (step.decimals) {
+        case 1:
+            return fixed ? put_fixed_step<1>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<1>(p, step.lead, step.width, value.real);
+        case 2:
+            return fixed ? put_fixed_step<2>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<2>(p, step.lead, step.width, value.real);
+        case 3:
+            return fixed ? put_fixed_step<3>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<3>(p, step.lead, step.width, value.real);
+        case 4:
+            return fixed ? put_fixed_step<4>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<4>(p, step.lead, step.width, value.real);
+        default:
+            return fixed
+                       ? put_fixed_general(p, step.lead, step.width, step.decimals, value.real)
+                       : put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
     }
 }
 
@@ -978,44 +997,19 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout
     char* p = begin + used;
     const FormatValue* value = values.data();
     for (const FieldSpec& step : layout.flat) {
-        switch (step_key(step.kind, step.decimals)) {
-            case step_key(FieldKind::Literal, 0):
+        switch (step.kind) {
+            case FieldKind::Literal:
                 p = put_right(p, step.lead, step.text_length, layout.text.data() + step.text_begin,
                               step.text_length);
                 break;
-            case step_key(FieldKind::LineEnd, 0):
+            case FieldKind::LineEnd:
                 *p++ = '\n';
                 break;
-            // A real under F or E, nearly every field, reaches its own writer with this switch.
-            case step_key(FieldKind::Fixed, 1):
-                p = put_number_step<FieldKind::Fixed, 1>(p, step, *value++);
+            case FieldKind::Fixed:
+                p = put_number_step<FieldKind::Fixed>(p, step, *value++);
                 break;
-            case step_key(FieldKind::Fixed, 2):
-                p = put_number_step<FieldKind::Fixed, 2>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Fixed, 3):
-                p = put_number_step<FieldKind::Fixed, 3>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Fixed, 4):
-                p = put_number_step<FieldKind::Fixed, 4>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Fixed, 0):
-                p = put_number_step<FieldKind::Fixed, 0>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Exponent, 1):
-                p = put_number_step<FieldKind::Exponent, 1>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Exponent, 2):
-                p = put_number_step<FieldKind::Exponent, 2>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Exponent, 3):
-                p = put_number_step<FieldKind::Exponent, 3>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Exponent, 4):
-                p = put_number_step<FieldKind::Exponent, 4>(p, step, *value++);
-                break;
-            case step_key(FieldKind::Exponent, 0):
-                p = put_number_step<FieldKind::Exponent, 0>(p, step, *value++);
+            case FieldKind::Exponent:
+                p = put_number_step<FieldKind::Exponent>(p, step, *value++);
                 break;
             default:
                 p = put_value(p, step.lead, step, *value++);
