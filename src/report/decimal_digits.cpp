@@ -212,23 +212,17 @@ void split(double a, double& high, double& low) {
 // h = floor(v) + 1/2, v - h is exact (v is within the margin of h), so x p - h = (v - h) + error
 // and its sign comes from one exact comparison: above h the product rounds up, below it down,
 // and on it to the even neighbour.
-bool nearest_of_exact_product(double x, double p, double v, std::uint64_t& n) {
+std::int64_t nearest_of_exact_product(double x, double p, double v) {
     const auto below = static_cast<std::int64_t>(v);  // v is below 2^40
     const double above_half = v - (static_cast<double>(below) + 0.5);
-    if (!(std::fabs(above_half) <= kBoundaryMargin)) return false;
+    if (!(std::fabs(above_half) <= kBoundaryMargin)) return -1;
     double x_high = 0, x_low = 0, p_high = 0, p_low = 0;
     split(x, x_high, x_low);
     split(p, p_high, p_low);
     const double error = ((x_high * p_high - v) + x_high * p_low + x_low * p_high) + x_low * p_low;
-    const auto floor = static_cast<std::uint64_t>(below);
-    if (above_half > -error) {
-        n = floor + 1;
-    } else if (above_half < -error) {
-        n = floor;
-    } else {
-        n = floor + (floor & 1);  // an exact half: to the even neighbour
-    }
-    return true;
+    if (above_half > -error) return below + 1;
+    if (above_half < -error) return below;
+    return below + (below & 1);  // an exact half: to the even neighbour
 }
 
 bool fixed_digits_reference(double magnitude, int decimals, std::string& digits) {

@@ -86,9 +86,17 @@ inline bool nearest_if_clear(double v, std::uint64_t& n) {
 }
 
 // For v = fl(x p), p an exact power of ten, v below 2^40 and close to a half: the nearest integer
-// of the exact product x p, halves to even, decided exactly. False when v is not that close.
-// Out of line: about one field in two hundred comes here.
-bool nearest_of_exact_product(double x, double p, double v, std::uint64_t& n);
+// of the exact product x p, halves to even, decided exactly; -1 when v is not that close. Out of
+// line (about one field in two hundred comes here), and by value, so that the caller's integer
+// stays in a register.
+std::int64_t nearest_of_exact_product(double x, double p, double v);
+
+inline bool nearest_of_exact_product(double x, double p, double v, std::uint64_t& n) {
+    const std::int64_t nearest = nearest_of_exact_product(x, p, v);
+    if (nearest < 0) return false;
+    n = static_cast<std::uint64_t>(nearest);
+    return true;
+}
 
 inline bool fixed_integer_quick(double magnitude, int decimals, std::uint64_t& n) {
     if (static_cast<unsigned>(decimals) > 22) return false;
