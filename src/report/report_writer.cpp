@@ -364,18 +364,14 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
 }
 
 // The number steps of a flat write with 1 to 4 decimals (every F and E field of a report) have
-// writers of their own, each reached by one switch in write_flat: the decimals are constants, so
-// the scaling, the split at the point and the digit pairs need no loop and no division, and the
-// text goes straight to the field's place: blanks over the whole field in fixed-size stores, then
-// the characters from the field's end backwards. Anything they do not cover (a field too narrow
-// for the whole number, large values, values close to a half) goes to the general writers.
+// writers of their own, reached from write_flat's switch on the kind by a second one on the
+// decimals (two jump tables cost fewer instructions than one key made of both): the decimals are
+// constants, so the scaling, the split at the point and the digit pairs need no loop and no
+// division, and the text goes straight to the field's place: blanks over the whole field in
+// fixed-size stores, then the characters from the field's end backwards. Anything they do not
+// cover (a field too narrow for the whole number, large values, values close to a half that the
+// exact product does not settle) goes to the general writers.
 constexpr int kStepDecimals = 4;
-
-// The switch key of a flat step: its kind, and for F and E its decimals (0 for none of its own).
-constexpr unsigned step_key(FieldKind kind, int decimals) {
-    const auto own = static_cast<unsigned>(decimals);  // decimals are never negative
-    return static_cast<unsigned>(kind) * (kStepDecimals + 1) + (own <= kStepDecimals ? own : 0u);
-}
 
 // For n = round(|value| x 10^D) below 2^32: n fits c columns (those of a field without its sign)
 // when n < kFitLimits<D>[min(c, 11)]: its digits and the point take c columns when n < 10^(c-1)
@@ -391,11 +387,12 @@ constexpr std::array<std::uint32_t, 12> kFitLimits = [] {
     return limits;
 }();
 
-// Fw.D for a real of a flat step (width >= 1).
+// Fw.D for a real of a flat step (a parsed F field is at least one column wide).
 template <int D>
 [[gnu::always_inline]] inline char* put_fixed_step(char* p, std::size_t lead, int width,
                                                    double value) {
     static_assert(D >= 1 && D <= kStepDecimals);
+    assert(width >= 1);
     const double scaled = std::fabs(value) * kExactPowers[D];
     std::uint64_t n = 0;
     if (!(scaled < 0x1p32 - 1) || !nearest_below_2_40_if_clear(scaled, n)) {  // n: 32 bits
