@@ -374,11 +374,11 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
 constexpr int kStepDecimals = 4;
 
 // For n = round(|value| x 10^D) below 2^32: n fits c columns (those of a field without its sign)
-// when n < kFitLimits<D>[min(c, 11)]: its digits and the point take c columns when n < 10^(c-1)
+// when n < kFitLimits<D>[min(c, 12)]: its digits and the point take c columns when n < 10^(c-1)
 // and a digit of the integer part fits (c >= D + 2); eleven columns take every such n.
 template <int D>
-constexpr std::array<std::uint32_t, 12> kFitLimits = [] {
-    std::array<std::uint32_t, 12> limits{};
+constexpr std::array<std::uint32_t, 13> kFitLimits = [] {
+    std::array<std::uint32_t, 13> limits{};
     std::uint64_t power = 1;  // 10^(c-1)
     for (std::size_t c = 1; c < limits.size(); ++c, power *= 10) {
         limits[c] =
@@ -400,8 +400,9 @@ template <int D>
     }
     const auto n32 = static_cast<std::uint32_t>(n);
     const bool negative = std::signbit(value);
-    const unsigned columns = static_cast<unsigned>(width) - (negative ? 1u : 0u);
-    if (!(n32 < kFitLimits<D>[std::min(columns, 11u)])) {
+    // A negative value (rarely written) leaves one column less to its digits.
+    const unsigned columns = std::min(static_cast<unsigned>(width), 12u);
+    if (!(n32 < kFitLimits<D>[columns]) || (negative && !(n32 < kFitLimits<D>[columns - 1]))) {
         return put_fixed_general(p, lead, width, D, value);  // without its 0, or asterisks
     }
     const std::uint32_t high = n32 / power_of_ten(D);
@@ -423,7 +424,8 @@ template <int D>
     const bool negative = std::signbit(value);
     std::uint64_t n = 0;
     int exponent = 0;
-    if (width < D + 6 + (negative ? 1 : 0)) {  // narrower: without the 0, or asterisks
+    // Narrower: without the 0, or asterisks (the sign looked at only when the width is close).
+    if (width < D + 7 && width < D + 6 + (negative ? 1 : 0)) {
         return put_exponent_general(p, lead, width, D, value);
     }
     if (!exponent_integer_quick(magnitude, D, n, exponent)) {
