@@ -193,10 +193,6 @@ bool exponent_digits_fast(double, int, Digits&, int&) {
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 // a = high + low with each part of at most 26 significant bits (Veltkamp's split), so that the
 // product of two parts is exact in doubles.
 void split(double a, double& high, double& low) {

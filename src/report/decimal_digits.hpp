@@ -43,9 +43,9 @@ inline constexpr char kDigitPairs[] =
 //
 // Fixed: v = |x| x 10^d with an exact power of ten is one correctly rounded operation, and
 // rounding is monotonic, so v lands on the same side of every half (representable below 2^40) as
-// the exact value, or on the half itself; where v lies on or close to a half the exact integer
-// path decides instead (the margin is only caution there). The exponent case argues with an error
-// bound instead (see exponent_integer_quick).
+// the exact value, or on the half itself; where v lies on or close to a half the exact product's
+// rounding error decides (nearest_of_exact_product; the margin is only caution there). The
+// exponent case argues with an error bound instead (see exponent_integer_quick).
 inline constexpr std::array<double, 23> kExactPowers = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
