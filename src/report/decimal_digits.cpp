@@ -193,7 +193,33 @@ bool exponent_digits_fast(double, int, Digits&, int&) {
 }
 #endif
 
+// a = high + low with each part of at most 26 significant bits (Veltkamp's split), so that the
+// product of two parts is exact in doubles.
+void split(double a, double& high, double& low) {
+    const double t = 134217729.0 * a;  // 2^27 + 1
+    high = t - (t - a);
+    low = a - high;
+}
+
 }  // namespace
+
+// The rounding error of v = fl(x p) is itself a double, and Dekker's product gives it exactly
+// from the parts of x and p (this relies on -ffp-contract=off: no fused multiply-adds). With
+// h = floor(v) + 1/2, v - h is exact (v is within the margin of h), so x p - h = (v - h) + error
+// and its sign comes from one exact comparison: above h the product rounds up, below it down,
+// and on it to the even neighbour.
+std::int64_t nearest_of_exact_product(double x, double p, double v) {
+    const auto below = static_cast<std::int64_t>(v);  // v is below 2^40
+    const double above_half = v - (static_cast<double>(below) + 0.5);
+    if (!(std::fabs(above_half) <= kBoundaryMargin)) return -1;
+    double x_high = 0, x_low = 0, p_high = 0, p_low = 0;
+    split(x, x_high, x_low);
+    split(p, p_high, p_low);
+    const double error = ((x_high * p_high - v) + x_high * p_low + x_low * p_high) + x_low * p_low;
+    if (above_half > -error) return below + 1;
+    if (above_half < -error) return below;
+    return below + (below & 1);  // an exact half: to the even neighbour
+}
 
 bool fixed_digits_reference(double magnitude, int decimals, std::string& digits) {
     std::array<char, 320 + 256> buffer;

@@ -51,19 +51,12 @@ std::size_t to_size(int n) {
 // whatever follows.
 constexpr std::size_t kSlack = 32;
 
-constexpr std::array<char, kSlack> kBlanks = [] {
-    std::array<char, kSlack> blanks{};
-    blanks.fill(' ');
-    return blanks;
-}();
-
 // n blanks at p (and, when n is small, blanks up to p + kSlack).
 void put_blanks(char* p, std::size_t n) {
     if (n <= kSlack) {
-        std::memcpy(p, kBlanks.data(), kSlack);  // a fixed size: two stores, no call
+        std::memset(p, ' ', kSlack);  // a fixed size: two stores, no call
     } else if (n <= 2 * kSlack) {
-        std::memcpy(p, kBlanks.data(), kSlack);
-        std::memcpy(p + kSlack, kBlanks.data(), kSlack);
+        std::memset(p, ' ', 2 * kSlack);
     } else {
         std::memset(p, ' ', n);
     }
@@ -356,6 +349,100 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
         return put_exponent_integer(p, lead, width, decimals, n, exponent, std::signbit(value));
     }
     return put_exponent_exact(p, lead, width, decimals, value);
+}
+
+// The two writers above out of line, for the steps that have no writer of their own and for
+// the rare values the step writers below leave to them.
+[[gnu::noinline]] char* put_fixed_general(char* p, std::size_t lead, int width, int decimals,
+                                          double value) {
+    return put_fixed(p, lead, width, decimals, value);
+}
+
+[[gnu::noinline]] char* put_exponent_general(char* p, std::size_t lead, int width, int decimals,
+                                             double value) {
+    return put_exponent(p, lead, width, decimals, value);
+}
+
+// The number steps of a flat write with 1 to 4 decimals (every F and E field of a report) have
+// writers of their own, reached from write_flat's switch on the kind by a second one on the
+// decimals (two jump tables cost fewer instructions than one key made of both): the decimals are
+// constants, so the scaling, the split at the point and the digit pairs need no loop and no
+// division, and the text goes straight to the field's place: blanks over the whole field in
+// fixed-size stores, then the characters from the field's end backwards. Anything they do not
+// cover (a field too narrow for the whole number, large values, values close to a half that the
+// exact product does not settle) goes to the general writers.
+constexpr int kStepDecimals = 4;
+
+// For n = round(|value| x 10^D) below 2^32: n fits c columns (those of a field without its sign)
+// when n < kFitLimits<D>[min(c, 12)]: its digits and the point take c columns when n < 10^(c-1)
+// and a digit of the integer part fits (c >= D + 2); eleven columns take every such n.
+template <int D>
+constexpr std::array<std::uint32_t, 13> kFitLimits = [] {
+    std::array<std::uint32_t, 13> limits{};
+    std::uint64_t power = 1;  // 10^(c-1)
+    for (std::size_t c = 1; c < limits.size(); ++c, power *= 10) {
+        limits[c] =
+            c < D + 2 ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(power, 0xFFFFFFFF));
+    }
+    return limits;
+}();
+
+// Fw.D for a real of a flat step (a parsed F field is at least one column wide).
+template <int D>
+[[gnu::always_inline]] inline char* put_fixed_step(char* p, std::size_t lead, int width,
+                                                   double value) {
+    static_assert(D >= 1 && D <= kStepDecimals);
+    assert(width >= 1);
+    const double scaled = std::fabs(value) * kExactPowers[D];
+    std::uint64_t n = 0;
+    if (!(scaled < 0x1p32 - 1) || !nearest_below_2_40_if_clear(scaled, n)) {  // n: 32 bits
+        return put_fixed_general(p, lead, width, D, value);
+    }
+    const auto n32 = static_cast<std::uint32_t>(n);
+    const bool negative = std::signbit(value);
+    // A negative value (rarely written) leaves one column less to its digits.
+    const unsigned columns = std::min(static_cast<unsigned>(width), 12u);
+    if (!(n32 < kFitLimits<D>[columns]) || (negative && !(n32 < kFitLimits<D>[columns - 1]))) {
+        return put_fixed_general(p, lead, width, D, value);  // without its 0, or asterisks
+    }
+    const std::uint32_t high = n32 / power_of_ten(D);
+    char* const end = p + lead + to_size(width);
+    put_blanks(p, lead + to_size(width));
+    char* q = put_digits_backwards_exactly<D>(end, n32 - high * power_of_ten(D));
+    *--q = '.';
+    q = put_digits_backwards(q, high);
+    if (negative) q[-1] = '-';
+    return end;
+}
+
+// Ew.D for a real of a flat step: 0.DDD, E and the sign and two digits of the exponent.
+template <int D>
+[[gnu::always_inline]] inline char* put_exponent_step(char* p, std::size_t lead, int width,
+                                                      double value) {
+    static_assert(D >= 1 && D <= kStepDecimals);
+    const double magnitude = std::fabs(value);
+    const bool negative = std::signbit(value);
+    std::uint64_t n = 0;
+    int exponent = 0;
+    // Narrower: without the 0, or asterisks (the sign looked at only when the width is close).
+    if (width < D + 7 && width < D + 6 + (negative ? 1 : 0)) {
+        return put_exponent_general(p, lead, width, D, value);
+    }
+    if (!exponent_integer_quick(magnitude, D, n, exponent)) {
+        if (magnitude != 0.0) return put_exponent_general(p, lead, width, D, value);
+        n = 0;  // a zero is 0.000E+00
+        exponent = 0;
+    }
+    char* const end = p + lead + to_size(width);
+    put_blanks(p, lead + to_size(width));
+    // |exponent| <= 23 on the quick path
+    const auto exponent_magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    std::memcpy(end - 4, exponent < 0 ? "E-" : "E+", 2);
+    std::memcpy(end - 2, &kDigitPairs[2 * exponent_magnitude], 2);
+    char* const digits = put_digits_backwards_exactly<D>(end - 4, static_cast<std::uint32_t>(n));
+    std::memcpy(digits - 2, "0.", 2);
+    if (negative) digits[-3] = '-';
+    return end;
 }
 
 // Iw.m: at least m digits (none at all for a zero with m = 0).
@@ -873,6 +960,32 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
     sink.end_line();
 }
 
+// One value under an F or E step of a flat write: a real reaches the writer of its decimals.
+template <FieldKind Kind>
+[[gnu::always_inline]] inline char* put_number_step(char* p, const FieldSpec& step,
+                                                    const FormatValue& value) {
+    if (value.kind != FormatValue::Kind::Real) return put_value(p, step.lead, step, value);
+    constexpr bool fixed = Kind == FieldKind::Fixed;
+    switch (step.decimals) {
+        case 1:
+            return fixed ? put_fixed_step<1>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<1>(p, step.lead, step.width, value.real);
+        case 2:
+            return fixed ? put_fixed_step<2>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<2>(p, step.lead, step.width, value.real);
+        case 3:
+            return fixed ? put_fixed_step<3>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<3>(p, step.lead, step.width, value.real);
+        case 4:
+            return fixed ? put_fixed_step<4>(p, step.lead, step.width, value.real)
+                         : put_exponent_step<4>(p, step.lead, step.width, value.real);
+        default:
+            return fixed
+                       ? put_fixed_general(p, step.lead, step.width, step.decimals, value.real)
+                       : put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
+    }
+}
+
 // A write of a flat layout whose values fill its value fields: one step per field, the room of
 // the whole write made once.
 std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout& layout,
@@ -891,17 +1004,11 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout
             case FieldKind::LineEnd:
                 *p++ = '\n';
                 break;
-            case FieldKind::Fixed:  // a real under F or E, nearly every field: no second dispatch
-                p = value->kind == FormatValue::Kind::Real
-                        ? put_fixed(p, step.lead, step.width, step.decimals, value->real)
-                        : put_value(p, step.lead, step, *value);
-                ++value;
+            case FieldKind::Fixed:
+                p = put_number_step<FieldKind::Fixed>(p, step, *value++);
                 break;
             case FieldKind::Exponent:
-                p = value->kind == FormatValue::Kind::Real
-                        ? put_exponent(p, step.lead, step.width, step.decimals, value->real)
-                        : put_value(p, step.lead, step, *value);
-                ++value;
+                p = put_number_step<FieldKind::Exponent>(p, step, *value++);
                 break;
             default:
                 p = put_value(p, step.lead, step, *value++);

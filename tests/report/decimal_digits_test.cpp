@@ -46,6 +46,23 @@ std::vector<double> sample_values() {
         values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300),
                                      0.99995 * p, 0.999949999 * p, 9.9995 * p});
     }
+    // E mantissas of 1 to 4 and 9 digits at their decimal halves and at the carry into the next
+    // exponent (0.99..95 x 10^e), in every decade of the quick range and a little beyond, with
+    // their neighbouring doubles: the quick path scales by an inexact power of ten there.
+    for (int d : {1, 2, 3, 4, 9}) {
+        const double low = std::pow(10.0, d - 1);
+        for (int e = -26; e <= 26; ++e) {
+            const double scale = std::pow(10.0, e - d);
+            for (const double m : {low, low + 0.5, 2 * low + 0.5, 10 * low - 0.5, 10 * low - 1.5}) {
+                double x = m * scale;
+                for (int step = 0; step < 2; ++step) x = std::nextafter(x, 0.0);
+                for (int step = 0; step < 5; ++step) {
+                    values.push_back(x);
+                    x = std::nextafter(x, 1e300);
+                }
+            }
+        }
+    }
     // Arbitrary bit patterns of finite positive doubles, tiny and huge included.
     std::uniform_int_distribution<std::uint64_t> bits(1, 0x7FEFFFFFFFFFFFFFull);
     for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<double>(bits(random)));

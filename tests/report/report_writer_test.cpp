@@ -78,6 +78,14 @@ TEST(ReportWriterFields, MatchesGfortranTable) {
                 const auto value = std::bit_cast<double>(bits);
                 actual = d.letter == 'F' ? format_fixed(value, d.width, d.decimals)
                                          : format_exponent(value, d.width, d.decimals);
+                // The same field in a row of a report (a flat write, after blanks of X), where
+                // 1 to 4 decimals have writers of their own.
+                const std::string in_row =
+                    format_lines("2X," + d.text, std::vector<FormatValue>{value});
+                if (in_row != "  " + actual + "\n" && ++failures <= 25) {
+                    ADD_FAILURE() << "line " << line_number << ": " << d.text << " of " << parts[0]
+                                  << " in a row gives |" << in_row << "|";
+                }
             }
             ++checked;
             if (actual != parts[i + 1] && ++failures <= 25) {
@@ -196,6 +204,45 @@ TEST(ReportWriterLines, EdgeRoundings) {
          {42949672.95, 42949672.96, 4294967295.0, 4294967296.0, -429496729.65, 0.999999999},
          "| 42949672.95| 42949672.96|4294967295.|4294967296.| -429496729.6| 0.999999999E+00|\n"},
     });
+}
+
+// The writers of F and E steps with 1 to 4 decimals must write what the general field writers
+// write (checked against gfortran above), also where they hand a value over: at decimal halves,
+// at powers of ten (the carry into another integer digit or exponent), at the width's limit.
+TEST(ReportWriterLines, NumberStepsEqualTheGeneralWriters) {
+    std::vector<double> values = {0.0, 0.5, 1.0, 0x1p-1074, 1e-300, 1e300, 4294967295.0};
+    for (int k = -25; k <= 12; ++k) {
+        const double p = std::pow(10.0, k);
+        for (const double f : {1.0, 0.5, 0.25, 0.95, 0.995, 0.9995, 0.99995, 9.5, 9.95, 9.995,
+                               9.9995, 9.99995, 1.5, 1.05, 1.005, 1.0005, 1.00005}) {
+            double x = f * p;
+            for (int step = 0; step < 3; ++step) x = std::nextafter(x, 0.0);
+            for (int step = 0; step < 7; ++step) {
+                values.push_back(x);
+                x = std::nextafter(x, 1e300);
+            }
+        }
+    }
+    std::size_t compared = 0;
+    for (const double magnitude : values) {
+        for (const double value : {magnitude, -magnitude}) {
+            for (int d = 1; d <= 4; ++d) {
+                for (const int width : {d + 2, d + 3, d + 5, d + 6, d + 7, d + 12}) {
+                    const std::string f = "F" + std::to_string(width) + "." + std::to_string(d);
+                    const std::string e = "E" + std::to_string(width) + "." + std::to_string(d);
+                    const std::vector<FormatValue> one{value};
+                    ASSERT_EQ(format_lines("3X," + f, one),
+                              "   " + format_fixed(value, width, d) + "\n")
+                        << f << " of " << std::hexfloat << value;
+                    ASSERT_EQ(format_lines("3X," + e, one),
+                              "   " + format_exponent(value, width, d) + "\n")
+                        << e << " of " << std::hexfloat << value;
+                    compared += 2;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100000u);
 }
 
 // A write whose values fill the layout exactly takes the flat list of fields; one value more
