@@ -84,21 +84,22 @@ void report_import(std::ostream& console, const cpt_import::CptImport& result,
     const bool english = p.units == UnitChoice::English;
     ReportWriter out(console);
     const std::string test = result.test.id.empty() ? "(unnamed)" : result.test.id;
-    out.write("('korva: cone test ',A,' read from ',A,' (',A,')')",
+    out.write("('korva: cone test ',A,' read from ',A,' (',A,')')"_layout,
               {test, input, cpt_import::format_name(result.format)});
     if (result.test.surface_level_m) {
         const std::string datum =
             result.test.datum.empty() ? "" : " (datum " + result.test.datum + ")";
-        out.write("('  ground surface at ',F9.3,' m',A)", {*result.test.surface_level_m, datum});
+        out.write("('  ground surface at ',F9.3,' m',A)"_layout,
+                  {*result.test.surface_level_m, datum});
     }
     const int dropped = p.dropped_missing + p.dropped_negative + p.merged;
     const std::string why = std::to_string(p.dropped_missing) + " missing a value, " +
                             std::to_string(p.dropped_negative) + " negative, " +
                             std::to_string(p.merged) + " at a repeated depth";
-    out.write("('  points read:      ',I8)", {p.rows_read});
-    out.write("('  points dropped:   ',I8,'  (',A,')')", {dropped, why});
-    out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')", {p.thinned});
-    out.write("('  points written:   ',I8,'  to ',A,' (',A,')')",
+    out.write("('  points read:      ',I8)"_layout, {p.rows_read});
+    out.write("('  points dropped:   ',I8,'  (',A,')')"_layout, {dropped, why});
+    out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
+    out.write("('  points written:   ',I8,'  to ',A,' (',A,')')"_layout,
               {static_cast<int>(p.depth.size()), output, english ? "ft, psf" : "m, kPa"});
 }
 

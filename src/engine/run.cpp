@@ -217,7 +217,7 @@ class Run {
     // Lines after the last record are not read; the console names the first one.
     void warn_unread(std::optional<std::string>& note) {
         if (note) {
-            console_.write("/,1X,'WARNING - ',A", {*note});
+            console_.write("/,1X,'WARNING - ',A"_layout, {*note});
             result_.warnings.push_back({"WARNING - " + *note, 0});
         }
         note.reset();
@@ -239,7 +239,7 @@ class Run {
 };
 
 int Run::finish(int status) {
-    constexpr const char* kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A";
+    constexpr const Layout& kStopLayout = "/,/,10X,'COMPUTATION STOPPED - ',A"_layout;
     std::vector<std::string> failures;
     plot_.set_stream(ws_.null_stream);  // hands on the lines held back
     if (auto reason = plot_file_.close()) {
@@ -384,7 +384,8 @@ int run_analysis(const RunContext& ctx) noexcept {
         }
         if (ctx.console_out) {
             ReportWriter console(*ctx.console_out);
-            console.write("/,/,10X,'COMPUTATION STOPPED - ',A", {std::string_view(e.what())});
+            console.write("/,/,10X,'COMPUTATION STOPPED - ',A"_layout,
+                          {std::string_view(e.what())});
         }
         return kRunStopped;
     } catch (...) {

@@ -53,11 +53,12 @@ void write_heading(ReportWriter& report, const ResultUnits& u, const MethodCapac
 
 // The rows of the capacity tables: with or without the tip depth and the plug length columns,
 // and the plot data file's row.
-const Layout kRowDepthPlug{"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"};
-const Layout kRowDepth{"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"};
-const Layout kRowPlug{"11X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"};
-const Layout kRow{"11X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"};
-const Layout kPlotRow{"2X,F7.2,2X,F8.1,2X,F8.1,2X,F9.1,2X,F9.3"};
+constexpr const Layout& kRowDepthPlug =
+    "11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"_layout;
+constexpr const Layout& kRowDepth = "11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"_layout;
+constexpr const Layout& kRowPlug = "11X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2"_layout;
+constexpr const Layout& kRow = "11X,F7.2,6X,F8.1,6X,F8.1,4X,F9.1"_layout;
+constexpr const Layout& kPlotRow = "2X,F7.2,2X,F8.1,2X,F8.1,2X,F9.1,2X,F9.3"_layout;
 
 void write_row(ReportWriter& report, const MethodCapacity& method, const CapacityRow& r) {
     const char* marker = r.plugged ? "*" : " ";

@@ -310,12 +310,15 @@ std::string_view soil_label(double soil_type) {
 // the marked one (with the K and factor markers) for a row where either takes its default.
 // A variant that shows fewer columns uses the longer layout and passes fewer values: the write
 // stops at the first field that finds no value.
-const Layout kBaseRow{"10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2"};
-const Layout kBaseRowMarked{"10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2"};
-const Layout kPlusRow{"10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,2X,F10.2,A2,F10.2,A2"};
-const Layout kPlusRowMarked{"10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2,F10.2,A2"};
-const Layout kNqRow{"10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,A2,F10.2,A2"};
-const Layout kNqRowMarked{"10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2"};
+constexpr const Layout& kBaseRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2"_layout;
+constexpr const Layout& kBaseRowMarked = "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2"_layout;
+constexpr const Layout& kPlusRow =
+    "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,2X,F10.2,A2,F10.2,A2"_layout;
+constexpr const Layout& kPlusRowMarked =
+    "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2,F10.2,A2"_layout;
+constexpr const Layout& kNqRow = "10X,F7.2,3X,A4,F10.2,F13.2,F13.2,F10.2,A2,F10.2,A2"_layout;
+constexpr const Layout& kNqRowMarked =
+    "10X,F7.2,3X,A4,F10.2,A2,F11.2,F13.2,F10.2,A2,F10.2,A2"_layout;
 
 void write_soil_row(const EchoSoilPoint& p, SoilTableVariant variant, ReportWriter& report) {
     const bool default_k = p.earth_pressure_coef == 0.0;

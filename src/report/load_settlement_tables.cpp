@@ -10,11 +10,11 @@ constexpr int kCurvePoints = 10;  // every t-z and tip curve has ten points
 
 // The rows written for every point of a curve: the head and the points of a t-z curve, the tip
 // curve, the load distributions of the plot data file and the load-settlement curve.
-const Layout kCurveHead{"8X,I5,I11,E16.4"};
-const Layout kCurvePoint{"40X,E17.4,E16.4"};
-const Layout kTipCurvePoint{"E18.4,E19.4"};
-const Layout kDistributionPoint{"3X,E10.3,3X,E10.3,3X,E10.3"};
-const Layout kSettlementPoint{"E17.4,3E16.4"};
+constexpr const Layout& kCurveHead = "8X,I5,I11,E16.4"_layout;
+constexpr const Layout& kCurvePoint = "40X,E17.4,E16.4"_layout;
+constexpr const Layout& kTipCurvePoint = "E18.4,E19.4"_layout;
+constexpr const Layout& kDistributionPoint = "3X,E10.3,3X,E10.3,3X,E10.3"_layout;
+constexpr const Layout& kSettlementPoint = "E17.4,3E16.4"_layout;
 
 void write_notes(ReportWriter& report, bool tension) {
     report.write(

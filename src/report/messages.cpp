@@ -2,7 +2,7 @@
 
 namespace korva {
 
-std::string message_text(std::string_view layout, std::span<const FormatValue> values) {
+std::string message_text(const Layout& layout, std::span<const FormatValue> values) {
     const std::string lines = format_lines(layout, values);
     std::string text;
     bool blank = false;
@@ -18,7 +18,7 @@ std::string message_text(std::string_view layout, std::span<const FormatValue> v
     return text;
 }
 
-std::string message_text(std::string_view layout, std::initializer_list<FormatValue> values) {
+std::string message_text(const Layout& layout, std::initializer_list<FormatValue> values) {
     return message_text(layout, std::span<const FormatValue>(values.begin(), values.size()));
 }
 

@@ -32,17 +32,6 @@ namespace korva {
 namespace detail {
 namespace {
 
-// Limits of the notation as this writer accepts it: they keep every field inside fixed buffers.
-constexpr int kMaxNumber = 99999;  // counts and widths
-constexpr int kMaxDecimals = 255;  // d of F and E, m of I
-constexpr int kMaxGroupDepth = 16;
-constexpr std::size_t kMaxFlatSteps = 256;  // longer layouts are walked with their groups
-constexpr std::size_t kMaxFlatLead = std::numeric_limits<std::uint32_t>::max();
-
-std::size_t to_size(int n) {
-    return static_cast<std::size_t>(n);
-}
-
 // Every field writer below writes at p: `lead` blanks (those of the nX before the field), then
 // the field's columns, and returns the end of the field. The caller provides room for the lead,
 // the field and kSlack more bytes: a writer may store up to kSlack bytes past the field's end
@@ -479,8 +468,8 @@ char* put_text(char* p, std::size_t lead, int width, std::string_view text) {
     return put_right(p, lead, to_size(width), text.data(), length);
 }
 
-std::string_view text_of(const ParsedLayout& layout, const FieldSpec& spec) {
-    return std::string_view(layout.text).substr(spec.text_begin, spec.text_length);
+std::string_view text_of(const Layout& layout, const FieldSpec& spec) {
+    return layout.text.substr(spec.text_begin, spec.text_length);
 }
 
 // The columns a value takes under its descriptor (asterisks of A for a value of another kind).
@@ -565,332 +554,22 @@ class LineSink {
     std::size_t pending_blanks_ = 0;
 };
 
-bool is_value_kind(FieldKind kind) {
-    return kind == FieldKind::Text || kind == FieldKind::Integer || kind == FieldKind::Fixed ||
-           kind == FieldKind::Exponent;
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The parser: a small state machine over the layout's characters. Blanks outside quotes are
-// not significant (as in Fortran, "I2 2" is I22).
-class LayoutParser {
-  public:
-    explicit LayoutParser(std::string_view layout) : layout_(layout) {}
-
-    ParsedLayout run() {
-        enum class State {
-            ItemStart,   // after the start, a comma, a slash or an opening parenthesis
-            Descriptor,  // after an optional repeat count: the descriptor letter or ( or /
-            AfterItem,   // after a descriptor: a comma, a slash, a closing parenthesis or the end
-        };
-        State state = State::ItemStart;
-        bool comma_pending = false;  // a comma was read and no item has followed yet
-        bool after_slash = false;    // a comma may follow a slash, but need not
-        int count = 1;
-        while (result_.error.empty()) {
-            skip_blanks();
-            const bool at_end = pos_ == layout_.size();
-            const char c = at_end ? '\0' : upper(layout_[pos_]);
-            switch (state) {
-                case State::ItemStart:
-                    if (at_end || c == ')') {
-                        if (comma_pending) fail("descriptor expected");
-                        state = State::AfterItem;
-                    } else if (c == ',' && after_slash) {
-                        ++pos_;
-                        after_slash = false;
-                        comma_pending = true;
-                    } else if (c == '\'' || c == '"') {
-                        comma_pending = after_slash = false;
-                        read_literal(c);
-                        state = State::AfterItem;
-                    } else {
-                        comma_pending = after_slash = false;
-                        count = 1;
-                        if (is_digit(c)) read_positive(count, "repeat count");
-                        state = State::Descriptor;
-                    }
-                    break;
-                case State::Descriptor:
-                    if (c == '/') {
-                        ++pos_;
-                        add(FieldKind::LineEnd, count);
-                        state = State::ItemStart;
-                        after_slash = true;
-                    } else if (c == '(') {
-                        ++pos_;
-                        open_group(count);
-                        state = State::ItemStart;
-                    } else {
-                        read_descriptor(c, count);
-                        state = State::AfterItem;
-                    }
-                    break;
-                case State::AfterItem:
-                    if (at_end) {
-                        if (!open_groups_.empty()) fail("')' missing");
-                        return finish();
-                    }
-                    ++pos_;
-                    if (c == ',') {
-                        comma_pending = true;
-                        state = State::ItemStart;
-                    } else if (c == '/') {
-                        add(FieldKind::LineEnd, 1);
-                        after_slash = true;
-                        state = State::ItemStart;
-                    } else if (c == ')') {
-                        close_group();
-                    } else {
-                        --pos_;
-                        fail("',' expected");
-                    }
-                    break;
-            }
-        }
-        return std::move(result_);
-    }
-
-  private:
-    void fail(std::string_view what) {
-        if (!result_.error.empty()) return;
-        result_.error = "bad layout \"" + std::string(layout_) + "\" at column " +
-                        std::to_string(pos_ + 1) + ": " + std::string(what);
-    }
-
-    void skip_blanks() {
-        while (pos_ < layout_.size() && (layout_[pos_] == ' ' || layout_[pos_] == '\t')) ++pos_;
-    }
-
-    // Reads an unsigned number (blanks between digits ignored); false when there is none.
-    bool read_number(int& value, std::string_view what) {
-        skip_blanks();
-        if (pos_ == layout_.size() || !is_digit(layout_[pos_])) return false;
-        value = 0;
-        while (pos_ < layout_.size() && (is_digit(layout_[pos_]) || layout_[pos_] == ' ')) {
-            if (layout_[pos_] != ' ') value = value * 10 + (layout_[pos_] - '0');
-            if (value > kMaxNumber) {
-                fail(std::string(what) + " too large");
-                return false;
-            }
-            ++pos_;
-        }
-        return true;
-    }
-
-    bool read_positive(int& value, std::string_view what) {
-        if (!read_number(value, what)) {
-            fail(std::string(what) + " expected");
-            return false;
-        }
-        if (value == 0) fail(std::string(what) + " must not be 0");
-        return result_.error.empty();
-    }
-
-    FieldSpec& add(FieldKind kind, int count) {
-        FieldSpec spec;
-        spec.kind = kind;
-        spec.count = count;
-        result_.fields.push_back(spec);
-        return result_.fields.back();
-    }
-
-    // 'text' or "text"; a doubled quote inside stands for one quote.
-    void read_literal(char quote) {
-        const std::size_t begin = result_.text.size();
-        ++pos_;
-        for (;;) {
-            if (pos_ == layout_.size()) return fail("closing quote missing");
-            const char c = layout_[pos_++];
-            if (c == quote) {
-                if (pos_ < layout_.size() && layout_[pos_] == quote) {
-                    ++pos_;
-                } else {
-                    break;
-                }
-            }
-            result_.text += c;
-        }
-        FieldSpec& spec = add(FieldKind::Literal, 1);
-        spec.text_begin = static_cast<std::uint32_t>(begin);
-        spec.text_length = static_cast<std::uint32_t>(result_.text.size() - begin);
-    }
-
-    void read_descriptor(char letter, int count) {
-        ++pos_;
-        int width = -1;
-        int decimals = 0;
-        switch (letter) {
-            case 'X':
-                add(FieldKind::Blanks, count);
-                return;
-            case 'A':
-                if (read_number(width, "width") && width == 0) fail("width must not be 0");
-                if (!result_.error.empty()) return;
-                add(FieldKind::Text, count).width = width;
-                return;
-            case 'I':
-            case 'F':
-            case 'E': {
-                if (!read_positive(width, "width")) return;
-                skip_blanks();
-                const bool has_point = pos_ < layout_.size() && layout_[pos_] == '.';
-                if (has_point) {
-                    ++pos_;
-                    if (!read_number(decimals, "decimals")) {
-                        return fail("decimals expected");
-                    }
-                    if (decimals > kMaxDecimals) return fail("decimals too large");
-                } else if (letter == 'I') {
-                    decimals = 1;
-                } else {
-                    return fail("'.' expected");
-                }
-                const FieldKind kind = letter == 'I'   ? FieldKind::Integer
-                                       : letter == 'F' ? FieldKind::Fixed
-                                                       : FieldKind::Exponent;
-                FieldSpec& spec = add(kind, count);
-                spec.width = width;
-                spec.decimals = decimals;
-                return;
-            }
-            default:
-                --pos_;
-                return fail("descriptor expected");
-        }
-    }
-
-    void open_group(int count) {
-        if (open_groups_.size() == to_size(kMaxGroupDepth)) return fail("groups nested too deep");
-        if (open_groups_.empty()) last_top_group_ = result_.fields.size();
-        open_groups_.push_back(static_cast<std::uint32_t>(result_.fields.size()));
-        add(FieldKind::GroupOpen, count);
-    }
-
-    void close_group() {
-        if (open_groups_.empty()) {
-            --pos_;
-            return fail("unmatched ')'");
-        }
-        const std::uint32_t open = open_groups_.back();
-        open_groups_.pop_back();
-        const auto close = static_cast<std::uint32_t>(result_.fields.size());
-        add(FieldKind::GroupClose, 1).partner = open;
-        result_.fields[open].partner = close;
-        mark_literal_only(open, close);
-    }
-
-    // A group of literals only, such as 73('='), is expanded once here and written in one piece.
-    void mark_literal_only(std::uint32_t open, std::uint32_t close) {
-        std::string body;
-        for (std::uint32_t i = open + 1; i < close; ++i) {
-            const FieldSpec& inner = result_.fields[i];
-            if (inner.kind == FieldKind::GroupOpen && inner.literal_only) {
-                body += text_of(result_, inner);
-                i = inner.partner;
-            } else if (inner.kind == FieldKind::Literal) {
-                body += text_of(result_, inner);
-            } else {
-                return;
-            }
-        }
-        FieldSpec& spec = result_.fields[open];
-        spec.literal_only = true;
-        spec.text_begin = static_cast<std::uint32_t>(result_.text.size());
-        for (int n = 0; n < spec.count; ++n) result_.text += body;
-        spec.text_length = static_cast<std::uint32_t>(result_.text.size() - spec.text_begin);
-    }
-
-    ParsedLayout finish() {
-        result_.reversion_start = last_top_group_;
-        for (std::size_t i = last_top_group_; i < result_.fields.size(); ++i) {
-            if (is_value_kind(result_.fields[i].kind)) result_.reversion_has_values = true;
-        }
-        flatten();
-        return std::move(result_);
-    }
-
-    // The step list of ParsedLayout::flat, when the layout has one.
-    void flatten() {
-        std::vector<FieldSpec> flat;
-        std::size_t lead = 0;
-        std::size_t length = 1;  // the line end of the write
-        std::size_t values = 0;
-        auto add_step = [&](FieldSpec step, std::size_t columns) {
-            step.count = 1;
-            step.lead = static_cast<std::uint32_t>(lead);
-            length += lead + columns;
-            lead = 0;
-            flat.push_back(step);
-        };
-        const std::vector<FieldSpec>& fields = result_.fields;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const FieldSpec& spec = fields[i];
-            if (flat.size() + to_size(spec.count) > kMaxFlatSteps) return;
-            switch (spec.kind) {
-                case FieldKind::Blanks:
-                    lead += to_size(spec.count);
-                    if (lead > kMaxFlatLead) return;  // beyond a step's count of blanks
-                    break;
-                case FieldKind::GroupOpen:
-                case FieldKind::Literal: {
-                    if (spec.kind == FieldKind::GroupOpen) {
-                        if (!spec.literal_only) return;
-                        i = spec.partner;
-                    }
-                    // An empty literal writes nothing: its blanks wait for what follows.
-                    if (spec.text_length == 0) break;
-                    FieldSpec step = spec;
-                    step.kind = FieldKind::Literal;
-                    add_step(step, spec.text_length);
-                    break;
-                }
-                case FieldKind::LineEnd:
-                    for (int n = 0; n < spec.count; ++n) {
-                        lead = 0;  // blanks before a line end never appear
-                        add_step(spec, 1);
-                    }
-                    break;
-                case FieldKind::Text:
-                case FieldKind::Integer:
-                case FieldKind::Fixed:
-                case FieldKind::Exponent:
-                    if (spec.width < 0) return;  // A: as wide as its value
-                    for (int n = 0; n < spec.count; ++n) add_step(spec, to_size(spec.width));
-                    values += to_size(spec.count);
-                    break;
-                case FieldKind::GroupClose:
-                    return;
-            }
-        }
-        result_.flat = std::move(flat);
-        result_.flat_values = values;
-        result_.flat_length = length;
-        result_.is_flat = true;
-    }
-
-    std::string_view layout_;
-    std::size_t pos_ = 0;
-    ParsedLayout result_;
-    std::vector<std::uint32_t> open_groups_;
-    std::size_t last_top_group_ = 0;
-};
-
 }  // namespace
 
 ParsedLayout parse_layout(std::string_view layout) {
-    return LayoutParser(layout).run();
+    ParsedLayout parsed{LayoutParser(layout).run(), {}};
+    const LayoutParse& parse = parsed.parse;
+    if (!parse.ok()) {
+        parsed.error = "bad layout \"" + std::string(layout) + "\" at column " +
+                       std::to_string(parse.error_at + 1) + ": " + std::string(parse.error_what) +
+                       std::string(parse.error_detail);
+    }
+    return parsed;
 }
 
 namespace {
 
-void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const FormatValue> values) {
+void write_lines(LineSink& sink, const Layout& layout, std::span<const FormatValue> values) {
     if (!layout.error.empty()) {
         sink.put("*** ");
         sink.put(layout.error);
@@ -905,7 +584,7 @@ void write_lines(LineSink& sink, const ParsedLayout& layout, std::span<const For
     std::size_t depth = 0;
     std::size_t next_value = 0;
     std::size_t pos = 0;
-    const std::vector<FieldSpec>& fields = layout.fields;
+    const std::span<const FieldSpec> fields = layout.fields;
     for (;;) {
         if (pos == fields.size()) {
             // Values left: a new line from the last top-level group. A layout with no value
@@ -988,7 +667,7 @@ template <FieldKind Kind>
 
 // A write of a flat layout whose values fill its value fields: one step per field, the room of
 // the whole write made once.
-std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+std::size_t write_flat(std::string& buffer, std::size_t used, const Layout& layout,
                        std::span<const FormatValue> values) {
     const std::size_t needed = used + layout.flat_length + kSlack;
     if (buffer.size() < needed) buffer.resize(std::max(needed, 2 * buffer.size() + 256));
@@ -1021,7 +700,7 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const ParsedLayout
 
 }  // namespace
 
-std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+std::size_t append_lines_at(std::string& buffer, std::size_t used, const Layout& layout,
                             std::span<const FormatValue> values) {
     if (layout.is_flat && values.size() == layout.flat_values) {
         return write_flat(buffer, used, layout, values);
@@ -1031,8 +710,7 @@ std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedL
     return sink.used();
 }
 
-void append_lines(std::string& out, const ParsedLayout& layout,
-                  std::span<const FormatValue> values) {
+void append_lines(std::string& out, const Layout& layout, std::span<const FormatValue> values) {
     out.resize(append_lines_at(out, out.size(), layout, values));
 }
 
@@ -1044,7 +722,13 @@ std::size_t LayoutHash::operator()(std::string_view s) const noexcept {
 
 std::string format_lines(std::string_view layout, std::span<const FormatValue> values) {
     std::string out;
-    detail::append_lines(out, detail::parse_layout(layout), values);
+    detail::append_lines(out, detail::parse_layout(layout).view(), values);
+    return out;
+}
+
+std::string format_lines(const Layout& layout, std::span<const FormatValue> values) {
+    std::string out;
+    detail::append_lines(out, layout, values);
     return out;
 }
 
@@ -1125,7 +809,7 @@ void ReportWriter::flush() {
 void ReportWriter::write(std::string_view layout, std::span<const FormatValue> values) {
     // The buffer keeps its size from write to write; only its characters up to the end of this
     // write count.
-    lines_written(detail::append_lines_at(line_buffer_, held_, parsed(layout), values));
+    lines_written(detail::append_lines_at(line_buffer_, held_, parsed(layout).view(), values));
 }
 
 void ReportWriter::write(const Layout& layout, std::initializer_list<FormatValue> values) {
@@ -1133,7 +817,7 @@ void ReportWriter::write(const Layout& layout, std::initializer_list<FormatValue
 }
 
 void ReportWriter::write(const Layout& layout, std::span<const FormatValue> values) {
-    lines_written(detail::append_lines_at(line_buffer_, held_, layout.parsed(), values));
+    lines_written(detail::append_lines_at(line_buffer_, held_, layout, values));
 }
 
 void ReportWriter::write_free_integers(std::initializer_list<std::int64_t> values) {

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "report/layout_parser.hpp"
+
 namespace korva {
 
 // One value of a write: a text, an integer or a real, only the member of its kind set (a row of
@@ -37,85 +39,54 @@ struct FormatValue {
     FormatValue(double r) : kind(Kind::Real), real(r) {}
 };
 
+// A parsed layout as a write reads it: its field specs, literal texts and flat steps, as views
+// of storage kept elsewhere. The layouts written in the code are constants made when the program
+// is compiled (`"..."_layout` below); a layout put together at run time is parsed by the writer
+// that writes it and kept there (detail::ParsedLayout). Both are written by the same code.
+struct Layout {
+    std::span<const detail::FieldSpec> fields;
+    std::string_view text;                    // unquoted literal texts, referenced by the fields
+    std::span<const detail::FieldSpec> flat;  // see detail::LayoutParse::flat
+    std::size_t reversion_start = 0;
+    std::size_t flat_values = 0;
+    std::size_t flat_length = 0;
+    bool reversion_has_values = false;
+    bool is_flat = false;
+    std::string_view error;  // empty when the layout parsed
+};
+
 namespace detail {
 
-// A layout parsed once into a flat list of field specs. Groups are bracketed by GroupOpen and
-// GroupClose specs that point at each other, so a write walks the list with a small stack of
-// repeat counters instead of recursing.
-enum class FieldKind : std::uint8_t {
-    Blanks,      // nX: moves n columns right (blanks appear only if something follows on the line)
-    Literal,     // 'text'
-    Text,        // Aw, or A when width < 0
-    Integer,     // Iw.m (m = decimals)
-    Fixed,       // Fw.d
-    Exponent,    // Ew.d
-    LineEnd,     // n/
-    GroupOpen,   // n( ... the repeat is in count
-    GroupClose,  // )
-};
-
-struct FieldSpec {
-    FieldKind kind = FieldKind::Literal;
-    int count = 1;     // repeat factor of a value descriptor or group, blanks of X, line ends of /
-    int width = -1;    // field width (A without a width: -1)
-    int decimals = 0;  // d of F and E, m of I
-    std::uint32_t text_begin = 0;   // Literal, or a literal-only group written in one piece:
-    std::uint32_t text_length = 0;  // the text inside ParsedLayout::text
-    std::uint32_t partner = 0;      // GroupOpen: index of its GroupClose, and the reverse
-    bool literal_only = false;      // GroupOpen of a group of literals only, e.g. 73('=')
-    std::uint32_t lead = 0;         // in ParsedLayout::flat: the blanks of nX before the field
-};
-
+// A layout parsed at run time, with its storage and its error message.
 struct ParsedLayout {
-    std::vector<FieldSpec> fields;
-    std::string text;                   // unquoted literal texts, referenced by the fields
-    std::size_t reversion_start = 0;    // where the layout is taken again when values remain
-    bool reversion_has_values = false;  // any A, I, F or E from reversion_start on
-    std::string error;                  // empty when the layout parsed
-    // The same layout as one step per field when it has no groups other than literal ones and
-    // no A without a width: repeats unrolled, the blanks of nX folded into the field that follows
-    // (blanks that nothing follows on their line are gone). A write whose values fill exactly
-    // its value fields walks this list instead: no group stack, no values running out, no
-    // reversion, and the room of the whole line (flat_length characters at most) made once.
-    std::vector<FieldSpec> flat;
-    std::size_t flat_values = 0;  // value fields in flat
-    std::size_t flat_length = 0;  // characters a write of flat produces at most, '\n's included
-    bool is_flat = false;
+    LayoutParse parse;
+    std::string error;  // empty when the layout parsed
+
+    Layout view() const {
+        return {parse.fields,
+                std::string_view(parse.text.data(), parse.text.size()),
+                parse.flat,
+                parse.reversion_start,
+                parse.flat_values,
+                parse.flat_length,
+                parse.reversion_has_values,
+                parse.is_flat,
+                error};
+    }
 };
 
 ParsedLayout parse_layout(std::string_view layout);
 // Appends the lines of one write ('\n' after each) to out.
-void append_lines(std::string& out, const ParsedLayout& layout,
-                  std::span<const FormatValue> values);
+void append_lines(std::string& out, const Layout& layout, std::span<const FormatValue> values);
 // The same into buffer from position `used` on, the buffer used as scratch space: it may be
 // longer than what was written, and it is grown, never shrunk. Returns the new end.
-std::size_t append_lines_at(std::string& buffer, std::size_t used, const ParsedLayout& layout,
+std::size_t append_lines_at(std::string& buffer, std::size_t used, const Layout& layout,
                             std::span<const FormatValue> values);
 
 struct LayoutHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept;
 };
-
-}  // namespace detail
-
-// A layout parsed once for the whole process and never changed after: its writes need neither
-// a parse nor a lookup. The rows a run writes thousands of times are constants of the table they
-// belong to (`const Layout kRow{"..."}` at namespace scope, parsed when the library is loaded).
-// A layout written in one place is written as `report.write("10X,'- ',A"_layout, {...})`: one
-// constant per distinct text, parsed on its first use in the process (thread-safe), so that a
-// run parses only what it writes and starting the program parses nothing. Layouts put together
-// at run time are written by their text and parsed on their first use by a writer.
-class Layout {
-  public:
-    explicit Layout(std::string_view text) : parsed_(detail::parse_layout(text)) {}
-    const detail::ParsedLayout& parsed() const { return parsed_; }
-
-  private:
-    detail::ParsedLayout parsed_;
-};
-
-namespace detail {
 
 // The text of a layout as a template argument: each distinct text instantiates operator""_layout
 // anew, with a constant of its own.
@@ -128,17 +99,87 @@ struct LayoutText {
     constexpr std::string_view view() const { return {chars.data(), N - 1}; }
 };
 
+// Called only while a layout constant is made, when its text does not parse: not constexpr, so
+// the constant cannot be made and the build stops, the compiler's message showing the text.
+// Declared only: the functions below run in constant initialisers alone.
+void layout_constant_does_not_parse();
+
+// The sizes and the scalars of a constant's parse: a first parse sizes the arrays that a second
+// parse fills (the parser's vectors cannot outlive the compilation).
+struct ConstantLayoutShape {
+    std::size_t fields = 0;
+    std::size_t text = 0;
+    std::size_t flat = 0;
+    Layout scalars;  // the members of Layout other than its views
+};
+
+constexpr LayoutParse parse_constant(std::string_view text) {
+    LayoutParse parse = LayoutParser(text).run();
+    if (!parse.ok()) layout_constant_does_not_parse();
+    return parse;
+}
+
+constexpr ConstantLayoutShape constant_shape(std::string_view text) {
+    const LayoutParse parse = parse_constant(text);
+    ConstantLayoutShape shape{parse.fields.size(), parse.text.size(), parse.flat.size(), {}};
+    shape.scalars.reversion_start = parse.reversion_start;
+    shape.scalars.flat_values = parse.flat_values;
+    shape.scalars.flat_length = parse.flat_length;
+    shape.scalars.reversion_has_values = parse.reversion_has_values;
+    shape.scalars.is_flat = parse.is_flat;
+    return shape;
+}
+
+template <std::size_t Fields, std::size_t Text, std::size_t Flat>
+struct ConstantLayoutArrays {
+    std::array<FieldSpec, Fields> fields{};
+    std::array<char, Text> text{};
+    std::array<FieldSpec, Flat> flat{};
+};
+
+template <std::size_t Fields, std::size_t Text, std::size_t Flat>
+constexpr ConstantLayoutArrays<Fields, Text, Flat> constant_arrays(std::string_view text) {
+    const LayoutParse parse = parse_constant(text);
+    ConstantLayoutArrays<Fields, Text, Flat> arrays;
+    for (std::size_t i = 0; i < Fields; ++i) arrays.fields[i] = parse.fields[i];
+    for (std::size_t i = 0; i < Text; ++i) arrays.text[i] = parse.text[i];
+    for (std::size_t i = 0; i < Flat; ++i) arrays.flat[i] = parse.flat[i];
+    return arrays;
+}
+
+// The constant of one layout text: constant-initialised data in the program's image, so a
+// write of it needs no parse, no allocation and no initialisation guard.
+template <LayoutText Text>
+struct ConstantLayout {
+    static constexpr ConstantLayoutShape shape = constant_shape(Text.view());
+    static constexpr ConstantLayoutArrays<shape.fields, shape.text, shape.flat> arrays =
+        constant_arrays<shape.fields, shape.text, shape.flat>(Text.view());
+    static constexpr Layout layout{arrays.fields,
+                                   std::string_view(arrays.text.data(), arrays.text.size()),
+                                   arrays.flat,
+                                   shape.scalars.reversion_start,
+                                   shape.scalars.flat_values,
+                                   shape.scalars.flat_length,
+                                   shape.scalars.reversion_has_values,
+                                   shape.scalars.is_flat,
+                                   {}};
+};
+
 }  // namespace detail
 
+// A layout written in the code: `report.write("10X,'- ',A"_layout, {...})`, or a named constant
+// of the table it belongs to, `constexpr const Layout& kRow = "11X,F7.2,..."_layout;`. The text
+// is parsed when the program is compiled (a text that does not parse stops the build); each
+// distinct text is one constant, whichever file names it.
 template <detail::LayoutText Text>
-const Layout& operator""_layout() {
-    static const Layout layout{Text.view()};
-    return layout;
+constexpr const Layout& operator""_layout() {
+    return detail::ConstantLayout<Text>::layout;
 }
 
 // Formats one write: the lines a layout produces for the values, each ended by '\n'.
 // A layout with no descriptors and no values gives one empty line.
 std::string format_lines(std::string_view layout, std::span<const FormatValue> values);
+std::string format_lines(const Layout& layout, std::span<const FormatValue> values);
 
 // A single field, for tests and for callers that build text piecewise.
 std::string format_fixed(double value, int width, int decimals);                // Fw.d

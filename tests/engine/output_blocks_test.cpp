@@ -14,7 +14,7 @@
 namespace korva::testing {
 namespace {
 
-const Layout kRow{"I6,F12.3,E14.4,2X,A"};
+constexpr const Layout& kRow = "I6,F12.3,E14.4,2X,A"_layout;
 
 // Lines of mixed kinds, enough for several blocks (about 45 bytes each).
 void write_lines(ReportWriter& w, int count) {

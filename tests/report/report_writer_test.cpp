@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -429,6 +430,60 @@ TEST(ReportWriterStream, LayoutLiteralsAreParsedOncePerText) {
     writer.write("5X,A,F6.2", {"x", 0.125});
     writer.write("/,'end'"_layout);
     EXPECT_EQ(out.str(), "     x  0.12\n     x  0.12\n\nend\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts written in the code are parsed when the program is compiled.
+
+// Usable in constant expressions: made by the compiler, so a write of one needs no parse, no
+// allocation and no initialisation guard.
+static_assert("E17.4,3E16.4"_layout.flat.size() == 4);
+static_assert("5X,73('='),/,'x'"_layout.text.size() == 1 + 73 + 1);  // '=', its 73 copies, 'x'
+static_assert(!"1X,I2,(2X,I3)"_layout.is_flat && "1X,I2,(2X,I3)"_layout.reversion_start == 2);
+constinit const Layout* const kConstantRow = &"2X,F7.2,2X,F8.1"_layout;
+
+// A constant holds what the parser makes of its text at run time, member by member.
+template <detail::LayoutText Text>
+void expect_constant_is_the_parse() {
+    const Layout& constant = detail::ConstantLayout<Text>::layout;
+    const detail::ParsedLayout parsed = detail::parse_layout(Text.view());
+    const Layout runtime = parsed.view();
+    SCOPED_TRACE(Text.view());
+    EXPECT_TRUE(std::ranges::equal(constant.fields, runtime.fields));
+    EXPECT_EQ(constant.text, runtime.text);
+    EXPECT_TRUE(std::ranges::equal(constant.flat, runtime.flat));
+    EXPECT_EQ(constant.reversion_start, runtime.reversion_start);
+    EXPECT_EQ(constant.reversion_has_values, runtime.reversion_has_values);
+    EXPECT_EQ(constant.flat_values, runtime.flat_values);
+    EXPECT_EQ(constant.flat_length, runtime.flat_length);
+    EXPECT_EQ(constant.is_flat, runtime.is_flat);
+    EXPECT_EQ(constant.error, "");
+    EXPECT_EQ(runtime.error, "");
+}
+
+TEST(ReportWriterLayouts, ConstantsAreTheParseOfTheirText) {
+    expect_constant_is_the_parse<"11X,F7.2,6X,F7.2,6X,F8.1,6X,F8.1,A1,3X,F9.1,3X,F9.2">();
+    expect_constant_is_the_parse<"E17.4,3E16.4">();       // repeats unrolled in the flat list
+    expect_constant_is_the_parse<"'x',3X,/,2X,I2,4X">();  // blanks before a line end and at the end
+    expect_constant_is_the_parse<"5X,'',I3,2/,1X,3('ab'),A4">();  // empty literal, literal group
+    expect_constant_is_the_parse<"1X,I2,2(1X,I3,(1X,I1)),5X,(I4,2X)">();  // groups: no flat list
+    expect_constant_is_the_parse<"5X,A,/,5X,A,/">();  // A without a width: no flat list
+    expect_constant_is_the_parse<"'it''s \"q\"',2 X,i2 2,\"\"\"b\"">();  // quotes, blanks, case
+    expect_constant_is_the_parse<"">();
+    expect_constant_is_the_parse<"300('-'),/,'ab'">();  // a literal group of 300 characters
+    expect_constant_is_the_parse<"257I1">();            // beyond the flat list's 256 steps
+}
+
+TEST(ReportWriterLayouts, ConstantsAndRuntimeTextsWriteTheSameLines) {
+    std::ostringstream out;
+    ReportWriter writer(out);
+    writer.write(*kConstantRow, {12.5, -0.04});
+    writer.write("2X,F7.2,2X,F8.1", {12.5, -0.04});
+    writer.write(*kConstantRow, {12.5, -0.04, 1.0});  // one value more: the walk with reversion
+    EXPECT_EQ(out.str(),
+              "    12.50      -0.0\n    12.50      -0.0\n    12.50      -0.0\n     1.00\n");
+    EXPECT_EQ(format_lines("1X,I2,(2X,I3)"_layout, std::vector<FormatValue>{1, 2, 3}),
+              format_lines("1X,I2,(2X,I3)", std::vector<FormatValue>{1, 2, 3}));
 }
 
 TEST(ReportWriterStream, FreeFormatIntegers) {
