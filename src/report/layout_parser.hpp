@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace korva::detail {
 
@@ -54,10 +54,66 @@ struct FieldSpec {
     friend constexpr bool operator==(const FieldSpec&, const FieldSpec&) = default;
 };
 
+// A growing array with the few operations of std::vector the parser needs, written plainly:
+// the compilers evaluate it at compile time in a fraction of the steps std::vector's growth
+// takes (allocator traits, construct_at), and a file with many layout constants compiles that
+// much faster. The parser's storage at run time too.
+template <class T>
+class GrowingArray {
+  public:
+    constexpr GrowingArray() = default;
+    constexpr GrowingArray(const GrowingArray& other) { append(other.begin(), other.end()); }
+    constexpr GrowingArray(GrowingArray&& other) noexcept
+        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+        other.data_ = nullptr;
+        other.size_ = other.capacity_ = 0;
+    }
+    constexpr GrowingArray& operator=(GrowingArray other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    constexpr ~GrowingArray() { delete[] data_; }
+
+    constexpr void push_back(const T& value) {
+        if (size_ == capacity_) grow(size_ + 1);
+        data_[size_++] = value;
+    }
+    constexpr void append(const T* first, const T* last) {
+        const auto n = static_cast<std::size_t>(last - first);
+        if (size_ + n > capacity_) grow(size_ + n);
+        for (std::size_t i = 0; i < n; ++i) data_[size_ + i] = first[i];
+        size_ += n;
+    }
+    constexpr std::size_t size() const { return size_; }
+    constexpr T& back() { return data_[size_ - 1]; }
+    constexpr T& operator[](std::size_t i) { return data_[i]; }
+    constexpr const T& operator[](std::size_t i) const { return data_[i]; }
+    constexpr const T* data() const { return data_; }
+    constexpr const T* begin() const { return data_; }
+    constexpr const T* end() const { return data_ + size_; }
+
+  private:
+    constexpr void grow(std::size_t least) {
+        std::size_t capacity = capacity_ < 16 ? 16 : 2 * capacity_;
+        if (capacity < least) capacity = least;
+        T* data = new T[capacity];
+        for (std::size_t i = 0; i < size_; ++i) data[i] = data_[i];
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // What the parser makes of a layout's text.
 struct LayoutParse {
-    std::vector<FieldSpec> fields;
-    std::vector<char> text;             // unquoted literal texts, referenced by the fields
+    GrowingArray<FieldSpec> fields;
+    GrowingArray<char> text;            // unquoted literal texts, referenced by the fields
     std::size_t reversion_start = 0;    // where the layout is taken again when values remain
     bool reversion_has_values = false;  // any A, I, F or E from reversion_start on
     // The same layout as one step per field when it has no groups other than literal ones and
@@ -65,7 +121,7 @@ struct LayoutParse {
     // (blanks that nothing follows on their line are gone). A write whose values fill exactly
     // its value fields walks this list instead: no group stack, no values running out, no
     // reversion, and the room of the whole line (flat_length characters at most) made once.
-    std::vector<FieldSpec> flat;
+    GrowingArray<FieldSpec> flat;
     std::size_t flat_values = 0;  // value fields in flat
     std::size_t flat_length = 0;  // characters a write of flat produces at most, '\n's included
     bool is_flat = false;
@@ -301,14 +357,14 @@ class LayoutParser {
     }
 
     // Appends the text of a literal or of a literal-only group to `to`.
-    constexpr void append_text_of(std::vector<char>& to, const FieldSpec& spec) const {
-        const auto begin = result_.text.begin() + spec.text_begin;
-        to.insert(to.end(), begin, begin + spec.text_length);
+    constexpr void append_text_of(GrowingArray<char>& to, const FieldSpec& spec) const {
+        const char* begin = result_.text.data() + spec.text_begin;
+        to.append(begin, begin + spec.text_length);
     }
 
     // A group of literals only, such as 73('='), is expanded once here and written in one piece.
     constexpr void mark_literal_only(std::uint32_t open, std::uint32_t close) {
-        std::vector<char> body;
+        GrowingArray<char> body;
         for (std::uint32_t i = open + 1; i < close; ++i) {
             const FieldSpec& inner = result_.fields[i];
             if (inner.kind == FieldKind::GroupOpen && inner.literal_only) {
@@ -324,7 +380,7 @@ class LayoutParser {
         spec.literal_only = true;
         spec.text_begin = static_cast<std::uint32_t>(result_.text.size());
         for (int n = 0; n < spec.count; ++n) {
-            result_.text.insert(result_.text.end(), body.begin(), body.end());
+            result_.text.append(body.begin(), body.end());
         }
         spec.text_length = static_cast<std::uint32_t>(result_.text.size() - spec.text_begin);
     }
@@ -340,7 +396,7 @@ class LayoutParser {
 
     // The step list of LayoutParse::flat, when the layout has one.
     constexpr void flatten() {
-        std::vector<FieldSpec> flat;
+        GrowingArray<FieldSpec> flat;
         std::size_t lead = 0;
         std::size_t length = 1;  // the line end of the write
         std::size_t values = 0;
@@ -351,7 +407,7 @@ class LayoutParser {
             lead = 0;
             flat.push_back(step);
         };
-        const std::vector<FieldSpec>& fields = result_.fields;
+        const GrowingArray<FieldSpec>& fields = result_.fields;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const FieldSpec& spec = fields[i];
             if (flat.size() + to_size(spec.count) > kMaxFlatSteps) return;
