@@ -40,6 +40,28 @@ enum class FieldKind : std::uint8_t {
     GroupClose,  // )
 };
 
+// What one step of a flat write does, chosen when the layout is parsed so that a write reaches
+// the writer of each step through one jump: F and E fields of 1 to 4 decimals (nearly every
+// number of a report) have writers of their own, the other value fields share the general ones.
+enum class FlatStep : std::uint8_t {
+    Literal,
+    LineEnd,
+    Text,
+    Integer,
+    Fixed,  // F with 0 or more than 4 decimals
+    Fixed1,
+    Fixed2,
+    Fixed3,
+    Fixed4,
+    Exponent,  // E with more than 4 decimals
+    Exponent1,
+    Exponent2,
+    Exponent3,
+    Exponent4,
+};
+
+inline constexpr int kStepDecimals = 4;  // F and E steps with a writer of their own: 1 to 4
+
 struct FieldSpec {
     FieldKind kind = FieldKind::Literal;
     int count = 1;     // repeat factor of a value descriptor or group, blanks of X, line ends of /
@@ -49,6 +71,7 @@ struct FieldSpec {
     std::uint32_t text_length = 0;  // the text inside the layout's text
     std::uint32_t partner = 0;      // GroupOpen: index of its GroupClose, and the reverse
     bool literal_only = false;      // GroupOpen of a group of literals only, e.g. 73('=')
+    FlatStep step = FlatStep::Literal;  // in a flat list: what the step does
     std::uint32_t lead = 0;         // in a flat list: the blanks of nX before the field
 
     friend constexpr bool operator==(const FieldSpec&, const FieldSpec&) = default;
@@ -394,6 +417,25 @@ class LayoutParser {
         return std::move(result_);
     }
 
+    static constexpr FlatStep flat_step(const FieldSpec& spec) {
+        const bool own = spec.decimals >= 1 && spec.decimals <= kStepDecimals;
+        const int offset = own ? spec.decimals : 0;
+        switch (spec.kind) {
+            case FieldKind::LineEnd:
+                return FlatStep::LineEnd;
+            case FieldKind::Text:
+                return FlatStep::Text;
+            case FieldKind::Integer:
+                return FlatStep::Integer;
+            case FieldKind::Fixed:
+                return static_cast<FlatStep>(static_cast<int>(FlatStep::Fixed) + offset);
+            case FieldKind::Exponent:
+                return static_cast<FlatStep>(static_cast<int>(FlatStep::Exponent) + offset);
+            default:
+                return FlatStep::Literal;
+        }
+    }
+
     // The step list of LayoutParse::flat, when the layout has one.
     constexpr void flatten() {
         GrowingArray<FieldSpec> flat;
@@ -403,6 +445,7 @@ class LayoutParser {
         auto add_step = [&](FieldSpec step, std::size_t columns) {
             step.count = 1;
             step.lead = static_cast<std::uint32_t>(lead);
+            step.step = flat_step(step);
             length += lead + columns;
             lead = 0;
             flat.push_back(step);

@@ -353,15 +353,13 @@ char* put_exponent_exact(char* p, std::size_t lead, int width, int decimals, dou
 }
 
 // The number steps of a flat write with 1 to 4 decimals (every F and E field of a report) have
-// writers of their own, reached from write_flat's switch on the kind by a second one on the
-// decimals (two jump tables cost fewer instructions than one key made of both): the decimals are
+// writers of their own, reached from write_flat's one switch on the step, chosen when the layout
+// was parsed (FlatStep): the decimals are
 // constants, so the scaling, the split at the point and the digit pairs need no loop and no
 // division, and the text goes straight to the field's place: blanks over the whole field in
 // fixed-size stores, then the characters from the field's end backwards. Anything they do not
 // cover (a field too narrow for the whole number, large values, values close to a half that the
 // exact product does not settle) goes to the general writers.
-constexpr int kStepDecimals = 4;
-
 // For n = round(|value| x 10^D) below 2^32: n fits c columns (those of a field without its sign)
 // when n < kFitLimits<D>[min(c, 12)]: its digits and the point take c columns when n < 10^(c-1)
 // and a digit of the integer part fits (c >= D + 2); eleven columns take every such n.
@@ -639,29 +637,20 @@ void write_lines(LineSink& sink, const Layout& layout, std::span<const FormatVal
     sink.end_line();
 }
 
-// One value under an F or E step of a flat write: a real reaches the writer of its decimals.
-template <FieldKind Kind>
+// One value under an F or E step of a flat write: a real reaches the writer of the step's
+// decimals (D = 0: the general writer of any decimals).
+template <FieldKind Kind, int D>
 [[gnu::always_inline]] inline char* put_number_step(char* p, const FieldSpec& step,
                                                     const FormatValue& value) {
     if (value.kind != FormatValue::Kind::Real) return put_value(p, step.lead, step, value);
-    constexpr bool fixed = Kind == FieldKind::Fixed;
-    switch (step.decimals) {
-        case 1:
-            return fixed ? put_fixed_step<1>(p, step.lead, step.width, value.real)
-                         : put_exponent_step<1>(p, step.lead, step.width, value.real);
-        case 2:
-            return fixed ? put_fixed_step<2>(p, step.lead, step.width, value.real)
-                         : put_exponent_step<2>(p, step.lead, step.width, value.real);
-        case 3:
-            return fixed ? put_fixed_step<3>(p, step.lead, step.width, value.real)
-                         : put_exponent_step<3>(p, step.lead, step.width, value.real);
-        case 4:
-            return fixed ? put_fixed_step<4>(p, step.lead, step.width, value.real)
-                         : put_exponent_step<4>(p, step.lead, step.width, value.real);
-        default:
-            return fixed
-                       ? put_fixed_general(p, step.lead, step.width, step.decimals, value.real)
-                       : put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
+    if constexpr (Kind == FieldKind::Fixed && D == 0) {
+        return put_fixed_general(p, step.lead, step.width, step.decimals, value.real);
+    } else if constexpr (Kind == FieldKind::Fixed) {
+        return put_fixed_step<D>(p, step.lead, step.width, value.real);
+    } else if constexpr (D == 0) {
+        return put_exponent_general(p, step.lead, step.width, step.decimals, value.real);
+    } else {
+        return put_exponent_step<D>(p, step.lead, step.width, value.real);
     }
 }
 
@@ -675,21 +664,46 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const Layout& layo
     char* p = begin + used;
     const FormatValue* value = values.data();
     for (const FieldSpec& step : layout.flat) {
-        switch (step.kind) {
-            case FieldKind::Literal:
+        switch (step.step) {
+            case FlatStep::Literal:
                 p = put_right(p, step.lead, step.text_length, layout.text.data() + step.text_begin,
                               step.text_length);
                 break;
-            case FieldKind::LineEnd:
+            case FlatStep::LineEnd:
                 *p++ = '\n';
                 break;
-            case FieldKind::Fixed:
-                p = put_number_step<FieldKind::Fixed>(p, step, *value++);
+            case FlatStep::Fixed:
+                p = put_number_step<FieldKind::Fixed, 0>(p, step, *value++);
                 break;
-            case FieldKind::Exponent:
-                p = put_number_step<FieldKind::Exponent>(p, step, *value++);
+            case FlatStep::Fixed1:
+                p = put_number_step<FieldKind::Fixed, 1>(p, step, *value++);
                 break;
-            default:
+            case FlatStep::Fixed2:
+                p = put_number_step<FieldKind::Fixed, 2>(p, step, *value++);
+                break;
+            case FlatStep::Fixed3:
+                p = put_number_step<FieldKind::Fixed, 3>(p, step, *value++);
+                break;
+            case FlatStep::Fixed4:
+                p = put_number_step<FieldKind::Fixed, 4>(p, step, *value++);
+                break;
+            case FlatStep::Exponent:
+                p = put_number_step<FieldKind::Exponent, 0>(p, step, *value++);
+                break;
+            case FlatStep::Exponent1:
+                p = put_number_step<FieldKind::Exponent, 1>(p, step, *value++);
+                break;
+            case FlatStep::Exponent2:
+                p = put_number_step<FieldKind::Exponent, 2>(p, step, *value++);
+                break;
+            case FlatStep::Exponent3:
+                p = put_number_step<FieldKind::Exponent, 3>(p, step, *value++);
+                break;
+            case FlatStep::Exponent4:
+                p = put_number_step<FieldKind::Exponent, 4>(p, step, *value++);
+                break;
+            case FlatStep::Text:
+            case FlatStep::Integer:
                 p = put_value(p, step.lead, step, *value++);
                 break;
         }
