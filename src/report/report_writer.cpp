@@ -111,6 +111,25 @@ char* put_digits_backwards(char* q, Uint n) {
     return q;
 }
 
+// The integer part of an F field (at least one digit) written backwards ending at q: inline up
+// to four digits (nearly every field's), the loop above beyond.
+[[gnu::always_inline]] inline char* put_integer_part_backwards(char* q, std::uint32_t n) {
+    if (n >= 10000) return put_digits_backwards(q, n);
+    if (n >= 100) {
+        const std::uint32_t high = n / 100;
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * (n - 100 * high)], 2);
+        n = high;
+    }
+    if (n >= 10) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs[2 * n], 2);
+    } else {
+        *--q = static_cast<char>('0' + n);
+    }
+    return q;
+}
+
 // The last `count` digits of n written backwards ending at q (zeros where n has none); n keeps
 // what is left in front of them.
 template <class Uint>
@@ -397,7 +416,7 @@ template <int D>
     put_blanks(p, lead + to_size(width));
     char* q = put_digits_backwards_exactly<D>(end, n32 - high * power_of_ten(D));
     *--q = '.';
-    q = put_digits_backwards(q, high);
+    q = put_integer_part_backwards(q, high);
     if (negative) q[-1] = '-';
     return end;
 }
