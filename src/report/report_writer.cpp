@@ -725,6 +725,8 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const Layout& layo
             case FlatStep::Integer:
                 p = put_value(p, step.lead, step, *value++);
                 break;
+            default:  // every step is one of the above: the jump needs no range check
+                __builtin_unreachable();
         }
     }
     *p++ = '\n';
