@@ -673,6 +673,71 @@ template <FieldKind Kind, int D>
     }
 }
 
+// n characters from s to d (no overlap), the short ones (nearly every text of a table) in two
+// fixed-size copies that overlap in the middle instead of a call.
+[[gnu::always_inline]] inline void copy_short(char* d, const char* s, std::size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + n - 8, 8);
+        std::memcpy(d, &head, 8);
+        std::memcpy(d + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + n - 4, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + n - 4, &tail, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
+// One value under an Aw step of a flat write (Aw as put_text writes it).
+[[gnu::always_inline]] inline char* put_text_step(char* p, const FieldSpec& step,
+                                                  const FormatValue& value) {
+    if (value.kind != FormatValue::Kind::Text || step.width == 0) {
+        return put_value(p, step.lead, step, value);
+    }
+    const std::size_t width = to_size(step.width);
+    const std::size_t length = std::min(value.text.size(), width);
+    const std::size_t blanks = step.lead + width - length;
+    put_blanks(p, blanks);
+    copy_short(p + blanks, value.text.data(), length);
+    return p + step.lead + width;
+}
+
+// One value under an Iw step of a flat write: an integer below 2^32 in magnitude with m <= 1
+// written as put_integer writes it, its digits built backwards and copied in one fixed-size step.
+[[gnu::always_inline]] inline char* put_integer_step(char* p, const FieldSpec& step,
+                                                     const FormatValue& value) {
+    if (value.kind != FormatValue::Kind::Integer || step.decimals > 1) {
+        return put_value(p, step.lead, step, value);
+    }
+    const bool negative = value.integer < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.integer)
+                                             : static_cast<std::uint64_t>(value.integer);
+    if (magnitude > std::numeric_limits<std::uint32_t>::max() ||
+        (magnitude == 0 && step.decimals == 0)) {
+        return put_value(p, step.lead, step, value);
+    }
+    std::array<char, 12 + kSlack> buffer;  // ten digits and the sign, then the slack
+    char* const end = buffer.data() + 12;
+    char* q = put_digits_backwards(end, static_cast<std::uint32_t>(magnitude));
+    if (negative) *--q = '-';
+    const auto length = static_cast<std::size_t>(end - q);
+    if (length > to_size(step.width)) return put_value(p, step.lead, step, value);  // asterisks
+    return put_number(p, step.lead, to_size(step.width), end, length);
+}
+
 // A write of a flat layout whose values fill its value fields: one step per field, the room of
 // the whole write made once.
 std::size_t write_flat(std::string& buffer, std::size_t used, const Layout& layout,
@@ -722,8 +787,10 @@ std::size_t write_flat(std::string& buffer, std::size_t used, const Layout& layo
                 p = put_number_step<FieldKind::Exponent, 4>(p, step, *value++);
                 break;
             case FlatStep::Text:
+                p = put_text_step(p, step, *value++);
+                break;
             case FlatStep::Integer:
-                p = put_value(p, step.lead, step, *value++);
+                p = put_integer_step(p, step, *value++);
                 break;
             default:  // every step is one of the above: the jump needs no range check
                 __builtin_unreachable();
