@@ -701,12 +701,12 @@ template <FieldKind Kind, int D>
     }
 }
 
-// One value under an Aw step of a flat write (Aw as put_text writes it).
+// One value under an Aw step of a flat write (Aw as put_text writes it; a parsed A field is at
+// least one column wide).
 [[gnu::always_inline]] inline char* put_text_step(char* p, const FieldSpec& step,
                                                   const FormatValue& value) {
-    if (value.kind != FormatValue::Kind::Text || step.width == 0) {
-        return put_value(p, step.lead, step, value);
-    }
+    if (value.kind != FormatValue::Kind::Text) return put_value(p, step.lead, step, value);
+    assert(step.width >= 1);
     const std::size_t width = to_size(step.width);
     const std::size_t length = std::min(value.text.size(), width);
     const std::size_t blanks = step.lead + width - length;

@@ -271,6 +271,54 @@ TEST(ReportWriterLines, FlatAndWalkedWritesAgree) {
     }
 }
 
+// The A and I steps of a flat write have their own quick writers (short texts copied without a
+// call, integers below 2^32 built backwards); the walk writes through the general ones. Both must
+// agree at every text length around the copy sizes, at cut texts, at zero (I w.0 writes blanks),
+// either side of 2^32 and at the width's limit with a sign.
+TEST(ReportWriterLines, TextAndIntegerStepsEqualTheWalk) {
+    const auto flat_and_walked = [](const std::string& layout, const FormatValue& value) {
+        const std::string flat = format_lines(layout, std::vector<FormatValue>{value});
+        const std::string walked = format_lines(layout, std::vector<FormatValue>{value, value});
+        EXPECT_EQ(walked.substr(0, flat.size()), flat) << layout;
+        EXPECT_GT(walked.size(), flat.size()) << layout;
+    };
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (const std::string lead : {"'|',", "'|',3X,", "'|',40X,"}) {
+        for (const int width : {1, 3, 4, 7, 8, 9, 16, 17, 24, 33, 45}) {
+            for (std::size_t length = 0; length <= 40; ++length) {
+                const std::string layout = lead + "A" + std::to_string(width) + ",'|'";
+                flat_and_walked(layout, FormatValue(std::string_view(letters).substr(0, length)));
+            }
+        }
+    }
+    const std::vector<std::int64_t> integers = {0,
+                                                1,
+                                                9,
+                                                10,
+                                                99,
+                                                100,
+                                                12345,
+                                                999999999,
+                                                4294967295,
+                                                4294967296,
+                                                std::numeric_limits<std::int64_t>::max(),
+                                                std::numeric_limits<std::int64_t>::min()};
+    for (const std::string lead : {"'|',", "'|',2X,", "'|',40X,"}) {
+        for (const int width : {1, 2, 3, 5, 10, 11, 12, 20, 40}) {
+            for (const int m : {-1, 0, 1, 2}) {
+                const std::string field = "I" + std::to_string(width) +
+                                          (m < 0 ? "" : "." + std::to_string(m));
+                for (const std::int64_t n : integers) {
+                    flat_and_walked(lead + field + ",'|'", FormatValue(n));
+                    if (n != std::numeric_limits<std::int64_t>::min()) {
+                        flat_and_walked(lead + field + ",'|'", FormatValue(-n));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ReportWriterLines, TextFields) {
     std::string title(255, ' ');
     for (std::size_t i = 0; i < 60; ++i) title[i] = static_cast<char>('A' + i % 26);
