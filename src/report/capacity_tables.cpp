@@ -13,11 +13,21 @@
 namespace korva {
 namespace {
 
-std::string literal(std::string_view text) {
-    return "'" + std::string(text) + "'";
+// The heading's four shapes (with or without the depth column and the plug column), constants
+// of the program: the title block and the column captions come as texts, the title's indent
+// written into its lines (blanks before a text are the columns nX would move).
+const Layout& heading_layout(bool depth_column, bool plug) {
+    if (depth_column) {
+        return plug ? "/,/,/,A,/,A,/,A,/,/,10X,A,/,10X,A,/,"
+                      "10X,4X,A3,10X,A3,10X,A3,11X,A3,10X,A3,10X,A3"_layout
+                    : "/,/,/,A,/,A,/,A,/,/,10X,A,/,10X,A,/,"
+                      "10X,4X,A3,10X,A3,10X,A3,11X,A3,10X,A3"_layout;
+    }
+    return plug ? "/,/,/,A,/,A,/,A,/,/,10X,A,/,10X,A,/,10X,4X,A3,10X,A3,11X,A3,10X,A3,10X,A3"_layout
+                : "/,/,/,A,/,A,/,A,/,/,10X,A,/,10X,A,/,10X,4X,A3,10X,A3,11X,A3,10X,A3"_layout;
 }
 
-// Heading: title block, two column-header lines and the unit line, as one layout.
+// Heading: title block, two column-header lines and the unit line, as one write.
 void write_heading(ReportWriter& report, const ResultUnits& u, const MethodCapacity& method) {
     const MethodInfo& info = method_by_id(method.id);
     const bool tension = method.self_weight;
@@ -36,19 +46,16 @@ void write_heading(ReportWriter& report, const ResultUnits& u, const MethodCapac
                         : "PENETRATION   FRICTION       BEARING     CAPACITY";
     }
     const bool plug = method.plug_column;
-    const std::string n = std::to_string(info.title_indent) + "X,";
-    const std::string rule = std::to_string(info.title_rule) + "('*')";
-    std::string layout = "/,/,/," + n + rule + ",/," + n + literal(info.title) + ",/," + n + rule +
-                         ",/,/,10X," + literal(line1) + (plug ? ",8X,'PLUG'" : "") + ",/,10X," +
-                         literal(line2) + (plug ? ",7X,'LENGTH'" : "") + ",/,";
-    layout += method.depth_column ? "10X,4X,A3,10X,A3,10X,A3,11X,A3,10X,A3"
-                                  : "10X,4X,A3,10X,A3,11X,A3,10X,A3";
-    if (plug) layout += ",10X,A3";
-    std::vector<FormatValue> labels{u.length};
-    if (method.depth_column) labels.emplace_back(u.length);
-    labels.insert(labels.end(), {u.force, u.force, u.force});
-    if (plug) labels.emplace_back(u.length);
-    report.write(layout, std::span<const FormatValue>(labels));
+    const std::string indent(static_cast<std::size_t>(info.title_indent), ' ');
+    const std::string rule = indent + std::string(static_cast<std::size_t>(info.title_rule), '*');
+    const std::string title = indent + std::string(info.title);
+    const std::string caption1 = std::string(line1) + (plug ? "        PLUG" : "");
+    const std::string caption2 = std::string(line2) + (plug ? "       LENGTH" : "");
+    std::vector<FormatValue> values{rule, title, rule, caption1, caption2, u.length};
+    if (method.depth_column) values.emplace_back(u.length);
+    values.insert(values.end(), {u.force, u.force, u.force});
+    if (plug) values.emplace_back(u.length);
+    report.write(heading_layout(method.depth_column, plug), std::span<const FormatValue>(values));
 }
 
 // The rows of the capacity tables: with or without the tip depth and the plug length columns,

@@ -262,40 +262,48 @@ SoilTableVariant soil_table_variant(const Result& r) {
     return SoilTableVariant::AllPlus;
 }
 
-// The three caption lines of each variant, one line of the layout per source line.
+// The three caption lines of each variant and the unit line, one line of the layout per source
+// line: a constant for each variant.
 // clang-format off
-std::string_view soil_table_captions(SoilTableVariant variant) {
+const Layout& soil_table_header(SoilTableVariant variant) {
     switch (variant) {
         case SoilTableVariant::Base:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::FhwaOnly:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::UsaceOnly:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES     ARMY C.'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES     ARMY C.',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::FhwaUsace:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION      Nq  ','        Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE       FACTOR','      FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA ','      ARMY C.'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES      FHWA ','      ARMY C.',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::FhwaPlus:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::UsacePlus:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','     ARMY C.'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','     ARMY C.',/,"
+                   "10X,2X,A3,24X,A7"_layout;
         case SoilTableVariant::AllPlus:
             return "10X,'                  LATERAL    EFFECTIVE    FRICTION   BEARING ','       Nq          Nq',/,"
                    "10X,'          SOIL    EARTH      UNIT         ANGLE      CAPACITY','     FACTOR      FACTOR',/,"
-                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA        ARMY C.'";
+                   "10X,' DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR  ','      FHWA        ARMY C.',/,"
+                   "10X,2X,A3,24X,A7"_layout;
     }
-    return {};
+    return soil_table_header(SoilTableVariant::Base);  // not reached: every variant is above
 }
 // clang-format on
 
@@ -377,12 +385,10 @@ void write_soil_table(const Result& r, ReportWriter& report) {
     }
     const SoilTableVariant variant = soil_table_variant(r);
 
-    std::string header =
+    report.write(
         "/,/,/,10X,'SOIL INFORMATIONS :',/,/,10X,'                                              "
-        "       ',/,/,";
-    header += soil_table_captions(variant);
-    header += ",/,10X,2X,A3,24X,A7";
-    report.write(header, {r.units.length, r.units.density});
+        "       ',/"_layout);
+    report.write(soil_table_header(variant), {r.units.length, r.units.density});
     for (const EchoSoilPoint& p : r.input.echo.soil) write_soil_row(p, variant, report);
 
     const bool estimated_note = any_default_factor || variant != SoilTableVariant::Base;

@@ -67,12 +67,12 @@ struct FieldSpec {
     int count = 1;     // repeat factor of a value descriptor or group, blanks of X, line ends of /
     int width = -1;    // field width (A without a width: -1)
     int decimals = 0;  // d of F and E, m of I
-    std::uint32_t text_begin = 0;   // Literal, or a literal-only group written in one piece:
-    std::uint32_t text_length = 0;  // the text inside the layout's text
-    std::uint32_t partner = 0;      // GroupOpen: index of its GroupClose, and the reverse
-    bool literal_only = false;      // GroupOpen of a group of literals only, e.g. 73('=')
+    std::uint32_t text_begin = 0;       // Literal, or a literal-only group written in one piece:
+    std::uint32_t text_length = 0;      // the text inside the layout's text
+    std::uint32_t partner = 0;          // GroupOpen: index of its GroupClose, and the reverse
+    bool literal_only = false;          // GroupOpen of a group of literals only, e.g. 73('=')
     FlatStep step = FlatStep::Literal;  // in a flat list: what the step does
-    std::uint32_t lead = 0;         // in a flat list: the blanks of nX before the field
+    std::uint32_t lead = 0;             // in a flat list: the blanks of nX before the field
 
     friend constexpr bool operator==(const FieldSpec&, const FieldSpec&) = default;
 };

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "model/methods.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva {
@@ -48,6 +51,62 @@ TEST(PrintedRows, IntervalBelowOneIsTakenAsOne) {
     plot >> tables >> rows;
     EXPECT_EQ(tables, 4);
     EXPECT_EQ(rows, 54);
+}
+
+// A table's heading is one of four constant layouts fed with its title block and captions as
+// texts. It must write what the layout put together from the method's frame wrote before: nX
+// before the title lines, the captions and PLUG / LENGTH as literals, for every method and every
+// combination of tension, the depth column and the plug column.
+TEST(CapacityTableHeading, EqualsTheLayoutPutTogetherFromTheMethodsFrame) {
+    Result result;
+    result.units.length = "FT.";
+    result.units.force = "KIP";
+    const auto literal = [](std::string_view text) { return "'" + std::string(text) + "'"; };
+    for (const MethodInfo& info : kMethodTable) {
+        for (const int shape : {0, 1, 2, 3, 4, 5, 6, 7}) {
+            MethodCapacity method;
+            method.id = info.id;
+            method.self_weight = (shape & 1) != 0;
+            method.depth_column = (shape & 2) != 0;
+            method.plug_column = (shape & 4) != 0;
+            std::ostringstream written;
+            ReportWriter report(written);
+            std::ostringstream plot_stream;
+            ReportWriter plot(plot_stream);
+            write_method_table(report, plot, result, method);
+
+            const bool tension = method.self_weight;
+            std::string line1, line2;
+            if (method.depth_column) {
+                line1 = tension ? "PILE LENGTH      DEPTH         SKIN          SELF      ULTIMATE"
+                                : "PILE LENGTH      DEPTH         SKIN          END       ULTIMATE";
+                line2 = tension ? "BELOW GND.    BELOW GND.    FRICTION        WEIGHT     CAPACITY"
+                        : info.id == 5
+                            ? "BELOW GND.    BELOW GND.    FRICTION        BEARING    CAPACITY"
+                            : "BELOW GND.    BELOW GND.    FRICTION       BEARING     CAPACITY";
+            } else {
+                line1 = tension ? "   PILE          SKIN          SELF      ULTIMATE"
+                                : "   PILE          SKIN          END       ULTIMATE";
+                line2 = tension ? "PENETRATION   FRICTION        WEIGHT     CAPACITY"
+                                : "PENETRATION   FRICTION       BEARING     CAPACITY";
+            }
+            const bool plug = method.plug_column;
+            const std::string n = std::to_string(info.title_indent) + "X,";
+            const std::string rule = std::to_string(info.title_rule) + "('*')";
+            std::string layout = "/,/,/," + n + rule + ",/," + n + literal(info.title) + ",/," + n +
+                                 rule + ",/,/,10X," + literal(line1) + (plug ? ",8X,'PLUG'" : "") +
+                                 ",/,10X," + literal(line2) + (plug ? ",7X,'LENGTH'" : "") + ",/,";
+            layout += method.depth_column ? "10X,4X,A3,10X,A3,10X,A3,11X,A3,10X,A3"
+                                          : "10X,4X,A3,10X,A3,11X,A3,10X,A3";
+            if (plug) layout += ",10X,A3";
+            std::vector<FormatValue> labels{"FT."};
+            if (method.depth_column) labels.emplace_back("FT.");
+            labels.insert(labels.end(), {"KIP", "KIP", "KIP"});
+            if (plug) labels.emplace_back("FT.");
+            EXPECT_EQ(written.str(), format_lines(layout, labels))
+                << info.name << " shape " << shape;
+        }
+    }
 }
 
 }  // namespace

@@ -306,8 +306,8 @@ TEST(ReportWriterLines, TextAndIntegerStepsEqualTheWalk) {
     for (const std::string lead : {"'|',", "'|',2X,", "'|',40X,"}) {
         for (const int width : {1, 2, 3, 5, 10, 11, 12, 20, 40}) {
             for (const int m : {-1, 0, 1, 2}) {
-                const std::string field = "I" + std::to_string(width) +
-                                          (m < 0 ? "" : "." + std::to_string(m));
+                const std::string field =
+                    "I" + std::to_string(width) + (m < 0 ? "" : "." + std::to_string(m));
                 for (const std::int64_t n : integers) {
                     flat_and_walked(lead + field + ",'|'", FormatValue(n));
                     if (n != std::numeric_limits<std::int64_t>::min()) {
