@@ -48,6 +48,23 @@ struct Array1 {
     void fill(const T& value) { v.fill(value); }
 };
 
+// Entries 1..N as Array1, left unset when the model is built: for the result columns that every
+// run writes, up to its own count, before anything reads them. Zeroing them would cost a pass
+// over a quarter of the model's memory that nothing reads.
+template <class T, int N>
+struct UnsetArray1 {
+    std::array<T, N> v;
+    constexpr T& operator[](int i) {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    constexpr const T& operator[](int i) const {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    static constexpr int capacity() { return N; }
+};
+
 // Two values per segment, (1, i) at its top and (2, i) at its bottom, stored column by column so
 // that the linear entry b = 1..2n runs top 1, bottom 1, top 2, bottom 2, ...
 struct BoundaryArray {
@@ -159,16 +176,18 @@ struct SegmentSoil {
 };
 
 // Results of one method per penetration, kept per accumulation index so that every table, plot
-// row and the load-settlement analysis read the method they belong to.
+// row and the load-settlement analysis read the method they belong to. The columns hold entries
+// 1..increment_count once `computed` is set (side friction first, then the end bearing), and
+// nothing reads them before: a method not computed reads as zero.
 struct MethodResult {
     bool computed = false;
-    Array1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
-    Array1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
-    Array1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
-    Array1<double, kMaxPenetrations> ultimate_capacity;
-    Array1<double, kMaxPenetrations> plug_length;
-    Array1<std::int32_t, kMaxPenetrations> plug_state;
-    Array1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+    UnsetArray1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
+    UnsetArray1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
+    UnsetArray1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
+    UnsetArray1<double, kMaxPenetrations> ultimate_capacity;
+    UnsetArray1<double, kMaxPenetrations> plug_length;
+    UnsetArray1<std::int32_t, kMaxPenetrations> plug_state;
+    UnsetArray1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
 };
 
 // The lines of the input data file on which records begin, for messages about their values.
@@ -387,7 +406,7 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> lambda_cumulative_side_friction;  // LRFD-factored
 
     // --- results per method, by accumulation index -------------------------------------------
-    Array1<MethodResult, kMethodCount> results;
+    UnsetArray1<MethodResult, kMethodCount> results;  // each built with `computed` false
     std::int32_t printed_row_count = 0;
     std::int32_t pass = 0;
 };
