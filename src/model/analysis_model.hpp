@@ -352,7 +352,8 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> general_end_bearing_force;
     Array1<double, kMaxPenetrations> fhwa_plug_length;
     Array1<double, kMaxPenetrations> usace_plug_length;
-    Array1<Array1<std::int32_t, kMethodCount>, kMaxPenetrations> plug_state;  // (k)[v]
+    // [v][k]: a pass writes one method's states down the penetrations, contiguous.
+    Array1<Array1<std::int32_t, kMaxPenetrations>, kMethodCount> plug_state;
     CapacityScratch scratch;  // uninitialised working columns of the passes
     // Powers and tangents the cone-based rules take again and again at the same argument: of the
     // pile's area ratios (the same for the whole run) and, per segment, of the clay rule's yield
