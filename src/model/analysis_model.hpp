@@ -63,6 +63,7 @@ struct UnsetArray1 {
         return v[static_cast<std::size_t>(i - 1)];
     }
     static constexpr int capacity() { return N; }
+    void fill(const T& value) { v.fill(value); }
 };
 
 // Two values per segment, (1, i) at its top and (2, i) at its bottom, stored column by column so
@@ -386,8 +387,10 @@ struct AnalysisModel {
     // value the load-transfer curves and the plot rows use.
     Array1<double, kMaxPenetrations + 1> limited_unit_side_friction;
 
-    // Cumulative skin friction handed to the load-settlement analysis, by MethodId.
-    Array1<Array1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
+    // Cumulative skin friction of each method for the load-settlement analysis, by MethodId:
+    // written from entry 2 (FHWA and USACE from 1) by the method's pass. The analysis takes its
+    // friction from `results` today, so nothing reads these columns: they are not zeroed.
+    UnsetArray1<UnsetArray1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
 
     // --- API RP-2A method -----------------------------------------------------------------------
     Array1<double, kMaxPenetrations + 1> api_friction_limit;  // limit of unit friction at k
