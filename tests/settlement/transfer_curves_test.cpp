@@ -348,6 +348,23 @@ TEST(TipCurve, StandardFamilyScalesTheApiPointsInPounds) {
     EXPECT_NEAR(scaled.movement[8], 1.39 * tip.movement[8], 1e-12);
 }
 
+TEST(TipCurve, AMethodThatDidNotRunGivesNoFrictionAndNoTipLoad) {
+    // A transfer method whose method did not run (a cone-based one without the soil table) has
+    // result columns nothing wrote: they are not read, and its friction and tip load are 0.
+    auto m = make_pile();
+    m->transfer_method = kIcp;
+    MethodResult& r = m->results[accumulation_index_of(kIcp)];
+    r.computed = false;
+    r.unit_side_friction.fill(std::nan(""));
+    r.end_bearing_unfactored.fill(std::nan(""));
+    for (double depth : {0.0, 7.25, 30.0, 45.0}) {
+        EXPECT_EQ(std::signbit(unit_friction_at(*m, depth)), false) << depth;
+        EXPECT_EQ(unit_friction_at(*m, depth), 0.0) << depth;
+    }
+    const TipCurve tip = build_tip_curve(*m);
+    for (int j = 1; j <= 10; ++j) EXPECT_EQ(tip.load[j], 0.0) << j;
+}
+
 TEST(TipCurve, UsaceSandTipRisesAboveQpBeyondTheMobilisingMovement) {
     auto m = make_pile();
     m->transfer_method = kUsace;
