@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model/numeric.hpp"
 #include "settlement/settlement_fixture.hpp"
@@ -140,6 +141,49 @@ TEST(TransferCurveLookups, FrictionAngleIsLinearBetweenConsecutivePoints) {
 }
 
 // ---- standard family --------------------------------------------------------------------------
+
+TEST(StandardTransferCurve, AWalkGoingOnFromTheLastPairFindsWhatAWalkFromTheTopFinds) {
+    // Curves built down a series of depths share one layer cursor; each must equal, bit for bit,
+    // the curve built with a walk from the first pair. The layouts put depths on data points,
+    // between pairs, on a point deeper than the next pair's bottom and out of order.
+    struct Layout {
+        const char* name;
+        std::vector<double> depths;
+    };
+    const Layout layouts[] = {
+        {"in order", {0.0, 10.0, 10.0, 20.0, 20.0, 35.0, 35.0, 60.0}},
+        {"gaps between pairs", {0.0, 10.0, 12.0, 20.0, 25.0, 35.0, 40.0, 60.0}},
+        {"out of order", {0.0, 30.0, 5.0, 40.0, 20.0, 50.0, 10.0, 60.0}},
+        {"odd count", {0.0, 8.0, 8.0, 16.0, 30.0}},
+        // Below 20 ft the walk passes the second pair, whose top (30 ft) lies deeper: a depth of
+        // 30 ft is found on that point, not in the third pair.
+        {"a pair upside down", {0.0, 10.0, 30.0, 20.0, 40.0, 60.0}},
+    };
+    std::vector<double> series;
+    for (int i = 0; i <= 130; ++i) series.push_back(0.5 * i);
+    for (double d : {12.0, 5.0, 25.0, 10.0, 40.0, 20.0, 20.0, 59.5}) series.push_back(d);
+    for (const Layout& layout : layouts) {
+        auto m = make_pile();
+        m->layer_count = static_cast<int>(layout.depths.size());
+        for (int i = 1; i <= m->layer_count; ++i) {
+            set_point(*m, i, layout.depths[static_cast<std::size_t>(i - 1)], 1.0, 30.0,
+                      0.1 + 0.01 * i, 0.5 + 0.02 * i);
+        }
+        DepthCursor tz_row;
+        LayerCursor layer;
+        for (double depth : series) {
+            TransferCurve walked = curve_with(10.0, 1);
+            TransferCurve fresh = curve_with(10.0, 1);
+            build_transfer_curve(*m, walked, depth, tz_row, layer);
+            build_transfer_curve(*m, fresh, depth);
+            for (int j = 1; j <= kCurvePointCount; ++j) {
+                EXPECT_EQ(walked.movement[j], fresh.movement[j]) << layout.name << " " << depth;
+                EXPECT_EQ(walked.load_transfer[j], fresh.load_transfer[j])
+                    << layout.name << " " << depth;
+            }
+        }
+    }
+}
 
 TEST(StandardTransferCurve, ClayCurveOnA24InchPileWithDefaults) {
     auto m = make_pile();
