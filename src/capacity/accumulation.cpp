@@ -507,7 +507,7 @@ void resolve_tip_resistance(AnalysisModel& model) {
             default:
                 break;
         }
-        model.plug_state[k][v] = state;
+        model.plug_state[v][k] = state;
     }
 }
 

@@ -266,7 +266,7 @@ double displaced_volume(const AnalysisModel& model, int i, double diameter) {
 
     double area = net;
     if (model.tip_area > kTolerance6) area = model.tip_area;
-    const std::int32_t state = model.plug_state[i][kAccFhwa];
+    const std::int32_t state = model.plug_state[kAccFhwa][i];
     if (state == 1) {
         area = full;
     } else if (english && state == 2) {

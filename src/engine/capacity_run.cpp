@@ -100,7 +100,7 @@ void collect_end_bearing(AnalysisModel& m, int acc) {
         r.end_bearing[k] = bearing * m.seg.lrfd_bearing_factor[segment_at(m, k)];
         r.ultimate_capacity[k] = r.skin_friction[k] + r.end_bearing[k];
         r.plug_length[k] = plug;
-        r.plug_state[k] = m.plug_state[k][acc];
+        r.plug_state[k] = m.plug_state[acc][k];
     }
 }
 

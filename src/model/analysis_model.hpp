@@ -48,6 +48,24 @@ struct Array1 {
     void fill(const T& value) { v.fill(value); }
 };
 
+// Entries 1..N as Array1, left unset when the model is built: for the result columns that every
+// run writes, up to its own count, before anything reads them. Zeroing them would cost a pass
+// over a quarter of the model's memory that nothing reads.
+template <class T, int N>
+struct UnsetArray1 {
+    std::array<T, N> v;
+    constexpr T& operator[](int i) {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    constexpr const T& operator[](int i) const {
+        assert(i >= 1 && i <= N);
+        return v[static_cast<std::size_t>(i - 1)];
+    }
+    static constexpr int capacity() { return N; }
+    void fill(const T& value) { v.fill(value); }
+};
+
 // Two values per segment, (1, i) at its top and (2, i) at its bottom, stored column by column so
 // that the linear entry b = 1..2n runs top 1, bottom 1, top 2, bottom 2, ...
 struct BoundaryArray {
@@ -159,16 +177,18 @@ struct SegmentSoil {
 };
 
 // Results of one method per penetration, kept per accumulation index so that every table, plot
-// row and the load-settlement analysis read the method they belong to.
+// row and the load-settlement analysis read the method they belong to. The columns hold entries
+// 1..increment_count once `computed` is set (side friction first, then the end bearing), and
+// nothing reads them before: a method not computed reads as zero.
 struct MethodResult {
     bool computed = false;
-    Array1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
-    Array1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
-    Array1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
-    Array1<double, kMaxPenetrations> ultimate_capacity;
-    Array1<double, kMaxPenetrations> plug_length;
-    Array1<std::int32_t, kMaxPenetrations> plug_state;
-    Array1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+    UnsetArray1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
+    UnsetArray1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
+    UnsetArray1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
+    UnsetArray1<double, kMaxPenetrations> ultimate_capacity;
+    UnsetArray1<double, kMaxPenetrations> plug_length;
+    UnsetArray1<std::int32_t, kMaxPenetrations> plug_state;
+    UnsetArray1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
 };
 
 // The lines of the input data file on which records begin, for messages about their values.
@@ -333,7 +353,8 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> general_end_bearing_force;
     Array1<double, kMaxPenetrations> fhwa_plug_length;
     Array1<double, kMaxPenetrations> usace_plug_length;
-    Array1<Array1<std::int32_t, kMethodCount>, kMaxPenetrations> plug_state;  // (k)[v]
+    // [v][k]: a pass writes one method's states down the penetrations, contiguous.
+    Array1<Array1<std::int32_t, kMaxPenetrations>, kMethodCount> plug_state;
     CapacityScratch scratch;  // uninitialised working columns of the passes
     // Powers and tangents the cone-based rules take again and again at the same argument: of the
     // pile's area ratios (the same for the whole run) and, per segment, of the clay rule's yield
@@ -366,8 +387,10 @@ struct AnalysisModel {
     // value the load-transfer curves and the plot rows use.
     Array1<double, kMaxPenetrations + 1> limited_unit_side_friction;
 
-    // Cumulative skin friction handed to the load-settlement analysis, by MethodId.
-    Array1<Array1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
+    // Cumulative skin friction of each method for the load-settlement analysis, by MethodId:
+    // written from entry 2 (FHWA and USACE from 1) by the method's pass. The analysis takes its
+    // friction from `results` today, so nothing reads these columns: they are not zeroed.
+    UnsetArray1<UnsetArray1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
 
     // --- API RP-2A method -----------------------------------------------------------------------
     Array1<double, kMaxPenetrations + 1> api_friction_limit;  // limit of unit friction at k
@@ -387,7 +410,7 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> lambda_cumulative_side_friction;  // LRFD-factored
 
     // --- results per method, by accumulation index -------------------------------------------
-    Array1<MethodResult, kMethodCount> results;
+    UnsetArray1<MethodResult, kMethodCount> results;  // each built with `computed` false
     std::int32_t printed_row_count = 0;
     std::int32_t pass = 0;
 };

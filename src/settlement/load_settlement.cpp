@@ -144,6 +144,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
     const double shift = std::cos(m.batter_angle) * m.stickup_length;
     const double offset = english(m) ? kCurveOffsetInches / 12.0 : kCurveOffsetMetres;
     DepthCursor tz_row;  // the curve depths come down the layers
+    LayerCursor layer;
     for (int j = 1; j + 1 <= n; ++j) {
         const SoilLayer& upper = m.layers[j];
         const SoilLayer& lower = m.layers[j + 1];
@@ -162,7 +163,7 @@ std::vector<TransferCurve> printed_curve_set(const AnalysisModel& m) {
                 upper.friction_angle + (lower.friction_angle - upper.friction_angle) *
                                            (d - upper.depth) / (lower.depth - upper.depth);
             curve.peak_load_transfer = unit_friction_at(m, d);
-            build_transfer_curve(m, curve, d, tz_row);
+            build_transfer_curve(m, curve, d, tz_row, layer);
             curves.push_back(curve);
         }
     }
@@ -179,6 +180,7 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
     DepthCursor soil_type;
     DepthCursor friction_angle;
     DepthCursor tz_row;
+    LayerCursor layer;
     for (int k = 1; k <= n; ++k) {
         // A single node stands at the ground surface.
         const double d = n == 1 ? 0.0
@@ -190,7 +192,7 @@ std::vector<TransferCurve> analysis_curve_set(const AnalysisModel& m, const Sett
         curve.peak_load_transfer = k == 1 && stickup ? 0.0 : unit_friction_at(m, d);
         curve.curve_class = soil_type_at(m, d, soil_type);
         curve.friction_angle = friction_angle_at(m, d, friction_angle);
-        build_transfer_curve(m, curve, d, tz_row);
+        build_transfer_curve(m, curve, d, tz_row, layer);
         curves.push_back(curve);
     }
     return curves;

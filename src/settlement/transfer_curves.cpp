@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
@@ -96,20 +97,42 @@ struct LayerPlace {
     const SoilLayer* bottom = nullptr;
 };
 
-// The layer walk over the data points taken two by two (z_peak, t_residual).
-LayerPlace layer_walk(const AnalysisModel& m, double depth) {
+// The layer walk over the data points taken two by two (z_peak, t_residual). A pair passed for
+// one depth is passed for every deeper one (its bottom lies above), unless the depth equals the
+// point after it: the cursor goes on from its pair only below all such points.
+LayerPlace layer_walk(const AnalysisModel& m, double depth, LayerCursor& cursor) {
     const int n = point_count(m);
     if (n < 1) return {};
     const auto& p = m.layers;
     if (depth <= 0.0 || depth == p[1].depth) return {&p[1]};
     if (depth >= p[n].depth) return {&p[n]};
-    for (int i = 1; 2 * i <= n; ++i) {
+    int i = 1;
+    double passed = -std::numeric_limits<double>::infinity();
+    if (cursor.pair > 1 && depth >= cursor.depth && depth > cursor.passed_point) {
+        i = cursor.pair;
+        passed = cursor.passed_point;
+    }
+    for (; 2 * i <= n; ++i) {
         const SoilLayer& top = p[2 * i - 1];
         const SoilLayer& bottom = p[2 * i];
-        if (depth < bottom.depth) return {&top, &bottom};
-        if (2 * i + 1 <= n && depth == p[2 * i + 1].depth) return {&p[2 * i + 1]};
+        if (depth < bottom.depth) {
+            cursor = {i, depth, passed};
+            return {&top, &bottom};
+        }
+        if (2 * i + 1 <= n) {
+            if (depth == p[2 * i + 1].depth) {
+                cursor = {i, depth, passed};
+                return {&p[2 * i + 1]};
+            }
+            if (p[2 * i + 1].depth > passed) passed = p[2 * i + 1].depth;
+        }
     }
     return {};
+}
+
+LayerPlace layer_walk(const AnalysisModel& m, double depth) {
+    LayerCursor from_top;
+    return layer_walk(m, depth, from_top);
 }
 
 // One column read at the place the walk found.
@@ -193,7 +216,7 @@ double curve_diameter(const AnalysisModel& m) {
 double unit_friction_at(const AnalysisModel& m, double depth) {
     const int acc = transfer_acc(m);
     const int n = std::min(m.increment_count, kMaxPenetrations);
-    if (acc == 0 || n < 1) return 0.0;
+    if (acc == 0 || n < 1 || !m.results[acc].computed) return 0.0;
     const auto& f = m.results[acc].unit_side_friction;
     const auto length = [&m](int k) { return static_cast<double>(k - 1) * m.length_increment; };
     double value = 0.0;
@@ -273,12 +296,18 @@ void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double d
 
 void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
                           DepthCursor& tz_row) {
+    LayerCursor from_top;
+    build_transfer_curve(m, curve, depth, tz_row, from_top);
+}
+
+void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& tz_row, LayerCursor& layer) {
     curve.point_count = kCurvePointCount;
     if (m.transfer_method == kUsace) {
         fill_usace_shape(m, curve);
     } else {
         // z_peak and t_residual from one walk.
-        const LayerPlace place = layer_walk(m, depth);
+        const LayerPlace place = layer_walk(m, depth, layer);
         fill_standard_shape(m, curve, column_at(place, depth, z_peak_of),
                             column_at(place, depth, t_residual_of));
     }
@@ -327,7 +356,9 @@ TipCurve build_tip_curve(const AnalysisModel& m) {
     TipCurve tip;
     const int acc = transfer_acc(m);
     const int last = std::min(m.increment_count, kMaxPenetrations);
-    double qp = acc != 0 && last >= 1 ? m.results[acc].end_bearing_unfactored[last] : 0.0;
+    double qp = acc != 0 && last >= 1 && m.results[acc].computed
+                    ? m.results[acc].end_bearing_unfactored[last]
+                    : 0.0;
     if (english(m)) qp = qp * 1000.0;
     const double d = curve_diameter(m);
 

@@ -83,9 +83,21 @@ double usace_sand_modulus(double friction_angle);
 // Fills the ten points of a curve from its peak, class and friction angle, with z_peak and
 // t_residual taken at the depth below ground, by the family of the transfer method; then applies
 // the t-z multipliers at that depth.
+// Where the last layer walk (z_peak, t_residual) stopped: the pair of data points, the depth
+// sought and the deepest of the points 2i + 1 it passed. A depth equal to one of those is found on
+// that point, so a later walk starts at the pair only for a depth not above the last and below
+// every point passed; it then stops where a walk from the first pair would.
+struct LayerCursor {
+    int pair = 0;  // 0: no walk yet
+    double depth = 0.0;
+    double passed_point = 0.0;
+};
+
 void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth);
 void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
                           DepthCursor& tz_row);
+void build_transfer_curve(const AnalysisModel& m, TransferCurve& curve, double depth,
+                          DepthCursor& tz_row, LayerCursor& layer);
 
 // Scales load transfers and movements by the t-z multiplier table read at the depth below
 // ground; does nothing when no table was given.

@@ -378,7 +378,7 @@ TEST(AccumulationPlug, ClosedPileTakesTheAveragedFullBase) {
     for (int k = 1; k <= 6; ++k) {
         EXPECT_NEAR(m->averaged_end_bearing[k], h.averaged(k), 1e-12) << k;
         EXPECT_EQ(m->end_bearing[k], m->averaged_end_bearing[k]) << k;
-        EXPECT_EQ(m->plug_state[k][kAccFhwa], 1) << k;
+        EXPECT_EQ(m->plug_state[kAccFhwa][k], 1) << k;
         EXPECT_EQ(m->plug_length[k], 0.0) << k;
     }
 }
@@ -409,7 +409,7 @@ TEST(AccumulationPlug, ProgramPlugGrowsByWholeIncrementsThenByFractions) {
         EXPECT_NEAR(m->end_bearing[k], r.end_bearing, 1e-9) << k;
         EXPECT_NEAR(m->plug_friction_sum[k], r.sum, 1e-9) << k;
         EXPECT_NEAR(m->plug_length[k], r.length, 1e-9) << k;
-        EXPECT_EQ(m->plug_state[k][kAccFhwa], r.state) << k;
+        EXPECT_EQ(m->plug_state[kAccFhwa][k], r.state) << k;
         EXPECT_EQ(m->fhwa_end_bearing[k], m->end_bearing[k]) << k;
         EXPECT_EQ(m->fhwa_plug_length[k], m->plug_length[k]) << k;
     }
@@ -422,7 +422,7 @@ TEST(AccumulationPlug, PluggedOptionReportsFullBaseButTracksThePlug) {
     accumulate_capacity(*m);
     for (int k = 1; k <= 6; ++k) {
         EXPECT_EQ(m->end_bearing[k], m->averaged_end_bearing[k]) << k;
-        EXPECT_EQ(m->plug_state[k][kAccFhwa], 1) << k;
+        EXPECT_EQ(m->plug_state[kAccFhwa][k], 1) << k;
         EXPECT_EQ(m->plug_length[k], tracked->plug_length[k]) << k;
     }
 }
@@ -434,7 +434,7 @@ TEST(AccumulationPlug, UnpluggedOptionHasNoInnerFrictionAndMarksEveryPenetration
     for (int k = 1; k <= 6; ++k) {
         EXPECT_NEAR(m->end_bearing[k], h.annulus, 1e-12) << k;
         EXPECT_EQ(m->plug_friction[k], 0.0) << k;
-        EXPECT_EQ(m->plug_state[k][kAccFhwa], 2) << k;
+        EXPECT_EQ(m->plug_state[kAccFhwa][k], 2) << k;
         EXPECT_DOUBLE_EQ(m->plug_length[k], static_cast<double>(k - 1)) << k;
     }
 }
@@ -446,7 +446,7 @@ TEST(AccumulationPlug, ClosedEndSectionIsMarkedFullBaseWhileUnplugged) {
     m->end_section_inside_diameter = 0.0;
     accumulate_capacity(*m);
     // k = 1, 2: the annulus exceeds the partly averaged base (plugged, the plug does not grow).
-    EXPECT_EQ(m->plug_state[3][kAccFhwa], 1);
+    EXPECT_EQ(m->plug_state[kAccFhwa][3], 1);
     EXPECT_DOUBLE_EQ(m->plug_length[2], 0.0);
     EXPECT_DOUBLE_EQ(m->plug_length[3], 1.0);
 }
@@ -477,8 +477,8 @@ TEST(AccumulationPlug, CopiesGoToTheSlotOfTheMethod) {
     EXPECT_EQ(m->usace_end_bearing[3], m->end_bearing[3]);
     EXPECT_EQ(m->usace_plug_length[3], m->plug_length[3]);
     EXPECT_EQ(m->fhwa_end_bearing[3], 0.0);
-    EXPECT_EQ(m->plug_state[3][kAccUsace], 2);
-    EXPECT_EQ(m->plug_state[3][kAccFhwa], 0);
+    EXPECT_EQ(m->plug_state[kAccUsace][3], 2);
+    EXPECT_EQ(m->plug_state[kAccFhwa][3], 0);
     m->method_index = kAccGeneral;
     m->loading_type = 1;
     accumulate_capacity(*m);
@@ -560,7 +560,7 @@ TEST(AccumulationSelfWeight, PlugBookkeepingIgnoresTheSelfWeight) {
     EXPECT_EQ(tension->water_table_depth, 99999.0);
     for (int k = 1; k <= 6; ++k) {
         EXPECT_EQ(tension->plug_length[k], compression->plug_length[k]) << k;
-        EXPECT_EQ(tension->plug_state[k][kAccFhwa], compression->plug_state[k][kAccFhwa]) << k;
+        EXPECT_EQ(tension->plug_state[kAccFhwa][k], compression->plug_state[kAccFhwa][k]) << k;
         EXPECT_NE(tension->end_bearing[k], compression->end_bearing[k]) << k;
     }
 }

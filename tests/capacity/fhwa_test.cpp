@@ -213,7 +213,7 @@ TEST(FhwaSideFriction, OpenPipeDisplacesItsFullSectionWhereThePlugGoverns) {
             set_sand(*m, i, 33.0, 0.8);
             m->effective_vertical_stress(1, i) = 1.0;
             m->effective_vertical_stress(2, i) = 1.0;
-            m->plug_state[i][kAccFhwa] = plug_state;
+            m->plug_state[kAccFhwa][i] = plug_state;
         }
         fhwa_side_friction(*m);
         return m->fhwa_segment_unit_friction(1, 2);
@@ -305,7 +305,7 @@ TEST(FhwaSkinFriction, AccumulationFollowsWithTheFhwaEndBearing) {
     accumulate_capacity(*c.m);
     // Closed pile in clay: 9 su over the full base at depth.
     EXPECT_NEAR(c.m->fhwa_end_bearing[10], 9.0 * sp(0.7853975f), 1e-9);
-    EXPECT_EQ(c.m->plug_state[10][kAccFhwa], 1);
+    EXPECT_EQ(c.m->plug_state[kAccFhwa][10], 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // before it left behind (a longer soil profile, a stop, a different unit system or output mode).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -72,6 +73,26 @@ TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
     for (const char* name : order) expect_reference_run(workspace, name, OutputMode::files);
     for (const char* name : order) expect_reference_run(workspace, name, OutputMode::memory);
     expect_reference_run(workspace, "r2-concrete-tension-si", OutputMode::files);
+}
+
+TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
+    // The per-method result columns are left unset when a model is built: a run must write every
+    // entry it reads. Columns full of NaN (-1 for the plug states) give every reference output to
+    // the byte, so no entry is read that the run did not write, for computed methods and others.
+    for (const char* name : {"r1-open-pipe-english-cpt-methods", "r2-concrete-tension-si",
+                             "r3-h-pile-battered-english", "r4-step-taper-english",
+                             "r5-open-pipe-blow-counts-si", "r6-too-shallow-stop"}) {
+        RunWorkspace workspace;
+        for (MethodResult& r : workspace.model->results.v) {
+            ASSERT_FALSE(r.computed);
+            for (auto* column : {&r.skin_friction, &r.end_bearing, &r.end_bearing_unfactored,
+                                 &r.ultimate_capacity, &r.plug_length, &r.unit_side_friction}) {
+                std::memset(column, 0xff, sizeof(*column));  // all ones: a NaN
+            }
+            std::memset(&r.plug_state, 0xff, sizeof(r.plug_state));
+        }
+        expect_reference_run(workspace, name, OutputMode::memory);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model/numeric.hpp"
 #include "settlement/settlement_fixture.hpp"
@@ -140,6 +141,49 @@ TEST(TransferCurveLookups, FrictionAngleIsLinearBetweenConsecutivePoints) {
 }
 
 // ---- standard family --------------------------------------------------------------------------
+
+TEST(StandardTransferCurve, AWalkGoingOnFromTheLastPairFindsWhatAWalkFromTheTopFinds) {
+    // Curves built down a series of depths share one layer cursor; each must equal, bit for bit,
+    // the curve built with a walk from the first pair. The layouts put depths on data points,
+    // between pairs, on a point deeper than the next pair's bottom and out of order.
+    struct Layout {
+        const char* name;
+        std::vector<double> depths;
+    };
+    const Layout layouts[] = {
+        {"in order", {0.0, 10.0, 10.0, 20.0, 20.0, 35.0, 35.0, 60.0}},
+        {"gaps between pairs", {0.0, 10.0, 12.0, 20.0, 25.0, 35.0, 40.0, 60.0}},
+        {"out of order", {0.0, 30.0, 5.0, 40.0, 20.0, 50.0, 10.0, 60.0}},
+        {"odd count", {0.0, 8.0, 8.0, 16.0, 30.0}},
+        // Below 20 ft the walk passes the second pair, whose top (30 ft) lies deeper: a depth of
+        // 30 ft is found on that point, not in the third pair.
+        {"a pair upside down", {0.0, 10.0, 30.0, 20.0, 40.0, 60.0}},
+    };
+    std::vector<double> series;
+    for (int i = 0; i <= 130; ++i) series.push_back(0.5 * i);
+    for (double d : {12.0, 5.0, 25.0, 10.0, 40.0, 20.0, 20.0, 59.5}) series.push_back(d);
+    for (const Layout& layout : layouts) {
+        auto m = make_pile();
+        m->layer_count = static_cast<int>(layout.depths.size());
+        for (int i = 1; i <= m->layer_count; ++i) {
+            set_point(*m, i, layout.depths[static_cast<std::size_t>(i - 1)], 1.0, 30.0,
+                      0.1 + 0.01 * i, 0.5 + 0.02 * i);
+        }
+        DepthCursor tz_row;
+        LayerCursor layer;
+        for (double depth : series) {
+            TransferCurve walked = curve_with(10.0, 1);
+            TransferCurve fresh = curve_with(10.0, 1);
+            build_transfer_curve(*m, walked, depth, tz_row, layer);
+            build_transfer_curve(*m, fresh, depth);
+            for (int j = 1; j <= kCurvePointCount; ++j) {
+                EXPECT_EQ(walked.movement[j], fresh.movement[j]) << layout.name << " " << depth;
+                EXPECT_EQ(walked.load_transfer[j], fresh.load_transfer[j])
+                    << layout.name << " " << depth;
+            }
+        }
+    }
+}
 
 TEST(StandardTransferCurve, ClayCurveOnA24InchPileWithDefaults) {
     auto m = make_pile();
@@ -346,6 +390,23 @@ TEST(TipCurve, StandardFamilyScalesTheApiPointsInPounds) {
     const TipCurve scaled = build_tip_curve(*m);
     EXPECT_NEAR(scaled.load[8], 0.93 * 200000.0, 1e-6);
     EXPECT_NEAR(scaled.movement[8], 1.39 * tip.movement[8], 1e-12);
+}
+
+TEST(TipCurve, AMethodThatDidNotRunGivesNoFrictionAndNoTipLoad) {
+    // A transfer method whose method did not run (a cone-based one without the soil table) has
+    // result columns nothing wrote: they are not read, and its friction and tip load are 0.
+    auto m = make_pile();
+    m->transfer_method = kIcp;
+    MethodResult& r = m->results[accumulation_index_of(kIcp)];
+    r.computed = false;
+    r.unit_side_friction.fill(std::nan(""));
+    r.end_bearing_unfactored.fill(std::nan(""));
+    for (double depth : {0.0, 7.25, 30.0, 45.0}) {
+        EXPECT_EQ(std::signbit(unit_friction_at(*m, depth)), false) << depth;
+        EXPECT_EQ(unit_friction_at(*m, depth), 0.0) << depth;
+    }
+    const TipCurve tip = build_tip_curve(*m);
+    for (int j = 1; j <= 10; ++j) EXPECT_EQ(tip.load[j], 0.0) << j;
 }
 
 TEST(TipCurve, UsaceSandTipRisesAboveQpBeyondTheMobilisingMovement) {
