@@ -16,8 +16,9 @@ gives the section each symbol was compiled into, .text.<name> with -ffunction-se
 library and the math library have none to give (their archives put each object's code in a plain
 .text, which gold cannot tell apart by name; lld moves it whole, found by a symbol in it). A name
 not listed, or listed and no longer there, keeps the place the linker gives it, so a list that
-has gone stale costs speed, never correctness. The C library's functions are those of the
-processor valgrind presents (its AVX2 variants of memcpy and the like, not AVX-512 ones).
+has gone stale costs speed, never correctness. Valgrind presents a processor without AVX-512, so
+the C library's AVX-512 and EVEX variants of the string functions it saw (memcpy and the like)
+are listed after them, for the processors that have it.
 
 Usage: tools/make_link_order.py BUILD_DIR [OUTPUT_DIR]
   BUILD_DIR   an optimised build with the korva program (e.g. build-bench from `make bench`)
@@ -106,6 +107,27 @@ def sections_of_symbols(build):
     return found
 
 
+def with_avx512_variants(symbols, korva):
+    """The list with the AVX-512 and EVEX variants of the C library's string functions after the
+    variant the profile saw: valgrind presents a processor without AVX-512, while the C library
+    picks those variants on one that has it (memcpy, memset, strlen and the like)."""
+    table = subprocess.run(["nm", "--defined-only", korva], capture_output=True, text=True,
+                           check=True).stdout
+    program = sorted({line.split()[-1] for line in table.splitlines() if line.strip()})
+    listed, out = set(symbols), []
+    for name in symbols:
+        out.append(name)
+        seen = re.match(r"^(__\w+?)_(?:avx2|avx|sse2|sse4_2|ssse3)(?:_|$)", name)
+        if not seen:
+            continue
+        variant = re.compile(re.escape(seen.group(1)) + r"_(?:evex|avx512)(?:_|$)")
+        for other in program:
+            if variant.match(other) and other not in listed:
+                out.append(other)
+                listed.add(other)
+    return out
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         sys.exit(__doc__)
@@ -123,6 +145,7 @@ def main(argv):
     # Only named functions: callgrind calls code without a symbol by its address.
     symbols = sorted((name for name in total if not name.startswith(("0x", "("))),
                      key=lambda name: (-total[name], name))
+    symbols = with_avx512_variants(symbols, korva)
     sections = sections_of_symbols(build)
     weight = collections.Counter()
     for name in symbols:
