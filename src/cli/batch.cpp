@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <iomanip>
@@ -27,6 +30,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -38,6 +45,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kBatchUsage = "usage: korva batch DIR_OR_FILES... [-j N] [--csv DIR]\n";
 constexpr std::size_t kControlPathLength = 255;  // a path field of the control file
 constexpr unsigned kMaxWorkers = 1024;
+// A names.dat read whole while planning when it is no longer than this (a control file is eight
+// short lines); a longer one is read by the engine's reader of control lines as it stands.
+constexpr std::size_t kNamesReadLimit = 8192;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -58,24 +68,46 @@ fs::path identity(const fs::path& path) {
 // names "." and ".." are resolved whole. One per planning thread.
 class PathKeys {
   public:
-    std::string key(const fs::path& path) {
+    // `not_a_link`: the file is known not to be a symbolic link (it was opened without following
+    // one, or looked at already), so it is not looked at again.
+    std::string key(const fs::path& path, bool not_a_link = false) {
         const fs::path name = path.filename();
         if (!path.is_absolute() || name.empty() || name == "." || name == "..") {
             return identity(path).string();
         }
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(path, ec);
-        const bool missing =
-            ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-        if (fs::is_symlink(status) || (ec && !missing)) return identity(path).string();
-        return (fs::path(directory_key(path.parent_path())) / name).string();
+        if (!not_a_link) {
+            std::error_code ec;
+            const fs::file_status status = fs::symlink_status(path, ec);
+            const bool missing =
+                ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+            if (fs::is_symlink(status) || (ec && !missing)) return identity(path).string();
+        }
+        // The directory's key and the name joined as operator/ joins them, without parsing
+        // either into its components again.
+        constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
+        std::string key = directory_key(path.parent_path());
+        if (!key.empty() && key.back() != kSeparator) key += kSeparator;
+        return key += name.string();
+    }
+
+    // Records that the directory `dir` is not a symbolic link.
+    void known_directory(const fs::path& dir) {
+        std::string text = dir.string();
+        if (directories_.contains(text)) return;
+        std::string dir_key = key(dir, true);
+        directories_.try_emplace(std::move(text), std::move(dir_key));
     }
 
   private:
+    // (The key is made before it is stored: making it may store the keys of the directories
+    // above, and a reference into the map outlives that, an iterator need not.)
     const std::string& directory_key(const fs::path& dir) {
-        auto [known, added] = directories_.try_emplace(dir.string());
-        if (added) known->second = key(dir);
-        return known->second;
+        std::string text = dir.string();
+        if (const auto known = directories_.find(text); known != directories_.end()) {
+            return known->second;
+        }
+        std::string dir_key = key(dir);
+        return directories_.try_emplace(std::move(text), std::move(dir_key)).first->second;
     }
 
     std::unordered_map<std::string, std::string> directories_;
@@ -92,11 +124,62 @@ struct Planner {
     }
 };
 
+// A file's key with its hash, both made by the thread that planned the job.
+struct Key {
+    std::string text;
+    std::size_t hash = 0;
+
+    Key() = default;
+    explicit Key(std::string key) : text(std::move(key)), hash(std::hash<std::string>{}(text)) {}
+};
+
 // The keys of the files a job reads and of the report and plot data file it writes (empty when
 // the job cannot run or writes none), so that the checks across jobs compare texts.
 struct FileKeys {
-    std::vector<std::string> reads;
-    std::array<std::string, 2> outputs;
+    std::vector<Key> reads;
+    std::array<Key, 2> outputs;
+};
+
+// The first job to name each key, in an open-addressed table of 16 bytes a slot holding the
+// keys' hashes: the checks across thousands of jobs then touch a little memory, allocate no node
+// per key and compute no hash (that was done on the planning threads).
+class FirstJobs {
+  public:
+    explicit FirstJobs(std::size_t keys) : slots_(std::bit_ceil(keys + keys / 2 + 2)) {}
+
+    // The job that named `key` first, or nothing.
+    std::optional<std::size_t> find(const Key& key) const {
+        const Slot& slot = slots_[place(key)];
+        if (slot.key == nullptr) return std::nullopt;
+        return slot.job;
+    }
+
+    // Records that `job` names `key`, unless a job did before.
+    void add(const Key& key, std::size_t job) {
+        Slot& slot = slots_[place(key)];
+        if (slot.key == nullptr) slot = {&key, static_cast<std::uint32_t>(job), lower(key)};
+    }
+
+  private:
+    struct Slot {
+        const Key* key = nullptr;
+        std::uint32_t job = 0;
+        std::uint32_t hash = 0;  // the lower half of the key's hash, compared first
+    };
+    static std::uint32_t lower(const Key& key) { return static_cast<std::uint32_t>(key.hash); }
+
+    // The slot of `key`: where it is, or the empty slot where it goes.
+    std::size_t place(const Key& key) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = key.hash & mask;
+        while (slots_[i].key != nullptr &&
+               (slots_[i].hash != lower(key) || slots_[i].key->text != key.text)) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+
+    std::vector<Slot> slots_;
 };
 
 struct Planned {
@@ -149,13 +232,52 @@ std::optional<unsigned> worker_count(std::string_view text) {
     return value;
 }
 
-BatchJob directory_job(const std::string& name, const fs::path& dir, const Planner& planner) {
+// A directory's names.dat, looked at with one open: whether it is there (as fs::exists tells),
+// whether it is known not to be a symbolic link, and its text when that was read whole.
+struct NamesFile {
+    bool exists = false;
+    bool not_a_link = false;
+    std::optional<std::string> text;
+};
+
+NamesFile look_at_names_file(const fs::path& file) {
+    NamesFile names;
+#if !defined(_WIN32)
+    // Opened without following a link: a link is looked at as before, through what it names.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        names.exists = true;
+        names.not_a_link = true;
+        std::array<char, kNamesReadLimit> buffer;
+        std::size_t size = 0;
+        ssize_t got = 1;
+        while (size < buffer.size() && got > 0) {
+            got = ::read(fd, buffer.data() + size, buffer.size() - size);
+            if (got > 0) size += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        // Anything else (a long file, a read that failed) is left to the reader of control lines.
+        if (got == 0) names.text.emplace(buffer.data(), size);
+        return names;
+    }
+    if (errno == ENOENT) return names;
+#endif
+    std::error_code ec;
+    names.exists = fs::exists(file, ec);
+    return names;
+}
+
+// `names_text`: the text of names.dat when it was read already.
+BatchJob directory_job(const std::string& name, const fs::path& dir, const Planner& planner,
+                       std::optional<std::string> names_text = std::nullopt) {
     BatchJob job;
     job.name = name;
     job.working_directory = planner.absolute(dir);
     // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
     // cannot read names none (the run then stops on it with its message).
-    const std::optional<JobFiles> files = job_files(job_from_directory(job.working_directory));
+    Job control = job_from_directory(job.working_directory);
+    control.control_text = std::move(names_text);
+    const std::optional<JobFiles> files = job_files(control);
     auto path_of = [&](const std::string& field) {
         if (field.empty()) return fs::path();
         const fs::path path(field);
@@ -210,39 +332,41 @@ std::string seconds_text(double seconds) {
 // plot data file of an earlier job that can run, or a file another job reads, is refused before
 // anything runs. `keys[i]` are the keys of jobs[i].
 void refuse_writing_twice(std::vector<BatchJob>& jobs, const std::vector<const FileKeys*>& keys) {
-    std::unordered_map<std::string_view, std::size_t> writer_of;  // output -> job writing it
+    FirstJobs writer_of(2 * jobs.size());  // output -> job writing it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         BatchJob& job = jobs[i];
         for (std::size_t k = 0; k < 2; ++k) {
-            const std::string& key = keys[i]->outputs[k];
-            if (!job.error.empty() || key.empty()) continue;
-            if (const auto earlier = writer_of.find(key); earlier != writer_of.end()) {
+            const Key& key = keys[i]->outputs[k];
+            if (!job.error.empty() || key.text.empty()) continue;
+            if (const std::optional<std::size_t> earlier = writer_of.find(key)) {
                 job.error = (k == 0 ? job.report : job.plot).filename().string() +
-                            " is already written by " + jobs[earlier->second].name;
+                            " is already written by " + jobs[*earlier].name;
             }
         }
         if (!job.error.empty()) continue;
-        for (const std::string& key : keys[i]->outputs) {
-            if (!key.empty()) writer_of.emplace(key, i);
+        for (const Key& key : keys[i]->outputs) {
+            if (!key.text.empty()) writer_of.add(key, i);
         }
     }
 }
 
 void refuse_writing_what_others_read(std::vector<BatchJob>& jobs,
                                      const std::vector<const FileKeys*>& keys) {
-    std::unordered_map<std::string_view, std::size_t> reader_of;  // file read -> job reading it
+    std::size_t count = 0;
+    for (const FileKeys* of_job : keys) count += of_job->reads.size();
+    FirstJobs reader_of(count);  // file read -> job reading it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         // A job refused for another reason still names a file of the user's.
-        for (const std::string& key : keys[i]->reads) reader_of.emplace(key, i);
+        for (const Key& key : keys[i]->reads) reader_of.add(key, i);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         BatchJob& job = jobs[i];
         for (std::size_t k = 0; k < 2; ++k) {
-            if (!job.error.empty() || keys[i]->outputs[k].empty()) continue;
-            const auto reader = reader_of.find(keys[i]->outputs[k]);
-            if (reader != reader_of.end() && reader->second != i) {
+            if (!job.error.empty() || keys[i]->outputs[k].text.empty()) continue;
+            const std::optional<std::size_t> reader = reader_of.find(keys[i]->outputs[k]);
+            if (reader && *reader != i) {
                 job.error = (k == 0 ? job.report : job.plot).filename().string() + " is read by " +
-                            jobs[reader->second].name;
+                            jobs[*reader].name;
             }
         }
     }
@@ -262,13 +386,13 @@ void keep_freed_memory() {
 
 }  // namespace
 
-BatchArguments parse_batch_arguments(const std::vector<std::string>& args) {
+BatchArguments parse_batch_arguments(std::vector<std::string> args) {
     BatchArguments parsed;
     bool options_end = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        std::string& arg = args[i];
         if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
-            parsed.inputs.push_back(arg);
+            parsed.inputs.push_back(std::move(arg));
         } else if (arg == "--") {
             options_end = true;
         } else if (arg.starts_with("-j")) {
@@ -345,16 +469,14 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files, Plann
         job.error = control_path_error(line);
         if (!job.error.empty()) return job;
     }
-    std::ostringstream text;
-    text << KORVA_VERSION << '\n'
-         << "korva batch\n"
-         << input.filename().string() << '\n'
-         << "0\n"
-         << input_line << '\n'
-         << report_line << '\n'
-         << plot_line << '\n'
-         << cpt_line << '\n';
-    job.control_text = text.str();
+    const std::string title = input.filename().string();
+    std::string& text = job.control_text.emplace();
+    for (std::string_view line :
+         {std::string_view(KORVA_VERSION), std::string_view("korva batch"), std::string_view(title),
+          std::string_view("0"), std::string_view(input_line), std::string_view(report_line),
+          std::string_view(plot_line), std::string_view(cpt_line)}) {
+        (text += line) += '\n';
+    }
     return job;
 }
 
@@ -377,12 +499,16 @@ BatchJob file_job(const std::string& argument, const fs::file_status& status, Pl
 }
 
 // The job with the keys of its files: the files it reads always, its outputs when it can run.
-Planned with_keys(BatchJob job, PathKeys& keys) {
+// `first_read_plain`: the first file it reads is known not to be a symbolic link.
+Planned with_keys(BatchJob job, PathKeys& keys, bool first_read_plain = false) {
     Planned plan;
-    for (const fs::path& read : job.reads) plan.keys.reads.push_back(keys.key(read));
+    plan.keys.reads.reserve(job.reads.size());
+    for (const fs::path& read : job.reads) {
+        plan.keys.reads.emplace_back(keys.key(read, first_read_plain && plan.keys.reads.empty()));
+    }
     if (job.error.empty()) {
-        if (!job.report.empty()) plan.keys.outputs[0] = keys.key(job.report);
-        if (!job.plot.empty()) plan.keys.outputs[1] = keys.key(job.plot);
+        if (!job.report.empty()) plan.keys.outputs[0] = Key(keys.key(job.report));
+        if (!job.plot.empty()) plan.keys.outputs[1] = Key(keys.key(job.plot));
     }
     plan.job = std::move(job);
     return plan;
@@ -393,12 +519,17 @@ Planned with_keys(BatchJob job, PathKeys& keys) {
 std::vector<Planned> plan_argument(const std::string& argument, bool expand, Planner& planner) {
     std::error_code ec;
     const fs::path path(argument);
-    const fs::file_status status = fs::status(path, ec);
+    // What the argument is, following a link: looked at once when it is no link.
+    fs::file_status status = fs::symlink_status(path, ec);
+    const bool link = fs::is_symlink(status);
+    if (link) status = fs::status(path, ec);
     std::vector<Planned> plans;
     if (!fs::is_directory(status)) {
         plans.push_back(with_keys(file_job(argument, status, planner), planner.keys));
-    } else if (fs::exists(path / "names.dat", ec)) {
-        plans.push_back(with_keys(directory_job(argument, path, planner), planner.keys));
+    } else if (NamesFile names = look_at_names_file(path / "names.dat"); names.exists) {
+        BatchJob job = directory_job(argument, path, planner, std::move(names.text));
+        if (!link) planner.keys.known_directory(job.working_directory);
+        plans.push_back(with_keys(std::move(job), planner.keys, names.not_a_link));
     } else {
         for (const fs::path& input : expand ? input_files_in(path) : std::vector<fs::path>{}) {
             const std::string name = input.string();
@@ -600,36 +731,49 @@ std::string progress_line(const BatchProgress& progress) {
     return line.str();
 }
 
-std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result) {
-    std::ostringstream text;
-    text << "korva batch: " << result.outcomes.size() << " runs, " << result.failures << " failed, "
-         << seconds_text(result.seconds) << " on " << result.workers
-         << (result.workers == 1 ? " worker\n" : " workers\n");
-    std::vector<RunSummary> rows;
+void write_batch_summary(std::ostream& out, const std::vector<BatchJob>& jobs,
+                         const BatchResult& result) {
+    out << "korva batch: " << result.outcomes.size() << " runs, " << result.failures << " failed, "
+        << seconds_text(result.seconds) << " on " << result.workers
+        << (result.workers == 1 ? " worker\n" : " workers\n");
+    // The rows point at the summaries where they are: a copy of thousands would only cost.
+    std::vector<TableRow> rows;
     rows.reserve(result.outcomes.size());
     for (std::size_t i = 0; i < result.outcomes.size() && i < jobs.size(); ++i) {
-        rows.push_back(result.outcomes[i].summary);
-        rows.back().input = jobs[i].name;
+        rows.push_back({jobs[i].name, &result.outcomes[i].summary});
     }
-    text << batch_table(rows);
+    write_batch_table(out, rows);
+}
+
+std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result) {
+    std::ostringstream text;
+    write_batch_summary(text, jobs, result);
     return text.str();
 }
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool show_progress) {
+    BatchRecords records;
+    return batch_command(args, out, err, show_progress, records);
+}
+
+int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+                  bool show_progress, BatchRecords& records) {
     if (std::find_if(args.begin(), args.end(), [](const std::string& arg) {
             return arg == "-h" || arg == "--help";
         }) != args.end()) {
         out << kBatchUsage;
         return 0;
     }
-    const BatchArguments parsed = parse_batch_arguments(args);
+    records.arguments = parse_batch_arguments(std::move(args));
+    const BatchArguments& parsed = records.arguments;
     if (!parsed.error.empty()) {
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
     keep_freed_memory();
-    std::vector<BatchJob> jobs = plan_batch(parsed.inputs, parsed.workers);
+    std::vector<BatchJob>& jobs = records.jobs;
+    jobs = plan_batch(parsed.inputs, parsed.workers);
     if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
@@ -648,10 +792,13 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
             shown = line.size();
         };
     }
-    const BatchResult result = run_batch(jobs, parsed.workers, local_clock, on_progress);
+    records.result = run_batch(jobs, parsed.workers, local_clock, on_progress);
+    const BatchResult& result = records.result;
     if (show_progress) err << '\r' << std::string(shown, ' ') << '\r' << std::flush;
-    out << batch_summary(jobs, result) << std::flush;
-    bool written = true;
+    write_batch_summary(out, jobs, result);
+    // A summary that does not reach its reader (a full disk) fails the batch.
+    bool written = static_cast<bool>(out.flush());
+    if (!written) err << "korva batch: cannot write the summary\n";
     if (!parsed.csv_directory.empty()) {
         std::vector<RunSummary> rows;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -660,8 +807,10 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         const fs::path file = fs::path(parsed.csv_directory) / "summary.csv";
         std::string error;
-        written = write_csv_text(file, batch_summary_csv(rows), &error);
-        if (!written) err << "korva batch: " << error << '\n';
+        if (!write_csv_text(file, batch_summary_csv(rows), &error)) {
+            err << "korva batch: " << error << '\n';
+            written = false;
+        }
     }
     return result.failures == 0 && written ? 0 : 1;
 }

@@ -26,7 +26,7 @@ struct BatchArguments {
     std::string error;                // a usage error; empty when the line was understood
 };
 
-BatchArguments parse_batch_arguments(const std::vector<std::string>& args);
+BatchArguments parse_batch_arguments(std::vector<std::string> args);
 
 // One run of a batch, planned before any run starts.
 struct BatchJob {
@@ -113,14 +113,31 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
 // "korva batch: 12/64 runs, 1 failed, 3.4 s"
 std::string progress_line(const BatchProgress& progress);
 
+// batch_summary() written to `out` a few dozen rows at a time.
+void write_batch_summary(std::ostream& out, const std::vector<BatchJob>& jobs,
+                         const BatchResult& result);
+
 // The closing lines: count of runs and failures, total time, then a table with one row per run
 // (its status and each method's ultimate capacity at the deepest penetration, or its message).
 std::string batch_summary(const std::vector<BatchJob>& jobs, const BatchResult& result);
 
 // `korva batch ...` with the arguments after "batch": the summary goes to `out`, usage errors
 // and, when `show_progress` (a terminal), the progress line overwritten in place go to `err`.
-// Returns 0 when every run completed, 1 when any failed, 3 on a usage error.
+// Returns 0 when every run completed and the summary was written, 1 when any run failed or a
+// write did, 3 on a usage error.
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool show_progress);
+
+// What a batch leaves when it ends: its arguments, jobs and outcomes.
+struct BatchRecords {
+    BatchArguments arguments;
+    std::vector<BatchJob> jobs;
+    BatchResult result;
+};
+
+// batch_main, leaving the batch's records in `records`: a caller that ends the process next
+// gives their memory back with it, rather than thousands of objects one by one.
+int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+                  bool show_progress, BatchRecords& records);
 
 }  // namespace korva::cli

@@ -3,6 +3,7 @@
 // data file went and what they hold; optionally writes the result as CSV tables and JSON.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -360,9 +362,23 @@ bool makes_one_run(std::string_view command) {
            command != "init" && command != "help";
 }
 
+// `korva batch`: its arguments copied once, and its jobs and outcomes (thousands of objects) given
+// back with the process rather than one by one, once the summary has reached the standard output
+// (a summary that cannot be written fails the batch). Every output file of its runs is closed.
+[[noreturn]] void batch_then_exit(int argc, char** argv) {
+    korva::cli::BatchRecords records;
+    int status = korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc),
+                                           std::cout, std::cerr, stderr_is_terminal(), records);
+    const bool written = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;
+    if (!written && status == 0) status = 1;
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "batch") batch_then_exit(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? std::string() : args[0];
     // A command that makes one run gets the heap on large pages; a batch's workers have heaps of
@@ -377,9 +393,6 @@ int main(int argc, char** argv) {
     if (command == "--version") {
         std::cout << "korva " << KORVA_VERSION << '\n';
         return 0;
-    }
-    if (command == "batch") {
-        return korva::cli::batch_main(rest, std::cout, std::cerr, stderr_is_terminal());
     }
     if (command == "cpt") {
 #if KORVA_HAVE_CPT_IMPORT

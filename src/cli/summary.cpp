@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 
 #include "model/methods.hpp"
 
@@ -154,43 +155,70 @@ void append_capacity(std::string& out, double value) {
 }  // namespace
 
 std::string batch_table(const std::vector<RunSummary>& rows) {
-    std::array<bool, 9> used{};
-    std::size_t width = 5;  // "input"
-    for (const RunSummary& row : rows) {
-        width = std::max(width, row.input.size());
-        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] || row.ultimate[i];
-    }
-    std::string out;
-    out.reserve((rows.size() + 1) * (width + 12 + 15 * 9));
+    std::vector<TableRow> table;
+    table.reserve(rows.size());
+    for (const RunSummary& row : rows) table.push_back({row.input, &row});
+    std::ostringstream out;
+    write_batch_table(out, table);
+    return out.str();
+}
+
+namespace {
+
+constexpr std::size_t kMethodColumns = std::tuple_size_v<decltype(RunSummary::ultimate)>;
+// The rows written out when this much text is ready: the text's buffer is used again and again.
+constexpr std::size_t kTableChunk = std::size_t{16} << 10;
+
+void append_row(std::string& out, const TableRow& table_row, std::size_t width,
+                const std::array<bool, kMethodColumns>& used) {
+    const RunSummary& row = *table_row.summary;
     out += "  ";
-    append_left(out, "input", width);
-    out += "  status";
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i]) append_right(out += ' ', method_name(i + 1), 14);
-    }
-    out += '\n';
-    for (const RunSummary& row : rows) {
-        out += "  ";
-        append_left(out, row.input, width);
-        out += "  ";
-        append_left(out, row.status < 0 ? "-" : std::to_string(row.status), 6);
-        if (row.status != 0) {
-            (out += ' ') += row.message;
-            out += '\n';
-            continue;
-        }
-        for (std::size_t i = 0; i < used.size(); ++i) {
-            if (!used[i]) continue;
-            if (row.ultimate[i]) {
-                append_capacity(out, *row.ultimate[i]);
-            } else {
-                append_right(out += ' ', "-", 14);
-            }
-        }
-        if (!row.force_unit.empty()) (out += "  ") += row.force_unit;
+    append_left(out, table_row.input, width);
+    out += "  ";
+    append_left(out, row.status < 0 ? "-" : std::to_string(row.status), 6);
+    if (row.status != 0) {
+        (out += ' ') += row.message;
         out += '\n';
+        return;
     }
-    return out;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (!used[i]) continue;
+        if (row.ultimate[i]) {
+            append_capacity(out, *row.ultimate[i]);
+        } else {
+            append_right(out += ' ', "-", 14);
+        }
+    }
+    if (!row.force_unit.empty()) (out += "  ") += row.force_unit;
+    out += '\n';
+}
+
+}  // namespace
+
+void write_batch_table(std::ostream& out, const std::vector<TableRow>& rows) {
+    std::array<bool, kMethodColumns> used{};
+    std::size_t width = 5;  // "input"
+    for (const TableRow& row : rows) {
+        width = std::max(width, row.input.size());
+        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] || row.summary->ultimate[i];
+    }
+    std::string text;
+    text.reserve(kTableChunk + width + 12 + 15 * kMethodColumns);
+    text += "  ";
+    append_left(text, "input", width);
+    text += "  status";
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (used[i]) append_right(text += ' ', method_name(i + 1), 14);
+    }
+    text += '\n';
+    for (const TableRow& row : rows) {
+        append_row(text, row, width, used);
+        if (text.size() >= kTableChunk) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace korva::cli

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korva/export.hpp"
@@ -27,5 +29,15 @@ std::optional<std::string> length_increment_hint(const Result& result);
 // The closing table of a batch: one row per run with its status and each method's ultimate
 // capacity at the deepest penetration, or the message of a run that did not complete.
 std::string batch_table(const std::vector<RunSummary>& rows);
+
+// A row of that table: a run's summary, shown under the name `input`.
+struct TableRow {
+    std::string_view input;
+    const RunSummary* summary = nullptr;
+};
+
+// The table written to `out` a few dozen rows at a time, so that a table of thousands of rows is
+// never held whole.
+void write_batch_table(std::ostream& out, const std::vector<TableRow>& rows);
 
 }  // namespace korva::cli

@@ -55,6 +55,8 @@ std::optional<std::string> open_input_file(const std::filesystem::path& path, Op
 #else
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
+        input.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                      static_cast<std::uint64_t>(info.st_ino)};
         if (S_ISDIR(info.st_mode)) return system_reason(EISDIR);
         const auto size = static_cast<std::size_t>(info.st_size);
         if (S_ISREG(info.st_mode) && size <= kWholeFileLimit) return read_whole(path, size, input);

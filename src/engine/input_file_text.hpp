@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,11 +17,21 @@ namespace korva {
 // of 1000 points about 16 KB); what lies after the last record is only looked at for a note.
 constexpr std::size_t kWholeFileLimit = std::size_t{4} << 20;
 
+// Which file a path named when it was looked at: its device and inode number.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct OpenedInput {
     bool whole = false;        // the text holds the file; else `stream` is open on it
     bool read_failed = false;  // a read failed after the text's last whole line
     std::string text;
     std::ifstream stream;
+    // The file's identity from the look that opened it; unset when it could not be looked at
+    // (and on Windows, which has no inode numbers).
+    std::optional<FileIdentity> identity;
 };
 
 // Opens the input at `path`: read whole when it is a regular file of at most kWholeFileLimit

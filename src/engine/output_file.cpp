@@ -27,7 +27,13 @@ constexpr std::size_t kDirectSize = kBufferSize / 8;
 #if defined(_WIN32)
 // Windows has no advisory lock: the file is opened denying other writers, which has the same
 // effect for two runs, and emptied by the open itself.
-int open_locked(const std::filesystem::path& path, bool& held_by_other) {
+int open_locked(const std::filesystem::path& path, OutputOpenMode mode, bool& held_by_other) {
+    std::error_code ec;
+    held_by_other = false;
+    if (mode == OutputOpenMode::create_only && std::filesystem::exists(path, ec)) {
+        errno = EEXIST;
+        return -1;
+    }
     int fd = -1;
     const errno_t e = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
                                 _SH_DENYWR, _S_IREAD | _S_IWRITE);
@@ -47,11 +53,14 @@ int close_file(int fd) {
 // A file that the open creates is empty already and is not truncated: ext4 writes back a file
 // truncated to nothing when it is closed (its guard for files replaced by truncation), which
 // doubled the cost of creating and writing an output and made batch workers wait for the disk.
-int open_locked(const std::filesystem::path& path, bool& held_by_other) {
+int open_locked(const std::filesystem::path& path, OutputOpenMode mode, bool& held_by_other) {
     held_by_other = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = mode == OutputOpenMode::replace
+                 ? -1
+                 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool created = fd >= 0;
-    if (!created && errno == EEXIST)
+    if (!created &&
+        (mode == OutputOpenMode::replace || (mode == OutputOpenMode::any && errno == EEXIST)))
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat info {};
@@ -99,16 +108,32 @@ void OutputFile::discard() {
     setp(nullptr, nullptr);
 }
 
-std::optional<std::string> OutputFile::open(const std::filesystem::path& path) {
+std::optional<std::string> OutputFile::open(const std::filesystem::path& path,
+                                            bool exists_already) {
+    int error_number = 0;
+    return open_file(path, exists_already ? OutputOpenMode::replace : OutputOpenMode::any,
+                     error_number);
+}
+
+bool OutputFile::create(const std::filesystem::path& path, std::optional<std::string>& reason) {
+    int error_number = 0;
+    reason = open_file(path, OutputOpenMode::create_only, error_number);
+    if (reason && error_number == EEXIST) reason.reset();
+    return fd_ >= 0;
+}
+
+std::optional<std::string> OutputFile::open_file(const std::filesystem::path& path,
+                                                 OutputOpenMode mode, int& error_number) {
     discard();
     error_ = 0;
     stream_.clear();
     bool held_by_other = false;
     errno = 0;
-    fd_ = open_locked(path, held_by_other);
+    fd_ = open_locked(path, mode, held_by_other);
     if (fd_ < 0) {
+        error_number = errno;
         if (held_by_other) return std::string("another run is writing it");
-        return system_reason(errno);
+        return system_reason(error_number);
     }
     if (buffer_) setp(buffer_.get(), buffer_.get() + kBufferSize);
     return std::nullopt;

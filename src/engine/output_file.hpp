@@ -16,6 +16,10 @@ namespace korva {
 // The system's text for an error number ("No such file or directory").
 std::string system_reason(int error_number);
 
+// How an output is opened: created or replaced, only created (not when a file has its name), or
+// replaced (a file had its name a moment ago).
+enum class OutputOpenMode { any, create_only, replace };
+
 class OutputFile : private std::streambuf {
   public:
     OutputFile();
@@ -24,8 +28,14 @@ class OutputFile : private std::streambuf {
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Opens `path` for writing, takes the lock and only then empties the file. On failure the
-    // reason: the system's, or that another run holds the file.
-    std::optional<std::string> open(const std::filesystem::path& path);
+    // reason: the system's, or that another run holds the file. `exists_already`: create() found
+    // a file of that name just before, so none is created first.
+    std::optional<std::string> open(const std::filesystem::path& path, bool exists_already = false);
+
+    // Creates `path` when no file has that name, and takes the lock: true when it did. False
+    // with `reason` unset when a file of that name is there (which open() replaces), false with
+    // the reason when neither.
+    bool create(const std::filesystem::path& path, std::optional<std::string>& reason);
 
     std::ostream& stream() { return stream_; }
 
@@ -38,6 +48,9 @@ class OutputFile : private std::streambuf {
     void discard();
 
   private:
+    // open() and create(); `error_number`: errno of a failed open.
+    std::optional<std::string> open_file(const std::filesystem::path& path, OutputOpenMode mode,
+                                         int& error_number);
     int overflow(int c) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
     int sync() override;

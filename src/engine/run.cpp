@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -89,39 +90,61 @@ std::optional<InputError> read_from(OpenedInput& file, const std::optional<std::
     return read_records(file.stream);
 }
 
-// An output as it is before the run replaces it, compared with the files the run reads: the same
-// file through another spelling or a link (what std::filesystem::equivalent tells), at the cost
-// of one look at each file. An output not there yet replaces nothing, and the files it is
-// compared with are then not looked at.
-class ExistingOutput {
+// The files a run reads (names.dat, the input data file, the CPT data file) and its report, as
+// an output that is there already is compared with them before it is replaced: the same file
+// through another spelling or a link (what std::filesystem::equivalent tells), each looked at
+// once at most in a run, or known from the look that opened it. An output not there yet is
+// created without looking at any of them: it replaces nothing.
+class KnownFiles {
   public:
-    explicit ExistingOutput(const std::filesystem::path& path) {
-#if defined(_WIN32)
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) path_ = path;
-#else
-        exists_ = ::stat(path.c_str(), &info_) == 0;
+    enum Which : std::size_t { names, input, cpt, report, count };
+
+    // An output that is there, looked at once.
+    struct Output {
+        std::filesystem::path path;
+        std::optional<FileIdentity> identity;
+    };
+    static Output output(std::filesystem::path path) {
+        Output out{std::move(path), {}};
+#if !defined(_WIN32)
+        out.identity = look(out.path);
 #endif
+        return out;
     }
 
-    bool is(const std::filesystem::path& other) const {
+    // What the run learnt of the file when it opened it.
+    void opened(Which which, const OpenedInput& file) {
+        looked_[which] = true;
+        identity_[which] = file.identity;
+    }
+
+    // Whether `output` is the file `which`, found at `path`.
+    bool same(const Output& output, Which which, const std::filesystem::path& path) {
 #if defined(_WIN32)
         std::error_code ec;
-        return !path_.empty() && std::filesystem::equivalent(path_, other, ec);
+        return std::filesystem::equivalent(output.path, path, ec);
 #else
-        struct stat other_info {};
-        return exists_ && ::stat(other.c_str(), &other_info) == 0 &&
-               other_info.st_dev == info_.st_dev && other_info.st_ino == info_.st_ino;
+        if (!output.identity) return false;
+        if (!looked_[which]) {
+            looked_[which] = true;
+            identity_[which] = look(path);
+        }
+        return identity_[which] == output.identity;
 #endif
     }
 
   private:
-#if defined(_WIN32)
-    std::filesystem::path path_;
-#else
-    struct stat info_ {};
-    bool exists_ = false;
+#if !defined(_WIN32)
+    static std::optional<FileIdentity> look(const std::filesystem::path& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                            static_cast<std::uint64_t>(info.st_ino)};
+    }
 #endif
+
+    std::array<bool, count> looked_{};
+    std::array<std::optional<FileIdentity>, count> identity_{};
 };
 
 class Run {
@@ -172,25 +195,36 @@ class Run {
         RunOutput out{report_, plot_, console_, result_};
         return stop_run(out, message);
     }
-    // The reason an output cannot be opened, or nothing.
+    // Opens an output ("the output report", "the plot data file"): the stop message when it
+    // cannot be created, or when it would replace a file the run reads or its other output.
     std::optional<std::string> open_output(OutputFile& file, std::string_view field,
-                                           ReportWriter& writer, std::ostream& memory) {
+                                           std::string_view what, ReportWriter& writer,
+                                           std::ostream& memory) {
         if (ctx_.outputs == OutputMode::memory) {
             writer.set_stream(memory, true);
             return std::nullopt;
         }
         if (ctx_.outputs == OutputMode::none) return std::nullopt;  // the null stream stays
-        if (auto reason = file.open(resolve(ctx_.working_directory, field))) return reason;
+        const std::filesystem::path path = resolve(ctx_.working_directory, field);
+        std::optional<std::string> reason;
+        if (!file.create(path, reason) && !reason) {
+            std::string clash = replaced_file(KnownFiles::output(path), field, what);
+            if (!clash.empty()) return clash;
+            reason = file.open(path, true);
+        }
+        if (reason) {
+            return std::string(trim_trailing(field)) + ": cannot create " + std::string(what) +
+                   ": " + *reason;
+        }
         writer.set_stream(file.stream(), true);
         return std::nullopt;
     }
-    // An output must not replace a file the run reads or another output: the message names the
-    // output and the file it would replace, or is empty.
-    std::string replaced_file(std::string_view output_field, std::string_view output_what) const {
-        if (ctx_.outputs != OutputMode::files) return {};
+    // The message naming the output and the file it would replace, or empty.
+    std::string replaced_file(const KnownFiles::Output& output, std::string_view output_field,
+                              std::string_view output_what) {
         const AnalysisModel& m = *model_;
-        const ExistingOutput output(resolve(ctx_.working_directory, output_field));
         struct Named {
+            KnownFiles::Which which;
             std::filesystem::path path;
             std::string_view what;
         };
@@ -199,14 +233,16 @@ class Run {
                                                 : resolve(ctx_.working_directory, field);
         };
         const Named others[] = {
-            {ctx_.control_text ? std::filesystem::path{} : ctx_.working_directory / "names.dat",
+            {KnownFiles::names,
+             ctx_.control_text ? std::filesystem::path{} : ctx_.working_directory / "names.dat",
              "the control file"},
-            {path_of(m.control.input_path), "the input data file"},
-            {path_of(m.control.cpt_path), "the CPT data file"},
-            {path_of(m.control.report_path), "the output report"},
+            {KnownFiles::input, path_of(m.control.input_path), "the input data file"},
+            {KnownFiles::cpt, path_of(m.control.cpt_path), "the CPT data file"},
+            {KnownFiles::report, path_of(m.control.report_path), "the output report"},
         };
         for (const Named& other : others) {
-            if (other.what != output_what && !other.path.empty() && output.is(other.path)) {
+            if (other.what != output_what && !other.path.empty() &&
+                known_.same(output, other.which, other.path)) {
                 return std::string(trim_trailing(output_field)) + ": " + std::string(output_what) +
                        " would replace " + std::string(other.what);
             }
@@ -236,6 +272,7 @@ class Run {
     OutputFile& plot_file_;
     AnalysisModel* model_;
     Result result_;
+    KnownFiles known_;
 };
 
 int Run::finish(int status) {
@@ -268,6 +305,7 @@ int Run::steps() {
             if (auto reason = open_input_file(ctx_.working_directory / "names.dat", names_file)) {
                 return stop("names.dat: cannot open the control file: " + *reason);
             }
+            known_.opened(KnownFiles::names, names_file);
             if (names_file.whole) names_text.str(std::move(names_file.text));
         }
         std::istream& names = ctx_.control_text || names_file.whole
@@ -287,12 +325,9 @@ int Run::steps() {
     capture_heading(m.control, result_.heading);
     write_banner(console_, result_.heading);
     capture_files(m.control, ctx_.working_directory, result_.files);
-    if (auto clash = replaced_file(m.control.report_path, "the output report"); !clash.empty()) {
-        return stop(clash);
-    }
-    if (auto reason = open_output(report_file_, m.control.report_path, report_, report_memory_)) {
-        return stop(std::string(trim_trailing(m.control.report_path)) +
-                    ": cannot create the output report: " + *reason);
+    if (auto message = open_output(report_file_, m.control.report_path, "the output report",
+                                   report_, report_memory_)) {
+        return stop(*message);
     }
     write_banner(report_, result_.heading);
     write_report_header(report_, result_.heading, ctx_.clock ? ctx_.clock() : LocalDateTime{});
@@ -317,13 +352,11 @@ int Run::read_inputs() {
                                           input_file)) {
             return stop(input_name + ": cannot open the input data file: " + *reason);
         }
+        known_.opened(KnownFiles::input, input_file);
     }
-    if (auto clash = replaced_file(m.control.plot_path, "the plot data file"); !clash.empty()) {
-        return stop(clash);
-    }
-    if (auto reason = open_output(plot_file_, m.control.plot_path, plot_, plot_memory_)) {
-        return stop(std::string(trim_trailing(m.control.plot_path)) +
-                    ": cannot create the plot data file: " + *reason);
+    if (auto message = open_output(plot_file_, m.control.plot_path, "the plot data file", plot_,
+                                   plot_memory_)) {
+        return stop(*message);
     }
     const std::string cpt_name(trim_trailing(m.control.cpt_path));
     OpenedInput cpt_file;
