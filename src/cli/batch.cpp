@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_workspace.hpp"
 #include "korva/korva.hpp"
@@ -115,9 +118,33 @@ class PathKeys {
 
 // What one argument of the batch is planned with: the process's working directory, read once
 // (fs::absolute asks the system for it on every call), and the keys of the thread planning it.
+// Texts kept in blocks of 64 KiB: the keys of a planning thread's jobs are views into them, so
+// that the keys of thousands of jobs go with a few blocks rather than one string at a time.
+class KeyStore {
+  public:
+    std::string_view keep(std::string_view text) {
+        if (blocks_.empty() || size_ + text.size() > capacity_) {
+            capacity_ = std::max(kBlock, text.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
+            size_ = 0;
+        }
+        char* at = blocks_.back().get() + size_;
+        std::copy(text.begin(), text.end(), at);
+        size_ += text.size();
+        return {at, text.size()};
+    }
+
+  private:
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 struct Planner {
     fs::path cwd;
     PathKeys keys;
+    KeyStore store;  // the keys of the jobs it planned
 
     fs::path absolute(const fs::path& path) const {
         return path.empty() || path.is_absolute() || cwd.empty() ? path : cwd / path;
@@ -126,18 +153,22 @@ struct Planner {
 
 // A file's key with its hash, both made by the thread that planned the job.
 struct Key {
-    std::string text;
+    std::string_view text;  // in that thread's KeyStore
     std::size_t hash = 0;
 
     Key() = default;
-    explicit Key(std::string key) : text(std::move(key)), hash(std::hash<std::string>{}(text)) {}
+    explicit Key(std::string_view kept) : text(kept), hash(std::hash<std::string_view>{}(text)) {}
 };
 
-// The keys of the files a job reads and of the report and plot data file it writes (empty when
-// the job cannot run or writes none), so that the checks across jobs compare texts.
+// The keys of the files a job reads (names.dat, the input and the CPT data file, as many as it
+// reads) and of the report and plot data file it writes (empty when the job cannot run or writes
+// none), so that the checks across jobs compare texts.
 struct FileKeys {
-    std::vector<Key> reads;
+    std::array<Key, 3> reads;
+    std::size_t read_count = 0;
     std::array<Key, 2> outputs;
+
+    std::span<const Key> read_keys() const { return {reads.data(), read_count}; }
 };
 
 // The first job to name each key, in an open-addressed table of 16 bytes a slot holding the
@@ -200,21 +231,85 @@ fs::path current_directory() {
     return ec ? fs::path() : cwd;
 }
 
-// Runs `work` on `count` threads, the calling one among them, and returns how many ran it (fewer
-// when the system gives no more). `work` must not throw.
-unsigned on_threads(unsigned count, const std::function<void()>& work) {
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < count; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads than asked for: the ones there share the work
+// Threads started once for the planning and the runs of a batch: each phase's work runs on as
+// many of them as it asks for, the calling thread among them, and finds the threads of the phase
+// before started already (starting one takes 0.1-1 ms on a busy virtual machine, and the work
+// waits for the last one started). A thread started for a phase begins its work at once.
+class Crew {
+  public:
+    Crew() = default;
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+    ~Crew() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // Runs `work` on `count` threads, the calling one among them, and returns how many ran it
+    // (fewer when the system gives no more threads). `work` must not throw.
+    unsigned run(unsigned count, const std::function<void()>& work) {
+        const std::size_t helpers = count > 0 ? count - 1 : 0;
+        {
+            const std::lock_guard lock(mutex_);
+            work_ = &work;
+            helpers_ = std::min(helpers, threads_.size());
+            busy_ = helpers_;
+            ++phase_;
+        }
+        wake_.notify_all();
+        while (threads_.size() < helpers) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++helpers_;
+                ++busy_;
+            }
+            try {
+                threads_.emplace_back(
+                    [this, index = threads_.size(), seen = phase_ - 1] { serve(index, seen); });
+            } catch (const std::exception&) {
+                const std::lock_guard lock(mutex_);
+                --helpers_;
+                --busy_;
+                break;  // fewer threads than asked for: the ones there share the work
+            }
+        }
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        work_ = nullptr;
+        return static_cast<unsigned>(helpers_) + 1;
+    }
+
+  private:
+    // Thread `index`: the work of every phase that asks for it, from the one after `seen` on.
+    void serve(std::size_t index, std::uint64_t seen) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || (phase_ != seen && index < helpers_); });
+            if (stop_) return;
+            seen = phase_;
+            const std::function<void()>& work = *work_;
+            lock.unlock();
+            work();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
         }
     }
-    work();
-    for (std::thread& thread : threads) thread.join();
-    return static_cast<unsigned>(threads.size()) + 1;
-}
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a phase begins, or the crew ends
+    std::condition_variable done_;  // the last helper finished the phase's work
+    std::vector<std::thread> threads_;
+    const std::function<void()>* work_ = nullptr;
+    std::uint64_t phase_ = 0;
+    std::size_t helpers_ = 0;  // threads taking part in the phase: those with a lower index
+    std::size_t busy_ = 0;     // of them, those not done with it
+    bool stop_ = false;
+};
 
 // One thread per worker asked for (0: per hardware thread), never more than there is work.
 unsigned thread_count(unsigned workers, std::size_t items) {
@@ -353,11 +448,11 @@ void refuse_writing_twice(std::vector<BatchJob>& jobs, const std::vector<const F
 void refuse_writing_what_others_read(std::vector<BatchJob>& jobs,
                                      const std::vector<const FileKeys*>& keys) {
     std::size_t count = 0;
-    for (const FileKeys* of_job : keys) count += of_job->reads.size();
+    for (const FileKeys* of_job : keys) count += of_job->read_count;
     FirstJobs reader_of(count);  // file read -> job reading it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         // A job refused for another reason still names a file of the user's.
-        for (const Key& key : keys[i]->reads) reader_of.add(key, i);
+        for (const Key& key : keys[i]->read_keys()) reader_of.add(key, i);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         BatchJob& job = jobs[i];
@@ -383,6 +478,19 @@ void keep_freed_memory() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
+
+// The calling thread's heap on large pages first (cli/run_memory.hpp): the jobs of a batch,
+// their outcomes, the tables of the checks across jobs and the summary are made there, thousands
+// of each, while the workers wait, and each fresh small page costs a fault (2,000 jobs gathered
+// took 2.4 ms, the checks' tables 1.4 ms). Then freed memory is kept, as above.
+void prepare_batch_memory() {
+    prepare_run_memory();
+    keep_freed_memory();
+}
+
+BatchResult run_jobs(const std::vector<BatchJob>& jobs, unsigned workers,
+                     const std::function<LocalDateTime()>& clock,
+                     const std::function<void(const BatchProgress&)>& on_progress, Crew& crew);
 
 }  // namespace
 
@@ -500,76 +608,101 @@ BatchJob file_job(const std::string& argument, const fs::file_status& status, Pl
 
 // The job with the keys of its files: the files it reads always, its outputs when it can run.
 // `first_read_plain`: the first file it reads is known not to be a symbolic link.
-Planned with_keys(BatchJob job, PathKeys& keys, bool first_read_plain = false) {
+Planned with_keys(BatchJob job, Planner& planner, bool first_read_plain = false) {
     Planned plan;
-    plan.keys.reads.reserve(job.reads.size());
+    FileKeys& keys = plan.keys;
+    const auto key = [&](const fs::path& path, bool not_a_link) {
+        return Key(planner.store.keep(planner.keys.key(path, not_a_link)));
+    };
     for (const fs::path& read : job.reads) {
-        plan.keys.reads.emplace_back(keys.key(read, first_read_plain && plan.keys.reads.empty()));
+        if (keys.read_count == keys.reads.size()) break;  // a job reads three files at most
+        keys.reads[keys.read_count] = key(read, first_read_plain && keys.read_count == 0);
+        ++keys.read_count;
     }
     if (job.error.empty()) {
-        if (!job.report.empty()) plan.keys.outputs[0] = Key(keys.key(job.report));
-        if (!job.plot.empty()) plan.keys.outputs[1] = Key(keys.key(job.plot));
+        if (!job.report.empty()) keys.outputs[0] = key(job.report, false);
+        if (!job.plot.empty()) keys.outputs[1] = key(job.plot, false);
     }
     plan.job = std::move(job);
     return plan;
 }
 
+// The jobs of one argument: the first, and the others of a directory that stands for its input
+// data files (every argument has one job at least).
+struct ArgumentPlan {
+    Planned first;
+    std::vector<Planned> more;
+};
+
 // The jobs of one argument: one, or with `expand` one per input data file of a directory that
 // has no names.dat (its own job, which fails, when it has none either).
-std::vector<Planned> plan_argument(const std::string& argument, bool expand, Planner& planner) {
+void plan_argument(const std::string& argument, bool expand, Planner& planner, ArgumentPlan& plan) {
     std::error_code ec;
     const fs::path path(argument);
     // What the argument is, following a link: looked at once when it is no link.
     fs::file_status status = fs::symlink_status(path, ec);
     const bool link = fs::is_symlink(status);
     if (link) status = fs::status(path, ec);
-    std::vector<Planned> plans;
     if (!fs::is_directory(status)) {
-        plans.push_back(with_keys(file_job(argument, status, planner), planner.keys));
+        plan.first = with_keys(file_job(argument, status, planner), planner);
     } else if (NamesFile names = look_at_names_file(path / "names.dat"); names.exists) {
         BatchJob job = directory_job(argument, path, planner, std::move(names.text));
         if (!link) planner.keys.known_directory(job.working_directory);
-        plans.push_back(with_keys(std::move(job), planner.keys, names.not_a_link));
+        plan.first = with_keys(std::move(job), planner, names.not_a_link);
     } else {
+        std::vector<Planned> plans;
         for (const fs::path& input : expand ? input_files_in(path) : std::vector<fs::path>{}) {
             const std::string name = input.string();
-            plans.push_back(with_keys(input_files_job(name, files_beside(input, planner), planner),
-                                      planner.keys));
+            plans.push_back(
+                with_keys(input_files_job(name, files_beside(input, planner), planner), planner));
         }
-        if (plans.empty()) plans.push_back({refused_job(argument, kNoJobInDirectory), {}});
+        if (plans.empty()) {
+            plan.first = {refused_job(argument, kNoJobInDirectory), {}};
+            return;
+        }
+        plan.first = std::move(plans.front());
+        plan.more.assign(std::make_move_iterator(plans.begin() + 1),
+                         std::make_move_iterator(plans.end()));
     }
-    return plans;
 }
 
 // Plans the arguments on `workers` threads (each argument is looked at on its own), then checks
 // the jobs against each other in their order.
 std::vector<BatchJob> plan_arguments(const std::vector<std::string>& arguments, unsigned workers,
-                                     bool expand) {
-    std::vector<std::vector<Planned>> planned(arguments.size());
+                                     bool expand, Crew& crew) {
+    std::vector<ArgumentPlan> planned(arguments.size());
+    const unsigned threads = thread_count(workers, arguments.size());
+    std::vector<Planner> planners;  // one per thread; their stores hold the keys until the checks
+    planners.reserve(threads);
     const fs::path cwd = current_directory();
+    for (unsigned t = 0; t < threads; ++t) planners.push_back(Planner{cwd, {}, {}});
     std::atomic<std::size_t> next{0};
-    on_threads(thread_count(workers, arguments.size()), [&]() noexcept {
-        Planner planner{cwd, {}};
+    std::atomic<std::size_t> next_planner{0};
+    crew.run(threads, [&]() noexcept {
+        Planner& planner = planners[next_planner.fetch_add(1)];
         for (std::size_t i = next.fetch_add(1); i < arguments.size(); i = next.fetch_add(1)) {
             try {
-                planned[i] = plan_argument(arguments[i], expand, planner);
+                plan_argument(arguments[i], expand, planner, planned[i]);
             } catch (const std::exception& e) {  // resource exhaustion: this job cannot run
-                planned[i].clear();
-                planned[i].push_back({refused_job(arguments[i], e.what()), {}});
+                planned[i].more.clear();
+                planned[i].first = {refused_job(arguments[i], e.what()), {}};
             }
         }
+        planner.keys = PathKeys();  // given back on this thread, beside the others
     });
     std::size_t count = 0;
-    for (const std::vector<Planned>& of_argument : planned) count += of_argument.size();
+    for (const ArgumentPlan& plan : planned) count += 1 + plan.more.size();
     std::vector<BatchJob> jobs;
     std::vector<const FileKeys*> keys;
     jobs.reserve(count);
     keys.reserve(count);
-    for (std::vector<Planned>& of_argument : planned) {
-        for (Planned& plan : of_argument) {
-            jobs.push_back(std::move(plan.job));
-            keys.push_back(&plan.keys);
-        }
+    const auto take = [&](Planned& plan) {
+        jobs.push_back(std::move(plan.job));
+        keys.push_back(&plan.keys);
+    };
+    for (ArgumentPlan& plan : planned) {
+        take(plan.first);
+        for (Planned& more : plan.more) take(more);
     }
     refuse_writing_twice(jobs, keys);
     refuse_writing_what_others_read(jobs, keys);
@@ -579,11 +712,11 @@ std::vector<BatchJob> plan_arguments(const std::vector<std::string>& arguments, 
 }  // namespace
 
 InputFiles files_beside(const fs::path& input) {
-    return files_beside(input, Planner{current_directory(), {}});
+    return files_beside(input, Planner{current_directory(), {}, {}});
 }
 
 BatchJob input_files_job(const std::string& name, const InputFiles& files) {
-    Planner planner{current_directory(), {}};
+    Planner planner{current_directory(), {}, {}};
     return input_files_job(name, files, planner);
 }
 
@@ -606,18 +739,20 @@ BatchJob plan_job(const std::string& argument) {
     std::error_code ec;
     const fs::path path(argument);
     const fs::file_status status = fs::status(path, ec);
-    Planner planner{current_directory(), {}};
+    Planner planner{current_directory(), {}, {}};
     if (!fs::is_directory(status)) return file_job(argument, status, planner);
     if (!fs::exists(path / "names.dat", ec)) return refused_job(argument, kNoJobInDirectory);
     return directory_job(argument, path, planner);
 }
 
 std::vector<BatchJob> plan_jobs(const std::vector<std::string>& arguments) {
-    return plan_arguments(arguments, 1, false);
+    Crew crew;
+    return plan_arguments(arguments, 1, false, crew);
 }
 
 std::vector<BatchJob> plan_batch(const std::vector<std::string>& arguments, unsigned workers) {
-    return plan_arguments(arguments, workers, true);
+    Crew crew;
+    return plan_arguments(arguments, workers, true, crew);
 }
 
 void assign_csv_directories(std::vector<BatchJob>& jobs, const fs::path& csv_root) {
@@ -678,6 +813,15 @@ RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& cl
 BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
                       const std::function<LocalDateTime()>& clock,
                       const std::function<void(const BatchProgress&)>& on_progress) {
+    Crew crew;
+    return run_jobs(jobs, workers, clock, on_progress, crew);
+}
+
+namespace {
+
+BatchResult run_jobs(const std::vector<BatchJob>& jobs, unsigned workers,
+                     const std::function<LocalDateTime()>& clock,
+                     const std::function<void(const BatchProgress&)>& on_progress, Crew& crew) {
     BatchResult result;
     result.outcomes.resize(jobs.size());
 
@@ -718,11 +862,13 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
             }
         }
     };
-    result.workers = on_threads(thread_count(workers, jobs.size()), work);
+    result.workers = crew.run(thread_count(workers, jobs.size()), work);
     result.failures = progress.failed;
     result.seconds = seconds_since(start);
     return result;
 }
+
+}  // namespace
 
 std::string progress_line(const BatchProgress& progress) {
     std::ostringstream line;
@@ -771,9 +917,10 @@ int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
-    keep_freed_memory();
+    prepare_batch_memory();
+    Crew crew;  // the same threads plan the jobs and run them
     std::vector<BatchJob>& jobs = records.jobs;
-    jobs = plan_batch(parsed.inputs, parsed.workers);
+    jobs = plan_arguments(parsed.inputs, parsed.workers, true, crew);
     if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);
     std::size_t shown = 0;  // length of the progress line on the terminal
     std::function<void(const BatchProgress&)> on_progress;
@@ -792,7 +939,7 @@ int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream
             shown = line.size();
         };
     }
-    records.result = run_batch(jobs, parsed.workers, local_clock, on_progress);
+    records.result = run_jobs(jobs, parsed.workers, local_clock, on_progress, crew);
     const BatchResult& result = records.result;
     if (show_progress) err << '\r' << std::string(shown, ' ') << '\r' << std::flush;
     write_batch_summary(out, jobs, result);
