@@ -371,6 +371,7 @@ BatchJob directory_job(const std::string& name, const fs::path& dir, const Plann
     // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
     // cannot read names none (the run then stops on it with its message).
     Job control = job_from_directory(job.working_directory);
+    job.names_text = names_text;  // the run reads names.dat once, here
     control.control_text = std::move(names_text);
     const std::optional<JobFiles> files = job_files(control);
     auto path_of = [&](const std::string& field) {
@@ -788,6 +789,7 @@ RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& cl
     ctx.console_out = &console;
     ctx.clock = clock;
     ctx.control_text = job.control_text;
+    ctx.names_text = job.names_text;
     ctx.result = &result;
     ctx.workspace = workspace;
     outcome.status = run_analysis(ctx);

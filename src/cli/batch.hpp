@@ -33,6 +33,7 @@ struct BatchJob {
     std::string name;                         // the argument as given, for the summary
     std::filesystem::path working_directory;  // where relative paths of the control lines point
     std::optional<std::string> control_text;  // an input file's control lines; unset: names.dat
+    std::optional<std::string> names_text;    // names.dat's text as planning read it, if it did
     std::filesystem::path report;             // empty when names.dat does not name one
     std::filesystem::path plot;
     std::string error;                         // why the job cannot run; empty when it can

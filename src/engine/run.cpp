@@ -299,8 +299,10 @@ int Run::steps() {
     {
         OpenedInput names_file;
         std::istringstream names_text;
-        if (ctx_.control_text) {
-            names_text.str(*ctx_.control_text);
+        const std::optional<std::string>& given =
+            ctx_.control_text ? ctx_.control_text : ctx_.names_text;
+        if (given) {
+            names_text.str(*given);
         } else {
             if (auto reason = open_input_file(ctx_.working_directory / "names.dat", names_file)) {
                 return stop("names.dat: cannot open the control file: " + *reason);
@@ -308,9 +310,8 @@ int Run::steps() {
             known_.opened(KnownFiles::names, names_file);
             if (names_file.whole) names_text.str(std::move(names_file.text));
         }
-        std::istream& names = ctx_.control_text || names_file.whole
-                                  ? static_cast<std::istream&>(names_text)
-                                  : names_file.stream;
+        std::istream& names =
+            given || names_file.whole ? static_cast<std::istream&>(names_text) : names_file.stream;
         std::istringstream no_answers;
         std::istream& answers = ctx_.console_in ? *ctx_.console_in : no_answers;
         const ShowPrompt show_prompt = [this](PathPrompt which) {

@@ -26,6 +26,11 @@ struct RunContext {
     // instead of working_directory/names.dat, so runs of several input files of one directory
     // never share a control file; relative paths still resolve against working_directory.
     std::optional<std::string> control_text;
+    // The text of working_directory/names.dat as read already by whoever planned the run (a
+    // batch reads it to learn the run's files): the run reads its control lines from here rather
+    // than from the file again, and names.dat is still its control file, which no output may
+    // replace. Not used when control_text is set.
+    std::optional<std::string> names_text;
     // The texts of the input data file and the CPT data file. When set, the run reads them
     // instead of the files the control lines name (whose names still head the report).
     std::optional<std::string> input_text;
