@@ -181,7 +181,7 @@ TEST(BatchPlan, RefusesOutputsThatAreAnotherJobsInputs) {
 TEST(BatchPlan, FollowsLinksToTheFilesTheyName) {
     WorkDir work("batch-plan-links");
     const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
-    for (const char* dir : {"real", "b", "c", "d", "e"}) {
+    for (const char* dir : {"real", "b", "c", "d", "e", "f", "g"}) {
         fs::create_directories(work.path() / dir);
         copy_case(r1, work.path() / dir);
     }
@@ -196,19 +196,59 @@ TEST(BatchPlan, FollowsLinksToTheFilesTheyName) {
     std::string names = read_file(r1 / "names.dat");
     names.replace(names.find("case.gr"), 7, "up/../case.inp");
     write_file(work.path() / "d" / "names.dat", names);
+    // f's names.dat is a link to f/control.dat, which g writes as its report.
+    fs::rename(work.path() / "f" / "names.dat", work.path() / "f" / "control.dat");
+    fs::create_symlink(work.path() / "f" / "control.dat", work.path() / "f" / "names.dat");
+    names = read_file(r1 / "names.dat");
+    names.replace(names.find("case.out"), 8, "../f/control.dat");
+    write_file(work.path() / "g" / "names.dat", names);
 
     std::vector<std::string> arguments;
-    for (const char* dir : {"real", "link", "b", "c", "d", "e"}) {
+    for (const char* dir : {"real", "link", "b", "c", "d", "e", "f", "g"}) {
         arguments.push_back((work.path() / dir).string());
     }
     const std::vector<BatchJob> jobs = cli::plan_jobs(arguments);
-    ASSERT_EQ(jobs.size(), 6u);
+    ASSERT_EQ(jobs.size(), 8u);
     EXPECT_EQ(jobs[0].error, "");
     EXPECT_EQ(jobs[1].error, "case.out is already written by " + arguments[0]);
     EXPECT_EQ(jobs[2].error, "case.out is read by " + arguments[3]);
     EXPECT_EQ(jobs[3].error, "");
     EXPECT_EQ(jobs[4].error, "case.inp is read by " + arguments[5]);
     EXPECT_EQ(jobs[5].error, "");
+    EXPECT_EQ(jobs[6].error, "");
+    EXPECT_EQ(jobs[7].error, "control.dat is read by " + arguments[6]);
+}
+
+// Within one job the run itself refuses an output that is a file it reads, however named: a
+// report that is a link to the run's CPT data file, a plot data file that is a second name (a
+// hard link) of its names.dat, which the batch read while planning and the run does not open
+// again. Each stops the run before that file is touched.
+TEST(BatchRun, AnOutputNeverReplacesAFileTheRunReads) {
+    WorkDir work("batch-run-replace");
+    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
+    const fs::path a = work.path() / "a";
+    const fs::path b = work.path() / "b";
+    for (const fs::path& dir : {a, b}) {
+        fs::create_directories(dir);
+        copy_case(r1, dir);
+        fs::remove(dir / "case.out");
+        fs::remove(dir / "case.gr");
+    }
+    fs::create_symlink(a / "case.cpt", a / "case.out");
+    fs::create_hard_link(b / "names.dat", b / "case.gr");
+    const std::string cpt = read_file(a / "case.cpt");
+    const std::string names = read_file(b / "names.dat");
+    const std::vector<BatchJob> jobs = cli::plan_batch({a.string(), b.string()}, 2);
+    EXPECT_EQ(jobs[0].error, "");
+    EXPECT_EQ(jobs[1].error, "");
+    const cli::BatchResult result = cli::run_batch(jobs, 2, reference_clock);
+    ASSERT_EQ(result.outcomes.size(), 2u);
+    EXPECT_EQ(result.outcomes[0].message,
+              "case.out: the output report would replace the CPT data file");
+    EXPECT_EQ(result.outcomes[1].message,
+              "case.gr: the plot data file would replace the control file");
+    EXPECT_EQ(read_file(a / "case.cpt"), cpt);
+    EXPECT_EQ(read_file(b / "names.dat"), names);
 }
 
 // `korva batch` plans its arguments on several threads: the jobs, their order and their errors
@@ -334,6 +374,14 @@ TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
         EXPECT_NE(report.find("Name of input data file     : " + std::string(stem) + ".inp\n"),
                   std::string::npos);
     }
+
+    // The directory alone stands for its two input files: planned on one thread, run on two
+    // (the threads of the planning are kept and one more is started), replacing the outputs.
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::batch_main({"-j", "3", files.string()}, out, err, false), 0) << out.str();
+    EXPECT_TRUE(out.str().starts_with("korva batch: 2 runs, 0 failed, ")) << out.str();
+    EXPECT_NE(out.str().find(" on 2 workers\n"), std::string::npos) << out.str();
+    EXPECT_EQ(read_file(files / "b.plt"), plot);
 }
 
 TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {

@@ -83,6 +83,24 @@ TEST(FrontEnd, ARunOrBatchWhoseReportCannotBeWrittenFails) {
     // The closing table gives the stop message of the run's result.
     EXPECT_NE(batch.out.find("\n  job    1      " + message + "\n"), std::string::npos)
         << batch.out;
+
+#if !defined(_WIN32)
+    // Every run completes, but the closing table cannot be written: the batch fails and says so
+    // (it ends its process without tearing down what it made, after the output is flushed).
+    const fs::path good = work.path() / "good";
+    fs::create_directories(good);
+    for (const char* file : {"names.dat", "pile.inp", "pile.cpt"}) {
+        fs::copy_file(kExample / file, good / file);
+    }
+    const fs::path err = work.path() / "err";
+    const std::string line = quoted(KORVA_CLI_PATH) + " batch " + quoted(good.string()) +
+                             " >/dev/full 2>" + quoted(err.string());
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(err), "korva batch: cannot write the summary\n");
+    EXPECT_TRUE(fs::exists(good / "pile.out"));
+#endif
 }
 
 TEST(FrontEnd, DemoNeverOverwritesAndNeverCopiesAnExampleIntoItself) {
