@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_workspace.hpp"
 #include "korva/korva.hpp"
@@ -480,15 +479,6 @@ void keep_freed_memory() {
 #endif
 }
 
-// The calling thread's heap on large pages first (cli/run_memory.hpp): the jobs of a batch,
-// their outcomes, the tables of the checks across jobs and the summary are made there, thousands
-// of each, while the workers wait, and each fresh small page costs a fault (2,000 jobs gathered
-// took 2.4 ms, the checks' tables 1.4 ms). Then freed memory is kept, as above.
-void prepare_batch_memory() {
-    prepare_run_memory();
-    keep_freed_memory();
-}
-
 BatchResult run_jobs(const std::vector<BatchJob>& jobs, unsigned workers,
                      const std::function<LocalDateTime()>& clock,
                      const std::function<void(const BatchProgress&)>& on_progress, Crew& crew);
@@ -919,7 +909,7 @@ int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return 3;
     }
-    prepare_batch_memory();
+    keep_freed_memory();
     Crew crew;  // the same threads plan the jobs and run them
     std::vector<BatchJob>& jobs = records.jobs;
     jobs = plan_arguments(parsed.inputs, parsed.workers, true, crew);

@@ -365,7 +365,12 @@ bool makes_one_run(std::string_view command) {
 // `korva batch`: its arguments copied once, and its jobs and outcomes (thousands of objects) given
 // back with the process rather than one by one, once the summary has reached the standard output
 // (a summary that cannot be written fails the batch). Every output file of its runs is closed.
+// The heap of this thread is prepared as for one run (large pages): the batch's jobs, their
+// outcomes, the tables of the checks across jobs and the summary are made here, thousands of
+// each, while the workers wait, and each fresh small page would cost a fault (2,000 jobs
+// gathered took 2.4 ms, the checks' tables 1.4 ms). The workers have heaps of their own.
 [[noreturn]] void batch_then_exit(int argc, char** argv) {
+    korva::cli::prepare_run_memory();
     korva::cli::BatchRecords records;
     int status = korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc),
                                            std::cout, std::cerr, stderr_is_terminal(), records);
@@ -381,8 +386,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "batch") batch_then_exit(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? std::string() : args[0];
-    // A command that makes one run gets the heap on large pages; a batch's workers have heaps of
-    // their own.
+    // A command that makes one run gets the heap on large pages (a batch, above, for its own
+    // thread).
     const bool one_run = makes_one_run(command);
     if (one_run) korva::cli::prepare_run_memory();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
