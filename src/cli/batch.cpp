@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_workspace.hpp"
 #include "korva/korva.hpp"
@@ -286,8 +287,10 @@ class Crew {
   private:
     // Thread `index`: the work of every phase that asks for it, from the one after `seen` on.
     void serve(std::size_t index, std::uint64_t seen) {
-        std::unique_lock lock(mutex_);
+        prepare_thread_memory();
         for (;;) {
+            await_phase_after(seen);
+            std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || (phase_ != seen && index < helpers_); });
             if (stop_) return;
             seen = phase_;
@@ -299,15 +302,28 @@ class Crew {
         }
     }
 
+    // The runs follow the planning after the checks across jobs, a millisecond or two: a thread
+    // done with a phase looks for the next one that long before it sleeps, as a sleeping thread
+    // took up to 5 ms to wake on a busy virtual machine. It yields its processor meanwhile.
+    void await_phase_after(std::uint64_t seen) const {
+        const Clock::time_point until = Clock::now() + kLookForNextPhase;
+        while (phase_.load(std::memory_order_acquire) == seen &&
+               !stop_.load(std::memory_order_acquire) && Clock::now() < until) {
+            std::this_thread::yield();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kLookForNextPhase{3};
+
     std::mutex mutex_;
     std::condition_variable wake_;  // a phase begins, or the crew ends
     std::condition_variable done_;  // the last helper finished the phase's work
     std::vector<std::thread> threads_;
     const std::function<void()>* work_ = nullptr;
-    std::uint64_t phase_ = 0;
+    std::atomic<std::uint64_t> phase_{0};  // written under the mutex, read without it too
     std::size_t helpers_ = 0;  // threads taking part in the phase: those with a lower index
     std::size_t busy_ = 0;     // of them, those not done with it
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
 };
 
 // One thread per worker asked for (0: per hardware thread), never more than there is work.

@@ -21,6 +21,7 @@
 #if KORVA_RUN_MEMORY
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace korva::cli {
@@ -70,9 +71,36 @@ void prepare_run_memory() {
     static_cast<void>(below);
 }
 
+namespace {
+
+// The reservation of a thread's arena in the GNU C library on 64-bit systems: twice the largest
+// mmap threshold, and aligned to its size.
+constexpr std::uintptr_t kArenaReservation = std::uintptr_t{64} << 20;
+constexpr std::size_t kThreadProbe = std::size_t{64} << 10;
+
+}  // namespace
+
+void prepare_thread_memory() {
+    // A block larger than the thread caches and the fast bins keep goes back to the heap's top
+    // when freed: the next block begins where it began.
+    void* probe = std::malloc(kThreadProbe);
+    if (probe == nullptr) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(probe);
+    std::free(probe);
+    // The main arena lies below the program break; thread arenas are mappings above it.
+    if (start < reinterpret_cast<std::uintptr_t>(sbrk(0))) return;
+    const std::uintptr_t arena = start & ~(kArenaReservation - 1);
+    if (madvise(reinterpret_cast<void*>(arena), kArenaReservation, MADV_HUGEPAGE) != 0) return;
+    const std::uintptr_t next_large_page = align_down(start + kLargePage - 1 + 64);
+    void* volatile below = std::malloc(next_large_page - start - 8);
+    static_cast<void>(below);
+}
+
 #else
 
 void prepare_run_memory() {}
+
+void prepare_thread_memory() {}
 
 #endif
 

@@ -10,6 +10,14 @@ namespace korva::cli {
 // or the kernel cannot do it; nothing is ever given back to the system before the process ends.
 void prepare_run_memory();
 
+// Prepares the heap of a further thread (a batch worker) the same way, once, from that thread:
+// the C library gives each such thread an arena of its own, a reservation of 64 MiB aligned to
+// its size and made writable as it grows (by M_TOP_PAD at a time, which prepare_run_memory sets
+// to 8 MiB). The reservation is offered huge pages, and the rest of the 2 MiB page its first
+// blocks lie in is held by a block that is never written, so that what the thread allocates next
+// (a run's workspace, its results) starts on a fresh 2 MiB page. Nothing for the main thread.
+void prepare_thread_memory();
+
 // Whether this build prepares the heap at all: with the GNU C library on Linux, not under the
 // sanitizers (their allocator is not the C library's heap).
 bool run_memory_supported();
