@@ -123,15 +123,19 @@ class PathKeys {
 class KeyStore {
   public:
     std::string_view keep(std::string_view text) {
-        if (blocks_.empty() || size_ + text.size() > capacity_) {
-            capacity_ = std::max(kBlock, text.size());
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
-            size_ = 0;
-        }
+        if (blocks_.empty() || size_ + text.size() > capacity_) add_block(text.size());
         char* at = blocks_.back().get() + size_;
         std::copy(text.begin(), text.end(), at);
         size_ += text.size();
         return {at, text.size()};
+    }
+
+    // A planner's first block is made by the thread that makes the planners and gives them back:
+    // a block given back by another thread than the one that made it took about 0.1 ms.
+    void add_block(std::size_t least = 0) {
+        capacity_ = std::max(kBlock, least);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
+        size_ = 0;
     }
 
   private:
@@ -682,7 +686,10 @@ std::vector<BatchJob> plan_arguments(const std::vector<std::string>& arguments, 
     std::vector<Planner> planners;  // one per thread; their stores hold the keys until the checks
     planners.reserve(threads);
     const fs::path cwd = current_directory();
-    for (unsigned t = 0; t < threads; ++t) planners.push_back(Planner{cwd, {}, {}});
+    for (unsigned t = 0; t < threads; ++t) {
+        planners.push_back(Planner{cwd, {}, {}});
+        planners.back().store.add_block();
+    }
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> next_planner{0};
     crew.run(threads, [&]() noexcept {
