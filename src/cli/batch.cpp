@@ -241,7 +241,9 @@ fs::path current_directory() {
 // waits for the last one started). A thread started for a phase begins its work at once.
 class Crew {
   public:
-    Crew() = default;
+    // `worker_heaps`: each thread started prepares its heap for large pages (run_memory.hpp),
+    // for a process that makes this one batch.
+    explicit Crew(bool worker_heaps = false) : worker_heaps_(worker_heaps) {}
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
     ~Crew() {
@@ -291,7 +293,7 @@ class Crew {
   private:
     // Thread `index`: the work of every phase that asks for it, from the one after `seen` on.
     void serve(std::size_t index, std::uint64_t seen) {
-        prepare_thread_memory();
+        if (worker_heaps_) prepare_thread_memory();
         for (;;) {
             await_phase_after(seen);
             std::unique_lock lock(mutex_);
@@ -328,6 +330,7 @@ class Crew {
     std::size_t helpers_ = 0;  // threads taking part in the phase: those with a lower index
     std::size_t busy_ = 0;     // of them, those not done with it
     std::atomic<bool> stop_{false};
+    bool worker_heaps_ = false;
 };
 
 // One thread per worker asked for (0: per hardware thread), never more than there is work.
@@ -919,7 +922,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                  bool show_progress, BatchRecords& records) {
+                  bool show_progress, BatchRecords& records, bool whole_process) {
     if (std::find_if(args.begin(), args.end(), [](const std::string& arg) {
             return arg == "-h" || arg == "--help";
         }) != args.end()) {
@@ -933,7 +936,7 @@ int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream
         return 3;
     }
     keep_freed_memory();
-    Crew crew;  // the same threads plan the jobs and run them
+    Crew crew(whole_process);  // the same threads plan the jobs and run them
     std::vector<BatchJob>& jobs = records.jobs;
     jobs = plan_arguments(parsed.inputs, parsed.workers, true, crew);
     if (!parsed.csv_directory.empty()) assign_csv_directories(jobs, parsed.csv_directory);

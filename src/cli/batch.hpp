@@ -138,7 +138,9 @@ struct BatchRecords {
 
 // batch_main, leaving the batch's records in `records`: a caller that ends the process next
 // gives their memory back with it, rather than thousands of objects one by one.
+// `whole_process`: the process makes this batch alone (`korva batch`), and its worker threads
+// arrange their heaps for it (cli/run_memory.hpp: large pages, a block held for good).
 int batch_command(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                  bool show_progress, BatchRecords& records);
+                  bool show_progress, BatchRecords& records, bool whole_process = false);
 
 }  // namespace korva::cli

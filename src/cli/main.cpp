@@ -372,8 +372,9 @@ bool makes_one_run(std::string_view command) {
 [[noreturn]] void batch_then_exit(int argc, char** argv) {
     korva::cli::prepare_run_memory();
     korva::cli::BatchRecords records;
-    int status = korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc),
-                                           std::cout, std::cerr, stderr_is_terminal(), records);
+    int status =
+        korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                  std::cerr, stderr_is_terminal(), records, true);
     const bool written = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;
     if (!written && status == 0) status = 1;
     std::fflush(stderr);
