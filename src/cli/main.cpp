@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -372,9 +373,14 @@ bool makes_one_run(std::string_view command) {
 [[noreturn]] void batch_then_exit(int argc, char** argv) {
     korva::cli::prepare_run_memory();
     korva::cli::BatchRecords records;
-    int status =
-        korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                                  std::cerr, stderr_is_terminal(), records, true);
+    int status = 1;
+    try {
+        status =
+            korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                      std::cerr, stderr_is_terminal(), records, true);
+    } catch (const std::exception& e) {  // resource exhaustion
+        std::cerr << "korva batch: " << e.what() << '\n';
+    }
     const bool written = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;
     if (!written && status == 0) status = 1;
     std::fflush(stderr);
