@@ -7,9 +7,10 @@
   instructions  instructions of one maximal run inside the process (valgrind's callgrind,
                 counted from run_analysis in), and of the whole process      target <= 50 million
   batch         `korva batch -j 8` against `-j 1`, wall time of the whole command, best of
-                REPEAT, over 256 copies of the maximal case and over 2,000 small jobs (the
-                bundled examples, taken in turn), in fresh work directories each time, beside
-                what 8 processes of plain CPU work gain at that moment       target >= 6 and >= 5
+                REPEAT, the two worker counts taking turns, over 256 copies of the maximal case
+                and over 2,000 small jobs (the bundled examples, taken in turn), in fresh work
+                directories each time, beside what 8 processes of plain CPU work gain at that
+                moment                                                       target >= 6 and >= 5
   fuzz          runs per second of each fuzz target (sanitizer build, one process), for
                 FUZZ_SECONDS seconds from the seed corpus                    target >= 1000
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
@@ -158,19 +159,21 @@ class Figures:
                  [os.path.join(ROOT, "examples", e) for e in EXAMPLES], 5)]
         machine = cpu_speedup()
         for label, count, sources, goal in sets:
-            best = {}
-            for workers in (1, 8):
-                times = []
-                for r in range(repeat):
+            times = {1: [], 8: []}
+            # The two worker counts take turns, so that a change in the machine's speed (one
+            # worker's batch varied by a third from one minute to the next) falls on both.
+            for r in range(repeat):
+                for workers in (1, 8) if r % 2 == 0 else (8, 1):
                     # Fresh work directories every time: the runs create their outputs rather
                     # than replace them (replacing truncates, and on a disk mounted with online
                     # discard every truncation waits for the device; docs/performance.md).
                     base = os.path.join(self.work, f"{label}-{workers}-{r}")
                     dirs = [copy_case(sources[i % len(sources)], os.path.join(base, f"job-{i}"))
                             for i in range(count)]
-                    times.append(timed([self.korva, "batch", "-j", str(workers)] + dirs)[0])
+                    argv = [self.korva, "batch", "-j", str(workers)] + dirs
+                    times[workers].append(timed(argv)[0])
                     shutil.rmtree(base)
-                best[workers] = min(times)
+            best = {workers: min(series) for workers, series in times.items()}
             speedup = best[1] / best[8]
             note = (f"-j1 {best[1]:.2f} s ({count / best[1]:.0f} runs/s), -j8 {best[8]:.2f} s "
                     f"({count / best[8]:.0f} runs/s), best of {repeat}; plain CPU work gave "
