@@ -22,8 +22,8 @@ Usage: figures.py [--bench-build DIR] [--fuzz-build DIR] [--only NAME,...] [--wo
 The work directories of every figure (and korva_bench's scratch copies) go under --work-dir,
 by default the system's temporary directory. Where that is a disk that discards freed blocks
 online, replacing an output waits for the device; --work-dir=/dev/shm measures without the disk.
-Environment: ROUNDS (interleaved pairs, default 41), REPEAT (batches per worker count,
-default 3), FUZZ_SECONDS (default 10), MAXIMAL_JOBS (256), SMALL_JOBS (2000), WRITER_REPEAT (15).
+Environment: ROUNDS (interleaved pairs, default 101), REPEAT (batches per worker count,
+default 5), FUZZ_SECONDS (default 10), MAXIMAL_JOBS (256), SMALL_JOBS (2000), WRITER_REPEAT (15).
 A figure whose tool is missing (valgrind, the fuzz build) is reported as skipped.
 """
 
@@ -105,7 +105,7 @@ class Figures:
 
     def ratio(self):
         name, target = "whole maximal run / floor program", "<= 1.3"
-        rounds = env_int("ROUNDS", 41)
+        rounds = env_int("ROUNDS", 101)
         korva_dir = copy_case(self.maximal, os.path.join(self.work, "ratio-korva"))
         floor_dir = copy_case(self.maximal, os.path.join(self.work, "ratio-floor"))
         commands = {"korva": [self.korva, "run", korva_dir], "floor": [self.floor, floor_dir]}
@@ -153,7 +153,7 @@ class Figures:
     def batch(self):
         if not os.path.isfile(os.path.join(self.maximal, "names.dat")):
             return self.skip("batch", ">= 6", "no maximal case (make bench writes it)")
-        repeat = env_int("REPEAT", 3)
+        repeat = env_int("REPEAT", 5)
         sets = [("maximal", env_int("MAXIMAL_JOBS", 256), [self.maximal], 6),
                 ("small", env_int("SMALL_JOBS", 2000),
                  [os.path.join(ROOT, "examples", e) for e in EXAMPLES], 5)]
