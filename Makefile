@@ -47,14 +47,14 @@ python: build
 # (Debian: valgrind), the batch speed-ups, the fuzz targets' rate (a Clang fuzz build in
 # build-fuzz, made here when clang++ is there), the demo in process and the CSV and JSON writers
 # against the run. FIGURES picks some of them, e.g. FIGURES=ratio,instructions;
-# BENCH_DIR=/dev/shm puts their work files in memory.
+# BENCH_DIR=/dev/shm puts the benchmarks' and the figures' work files in memory.
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FIGURES ?= ratio,instructions,batch,fuzz,demo,writers
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_PYTHON=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	$(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
+	$(if $(BENCH_DIR),TMPDIR=$(BENCH_DIR)) $(BENCH_BUILD)/bench/korva_bench $(BENCH_ARGS)
 	if command -v clang++ >/dev/null 2>&1 && CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_FUZZ=ON -DKORVA_BUILD_TESTS=OFF; then \
 	  for target in input_file_fuzzer run_fuzzer cpt_import_fuzzer; do \

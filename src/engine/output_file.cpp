@@ -133,6 +133,10 @@ std::optional<std::string> OutputFile::open_file(const std::filesystem::path& pa
     if (fd_ < 0) {
         error_number = errno;
         if (held_by_other) return std::string("another run is writing it");
+        // A file already there is no failure for a create that is followed by a replace: the
+        // text of the system's reason (looked up in the C library's message catalogue, code and
+        // tables a run otherwise never reads) is not made for it.
+        if (mode == OutputOpenMode::create_only && error_number == EEXIST) return std::string();
         return system_reason(error_number);
     }
     if (buffer_) setp(buffer_.get(), buffer_.get() + kBufferSize);
