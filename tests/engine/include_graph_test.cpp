@@ -19,6 +19,7 @@ const std::filesystem::path kSourceRoot =
 // Folder -> the folders of src/ its files may include (besides itself and the public headers).
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"model", {}},
+    {"files", {}},  // files written whole: below every folder that writes one
     {"soil", {"model"}},
     {"input", {"model"}},
     {"capacity", {"model", "soil"}},
@@ -26,9 +27,9 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"report", {"model"}},  // and of model/ not the analysis model: see kReportModelHeaders
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
-    {"export", {"model"}},
-    {"figures", {}},  // writes pictures and the page from the public Result alone
-    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures"}},
+    {"export", {"model", "files"}},
+    {"figures", {"files"}},  // writes pictures and the page from the public Result alone
+    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
 };
 
 // The model headers the report may use: shared constants, the method table, the numeric and
