@@ -8,9 +8,10 @@ from typing import Optional
 _LOCATED = re.compile(r"^(?P<file>.+?):(?P<line>\d+): (?P<message>.*)$", re.S)
 
 
-class InputError(Exception):
+class InputError(ValueError):
     """Input the engine cannot use: `file`, `line` (None when the message names no line) and
     `message` (what was expected). A stopped run also carries its `result` (report text and all).
+    A ValueError, so that code catching the ValueError of a bad value catches it too.
     """
 
     def __init__(self, file: Optional[str], line: Optional[int], message: str, result=None):

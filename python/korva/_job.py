@@ -9,7 +9,10 @@ written again gives the engine the same numbers.
 from __future__ import annotations
 
 import math
+import operator
 import os
+import re
+import stat
 from dataclasses import dataclass, field, replace
 from typing import List, Optional, Sequence, Tuple, Union
 
@@ -91,18 +94,61 @@ def unit_of(name: str, units: Code = "english"):
     return FIELD_UNITS[name][0 if _code(units, UNIT_SYSTEMS, "units") == 1 else 1]
 
 
+def _integer(value) -> Optional[int]:
+    """`value` as an int when it is an integer (a numpy integer too) and not a truth value."""
+    if isinstance(value, bool) or type(value).__name__ == "bool_":
+        return None
+    try:
+        return operator.index(value)
+    except TypeError:
+        return None
+
+
+def _by_name(value, names: dict) -> Optional[int]:
+    if isinstance(value, str):
+        key = value.strip().lower()
+        for code, name in names.items():
+            if name.lower() == key:
+                return code
+    return None
+
+
 def _code(value: Code, names: dict, what: str) -> int:
     """The integer code of `value`, given as its code or by name (case and blanks ignored)."""
     if isinstance(value, bool):
         return int(value)
-    if isinstance(value, int):
-        return value
-    key = str(value).strip().lower()
-    for code, name in names.items():
-        if name.lower() == key:
-            return code
+    number = _integer(value)
+    if number is not None:
+        return number
+    code = _by_name(value, names)
+    if code is not None:
+        return code
     choices = ", ".join(repr(n) for n in names.values())
-    raise ValueError(f"{what}: unknown name {value!r}; expected one of {choices} or a code")
+    raise InputError(None, None,
+                     f"{what}: unknown name {value!r}; expected one of {choices} or a code")
+
+
+_METHOD_CODES = ", ".join(f"{code} {name}" for code, name in METHODS.items())
+
+
+def _method_code(value, what: str, any_number: bool = False) -> int:
+    """The code 1..9 of a method given by its code (an int or a numpy integer) or its name.
+
+    A truth value, any other number and any other name raise InputError naming the valid codes;
+    with `any_number` (the transfer method, which a file may give as any integer) every integer
+    is taken as it is.
+    """
+    code = _integer(value)
+    if code is None:
+        code = _by_name(value, METHODS)
+    elif not any_number and code not in METHODS:
+        code = None
+    if code is None:
+        found = f"unknown name {value!r}" if isinstance(value, str) else (
+            f"{value!r} is not a method code")
+        raise InputError(None, None, f"{what}: {found}; expected a method's code "
+                         f"({_METHOD_CODES}) or its name")
+    return code
 
 
 def _name(code: int, names: dict) -> Code:
@@ -289,7 +335,7 @@ class Job:
         the plot data file of a later `korva run` take its stem (pile.cpt, pile.out, pile.plt).
         Returns the directory.
         """
-        name = os.path.basename(self.name) or "input.dat"
+        name = os.path.basename(_text_line(self.name, "name")) or "input.dat"
         stem = os.path.splitext(name)[0] or "input"
         directory = os.fspath(directory)
         os.makedirs(directory, exist_ok=True)
@@ -311,8 +357,8 @@ class Job:
         """The version label and the two header lines the report shows (names.dat's first three)."""
         label, line_1, line_2 = (
             ("korva", self.title, self.job_number) if self.heading is None else self.heading)
-        return (_text_line(label, "heading"), _text_line(line_1, "heading"),
-                _text_line(line_2, "heading"))
+        return (_text_line(label, "heading version label"),
+                _text_line(line_1, "heading line 1"), _text_line(line_2, "heading line 2"))
 
     def __getstate__(self):
         # Pickled without the texts kept for the engine (they are made again on the next run).
@@ -345,6 +391,8 @@ class Job:
         state = self._state()
         cached = self.__dict__.get("_cached_texts")
         if cached is None or cached[0] != state:
+            # The name is a line of the control lines (names.dat): a line break would add lines.
+            _text_line(self.name, "name")
             texts = _korva.JobTexts(_bytes(self.input_text()),
                                     _bytes(self.cpt_text()) if self.cpt else b"",
                                     _bytes(self.name),
@@ -389,20 +437,72 @@ def _bytes(text: str) -> bytes:
     return text.encode("latin-1", "replace")
 
 
-def _read_text(path: str, what: str) -> str:
+# The most a reader takes: a file of 256 MiB and a line of 1 MiB (those of the engine's readers).
+MAX_FILE_BYTES = 256 * 1024 * 1024
+MAX_LINE_BYTES = 1024 * 1024
+
+
+def _read_bytes(path: str, what: str) -> bytes:
+    """The bytes of the file at `path`, read within the limits: a regular file larger than
+    MAX_FILE_BYTES is refused before it is read, and any other file (a pipe, a device) as soon
+    as it has given more; a line longer than MAX_LINE_BYTES as soon as it is seen. Raises
+    InputError for a directory, a file that cannot be opened or read, and a file past a limit.
+    """
     try:
-        with open(path, "rb") as f:
-            data = f.read()
+        f = open(path, "rb", buffering=0)
+    except IsADirectoryError:
+        raise InputError(path, None, f"expected a {what}, found a directory") from None
     except OSError as e:
         raise InputError(path, None, f"cannot open the {what} ({e.strerror})") from None
-    return data.decode("latin-1")
+    with f:
+        mode_and_size = os.fstat(f.fileno())
+        if stat.S_ISDIR(mode_and_size.st_mode):
+            raise InputError(path, None, f"expected a {what}, found a directory")
+        if mode_and_size.st_size > MAX_FILE_BYTES:
+            raise InputError(path, None, f"expected a {what} of at most 256 MiB, found "
+                             f"{mode_and_size.st_size:,} bytes")
+        chunks, total, line, run = [], 0, 1, 0  # run: the bytes of the line not yet ended
+        while True:
+            try:
+                # A chunk is at most 1 MiB, so a line too long always runs past a chunk's end.
+                chunk = f.read(min(MAX_LINE_BYTES, MAX_FILE_BYTES + 1 - total))
+            except OSError as e:
+                raise InputError(path, None, f"cannot read the {what} ({e.strerror})") from None
+            if not chunk:
+                break
+            total += len(chunk)
+            if total > MAX_FILE_BYTES:
+                raise InputError(path, None,
+                                 f"expected a {what} of at most 256 MiB, found more")
+            first = chunk.find(b"\n")
+            if first < 0:
+                run += len(chunk)
+            elif run + first <= MAX_LINE_BYTES:
+                line += chunk.count(b"\n")
+                run = len(chunk) - chunk.rfind(b"\n") - 1
+            else:
+                run += first
+            if run > MAX_LINE_BYTES:
+                raise InputError(path, line, "expected a line of at most 1 MiB (1,048,576 "
+                                 "bytes), found a longer one")
+            chunks.append(chunk)
+    return b"".join(chunks)
+
+
+def _read_text(path: str, what: str) -> str:
+    return _read_bytes(path, what).decode("latin-1")
 
 
 def _names_dat(directory: str):
     """The input data file, the CPT data file (or None) and the heading (version label and two
     header lines) of a directory's names.dat."""
     names = os.path.join(directory, "names.dat")
-    lines = _read_text(names, "control file").splitlines()
+    # Lines end at a line feed, as the engine reads them (not at the other breaks of Python's
+    # splitlines, such as U+0085, a printable byte in some 8-bit code pages).
+    text = _read_text(names, "control file")
+    lines = [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+    if lines and lines[-1] == "":
+        lines.pop()
     if len(lines) < 8:
         raise InputError(names, len(lines), "expected 8 lines (the last four are file paths)")
     input_path, cpt_path = lines[4].strip(), lines[7].strip()
@@ -437,9 +537,21 @@ def _reals(values, what: str) -> str:
     return " ".join(map(repr, v))
 
 
+# Characters that would break a line of a file the engine reads (C0 controls and DEL). Those of
+# 0x80..0x9F stay: in 8-bit code pages such as Windows-1252 they are printable.
+_CONTROL = re.compile(r"[\x00-\x1f\x7f]")
+
+
 def _text_line(text: str, what: str) -> str:
-    if "\n" in text or "\r" in text:
-        raise ValueError(f"{what}: a title is one line")
+    """`text` when it can be one line of the input data file or of names.dat; InputError naming
+    the field when it holds a line break or another control character."""
+    if not isinstance(text, str):
+        raise InputError(None, None, f"{what}: expected a text, found {type(text).__name__}")
+    bad = _CONTROL.search(text)
+    if bad:
+        kind = "a line break" if bad.group() in "\n\r" else "a control character"
+        raise InputError(None, None, f"{what}: {kind} ({bad.group()!r}) at character "
+                         f"{bad.start() + 1}; a {what} is one line of printable characters")
     return text
 
 
@@ -466,7 +578,7 @@ def _format_input(job: Job) -> str:
     units = _code(job.units, UNIT_SYSTEMS, "units")
     flags = [0] * 9
     for m in job.methods:
-        flags[_code(m, METHODS, "methods") - 1] = 1
+        flags[_method_code(m, "methods") - 1] = 1
     out = [
         _text_line(job.title, "title"),
         _text_line(job.designer, "designer"),
@@ -482,7 +594,7 @@ def _format_input(job: Job) -> str:
         f"{_real(pile.zero_friction_length, 'zero friction length')} "
         f"{_real(job.length_increment, 'length increment')} "
         f"{_code(pile.type, PILE_TYPES, 'pile type')} {_real(pile.taper_angle, 'taper angle')} "
-        f"{_code(job.transfer_method, METHODS, 'transfer method')} "
+        f"{_method_code(job.transfer_method, 'transfer method', any_number=True)} "
         f"{_int(job.cone_methods, 'cone methods')} "
         f"{_int(opt.reduced_unit_values, 'reduced unit values')}"
         "   ZFL, increment, pile type, taper, transfer method, cone methods, reduced values",

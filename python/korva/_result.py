@@ -7,12 +7,12 @@ is only checked for one number costs little more than the engine's own run.
 
 from __future__ import annotations
 
-from typing import Dict, List, NamedTuple, Union
+from typing import Dict, List, NamedTuple, Optional, Union
 
 import numpy as np
 
 from ._errors import InputError
-from ._job import METHODS
+from ._job import METHODS, _method_code
 
 # The unit labels of the report and the plain names this package uses.
 _UNIT_NAMES = {
@@ -31,14 +31,44 @@ class Warning_(NamedTuple):
     text: str
 
 
+class NonFinite(NamedTuple):
+    """A value of a completed run that is not a finite number (NaN, or infinite: an overflow).
+
+    `method`: the method whose table holds it, None for the load-settlement analysis;
+    `quantity`: the column (skin_friction, end_bearing, ultimate, plug, unit_side_friction;
+    head_load, head_movement, tip_load, load_distribution.load or .movement, tip_curve.load or
+    .movement, tz_curve.load or .movement); `position`: the penetration (1..n) of a method's
+    row, the tip movement (1..) of the load-settlement curve and of a load distribution, the
+    point of the tip curve, the node of a t-z curve; `value`: the value there.
+    """
+
+    method: Optional[str]
+    quantity: str
+    position: int
+    value: float
+
+
 def _method_id(method: Union[str, int]) -> int:
-    if isinstance(method, int):
-        return method
-    key = method.strip().lower()
-    for code, name in METHODS.items():
-        if name.lower() == key:
-            return code
-    raise KeyError(f"unknown method {method!r}; expected one of {', '.join(METHODS.values())}")
+    try:
+        return _method_code(method, "method")
+    except InputError as e:
+        raise KeyError(e.message) from None
+
+
+def _non_finite_message(result: "Result", found: List[NonFinite]) -> str:
+    """Which values, where: "FHWA skin_friction at penetration 4 (length 3.00 ft): nan; ..."."""
+    parts = []
+    for item in found[:5]:
+        if item.method is None:
+            where = f"load-settlement analysis {item.quantity} at position {item.position}"
+        else:
+            length = result.arrays(item.method)["length"][item.position - 1]
+            where = (f"{item.method} {item.quantity} at penetration {item.position} (length "
+                     f"{length:.2f} {result.units['length']})")
+        parts.append(f"{where}: {item.value}")
+    more = f"; and {len(found) - 5} more" if len(found) > 5 else ""
+    return ("the run gave values that are not finite numbers (the input is out of any "
+            f"physical range): {'; '.join(parts)}{more}")
 
 
 class Result:
@@ -54,18 +84,34 @@ class Result:
         if raw.status != 0:
             raise InputError.from_message(raw.stop_message or "the run stopped",
                                           file=raw.input_file or None, result=result)
+        found = result.non_finite
+        if found:
+            raise InputError(raw.input_file or None, None, _non_finite_message(result, found),
+                             result)
         return result
 
     # -- identity and status -------------------------------------------------------------------
 
     @property
     def status(self) -> int:
-        """0 when the run completed, 1 when the input stopped it."""
+        """The engine's status: 0 when the run went to its end, 1 when the input stopped it."""
         return self._raw.status
 
     @property
     def completed(self) -> bool:
-        return self._raw.status == 0
+        """True when the run went to its end and every capacity, force and movement it gave is
+        a finite number (see `non_finite`)."""
+        return self._raw.status == 0 and not self.non_finite
+
+    @property
+    def non_finite(self) -> List[NonFinite]:
+        """The values that are not finite numbers, the first of each quantity (empty: none)."""
+        if "non_finite" not in self._cache:
+            self._cache["non_finite"] = [
+                NonFinite(METHODS.get(m) if m else None, q, p, v)
+                for m, q, p, v in self._raw.non_finite
+            ]
+        return list(self._cache["non_finite"])
 
     @property
     def stop_message(self) -> str:
@@ -255,5 +301,10 @@ class Result:
         return write_json(self, path)
 
     def __repr__(self) -> str:
-        state = "completed" if self.completed else f"stopped: {self.stop_message}"
+        if self.completed:
+            state = "completed"
+        elif self.status == 0:
+            state = "not finite"
+        else:
+            state = f"stopped: {self.stop_message}"
         return f"<korva.Result {state}; methods {', '.join(self.methods)}>"

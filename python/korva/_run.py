@@ -7,6 +7,7 @@ from typing import Iterable, List
 
 from . import _korva
 from ._errors import InputError
+from ._job import _bytes, _read_bytes
 from ._result import Result
 
 
@@ -17,6 +18,10 @@ def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise", report: bo
     released. With errors="raise" the first stopped run (in list order) raises its InputError
     once every run has ended; with errors="return" its place in the list holds the InputError.
     With report=False the results keep no report and plot data texts.
+
+    Ctrl-C (KeyboardInterrupt) stops the batch within a run: the jobs not started are skipped
+    and the exception propagates. A worker thread that cannot start (a limit on threads or
+    memory) raises RuntimeError with the system's reason before any job runs.
     """
     if errors not in ("raise", "return"):
         raise ValueError("errors must be 'raise' or 'return'")
@@ -41,7 +46,8 @@ def read_cpt(path, test: str = "", units: str = "si", depth: str = "penetration"
     (units="english"), depths increasing: repeated depths merged, void values dropped, more than
     1,000 points thinned to 1,000. `test` picks one test of a file that holds several; `depth`
     "corrected" takes the depth corrected for the inclination of the rods. Raises InputError
-    with the file, line and what was expected.
+    with the file, line and what was expected; a file larger than 256 MiB, a line longer than
+    1 MiB and a directory are refused before they are read whole.
 
         job.cpt = list(zip(*korva.read_cpt("site/CPT-01.gef", units="english")))
     """
@@ -52,8 +58,10 @@ def read_cpt(path, test: str = "", units: str = "si", depth: str = "penetration"
         )
     if units not in ("si", "english") or depth not in ("penetration", "corrected"):
         raise ValueError("units must be 'si' or 'english', depth 'penetration' or 'corrected'")
+    path = os.fspath(path)
+    data = _read_bytes(path, "cone data file")
     try:
-        depths, qc, _ = reader(os.fspath(path), test, units == "english", depth == "corrected")
+        depths, qc, _ = reader(data, _bytes(path), test, units == "english", depth == "corrected")
     except ValueError as e:
-        raise InputError.from_message(str(e), file=os.fspath(path)) from None
+        raise InputError.from_message(str(e), file=path) from None
     return depths, qc

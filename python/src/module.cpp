@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,6 +71,27 @@ struct JobTexts {
     std::string name;
     std::array<std::string, 3> heading{"korva", "", ""};
 };
+
+// The name and the heading become lines of the control lines: a line break in one would add
+// lines there (a CPT data file the caller never named, for one), so control characters are
+// refused, as the package refuses them before it gets here.
+JobTexts checked_texts(std::string input, std::string cpt, std::string name,
+                       std::array<std::string, 3> heading) {
+    const auto refuse = [](std::string_view text, const char* field) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                throw py::value_error(std::string(field) +
+                                      ": holds a line break or another control character");
+            }
+        }
+    };
+    refuse(name, "name");
+    refuse(heading[0], "heading version label");
+    refuse(heading[1], "heading line 1");
+    refuse(heading[2], "heading line 2");
+    return {std::move(input), std::move(cpt), std::move(name), std::move(heading)};
+}
 
 // Runs one job in memory: the report and the plot data file are kept in the result when
 // `keep_text` is set, and not written at all otherwise (no file in either case). `workspace`:
@@ -290,6 +315,67 @@ py::dict input_summary(const korva::InputSummary& in) {
     return d;
 }
 
+// The values of a result that are not finite numbers (NaN, or infinite after an overflow): the
+// first of each quantity, as (method id, 0 for the load-settlement analysis; quantity; position
+// from 1: the penetration, or the tip movement or point of a curve; value).
+py::list non_finite(const korva::Result& r) {
+    py::list out;
+    const auto scan = [&out](int method, const char* quantity, std::size_t count, auto value) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double v = value(i);
+            if (!std::isfinite(v)) {
+                out.append(py::make_tuple(method, quantity, i + 1, v));
+                return;
+            }
+        }
+    };
+    for (const korva::MethodCapacity& m : r.methods) {
+        const std::vector<korva::CapacityRow>& rows = m.rows;
+        const std::size_t n = rows.size();
+        scan(m.id, "skin_friction", n, [&](std::size_t i) { return rows[i].skin_friction; });
+        scan(m.id, "end_bearing", n, [&](std::size_t i) { return rows[i].end_bearing; });
+        scan(m.id, "ultimate", n, [&](std::size_t i) { return rows[i].ultimate; });
+        scan(m.id, "plug", n, [&](std::size_t i) { return rows[i].plug_length; });
+        scan(m.id, "unit_side_friction", n,
+             [&](std::size_t i) { return rows[i].unit_side_friction; });
+    }
+    const korva::LoadSettlementResult& ls = r.load_settlement;
+    const auto& curve = ls.curve;
+    scan(0, "head_load", curve.size(), [&](std::size_t i) { return curve[i].head_load; });
+    scan(0, "head_movement", curve.size(), [&](std::size_t i) { return curve[i].head_movement; });
+    scan(0, "tip_load", curve.size(), [&](std::size_t i) { return curve[i].tip_load; });
+    // The load and movement along the pile, per tip movement.
+    const auto& dist = ls.distributions;
+    const auto worst = [](const korva::LoadDistribution& d, bool load) {
+        for (const korva::DistributionPoint& p : d.segments) {
+            const double v = load ? p.load : p.movement;
+            if (!std::isfinite(v)) return v;
+        }
+        return 0.0;
+    };
+    scan(0, "load_distribution.load", dist.size(),
+         [&](std::size_t i) { return worst(dist[i], true); });
+    scan(0, "load_distribution.movement", dist.size(),
+         [&](std::size_t i) { return worst(dist[i], false); });
+    const auto& tip = ls.tip_curve;
+    scan(0, "tip_curve.load", tip.size(), [&](std::size_t i) { return tip[i].load; });
+    scan(0, "tip_curve.movement", tip.size(), [&](std::size_t i) { return tip[i].movement; });
+    // The t-z curves, per curve (position: the curve's number among the nodes from the head).
+    const auto& nodes = ls.node_curves;
+    const auto first_bad = [](const korva::TzCurve& c, bool load) {
+        for (const korva::CurvePoint& p : c.points) {
+            const double v = load ? p.load : p.movement;
+            if (!std::isfinite(v)) return v;
+        }
+        return 0.0;
+    };
+    scan(0, "tz_curve.load", nodes.size(),
+         [&](std::size_t i) { return first_bad(nodes[i], true); });
+    scan(0, "tz_curve.movement", nodes.size(),
+         [&](std::size_t i) { return first_bad(nodes[i], false); });
+    return out;
+}
+
 const korva::MethodCapacity& method_or_throw(const korva::Result& r, int id) {
     const korva::MethodCapacity* m = r.method(id);
     if (m == nullptr) throw py::key_error("method " + std::to_string(id) + " did not run");
@@ -299,31 +385,100 @@ const korva::MethodCapacity& method_or_throw(const korva::Result& r, int id) {
 // Runs every job on `workers` threads, each taking the next job not yet taken, with the
 // interpreter lock released for the whole batch. Each thread keeps one workspace (the model,
 // the writers and their parsed layouts) for all its runs instead of building them for every run.
+//
+// The calling thread only waits: every 50 ms it takes the interpreter lock to run the signal
+// handlers, so Ctrl-C (KeyboardInterrupt, or whatever a handler raises) stops the batch within
+// the run each worker is in; jobs not started are skipped and the exception propagates. The
+// workers start only once all of them exist: a thread that cannot start (a limit on processes,
+// threads or memory) raises RuntimeError with the system's reason, and no job runs.
 std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int workers, bool keep_text) {
     std::vector<korva::Result> results(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&]() noexcept {
-        std::unique_ptr<korva::RunWorkspace> workspace;
-        try {
-            workspace = std::make_unique<korva::RunWorkspace>();
-        } catch (const std::exception&) {  // then each run makes its own
-        }
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            try {
-                results[i] = run_texts(jobs[i], keep_text, workspace.get());
-            } catch (const std::exception& e) {  // the job's texts could not be copied
-                results[i].status = korva::kStatusStopped;
-                results[i].stop_message = e.what();
-            }
-        }
-    };
+    if (jobs.empty()) return results;
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), jobs.size());
-    py::gil_scoped_release release;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int start = 0;  // 0: wait, 1: run, -1: give up (guarded by `mutex`)
+    std::size_t finished = 0;
+    auto work = [&]() noexcept {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return start != 0; });
+        }
+        if (start > 0) {
+            std::unique_ptr<korva::RunWorkspace> workspace;
+            try {
+                workspace = std::make_unique<korva::RunWorkspace>();
+            } catch (const std::exception&) {  // then each run makes its own
+            }
+            for (std::size_t i = next++; i < jobs.size() && !stop.load(); i = next++) {
+                try {
+                    results[i] = run_texts(jobs[i], keep_text, workspace.get());
+                } catch (const std::exception& e) {  // the job's texts could not be copied
+                    results[i].status = korva::kStatusStopped;
+                    results[i].stop_message = e.what();
+                }
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++finished;
+        }
+        changed.notify_all();
+    };
+
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    threads.reserve(count);
+    std::error_code start_error;
+    bool interrupted = false;
+    PyObject* error_type = nullptr;
+    PyObject* error_value = nullptr;
+    PyObject* error_trace = nullptr;
+    {
+        py::gil_scoped_release release;
+        for (std::size_t t = 0; t < count; ++t) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error& e) {
+                start_error = e.code();
+                break;
+            }
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        start = start_error ? -1 : 1;
+        lock.unlock();
+        changed.notify_all();
+        lock.lock();
+        while (!changed.wait_for(lock, std::chrono::milliseconds(50),
+                                 [&] { return finished == threads.size(); })) {
+            lock.unlock();
+            {
+                py::gil_scoped_acquire gil;
+                if (PyErr_CheckSignals() != 0) {
+                    PyErr_Fetch(&error_type, &error_value, &error_trace);
+                    interrupted = true;
+                }
+            }
+            lock.lock();
+            if (interrupted) {
+                stop = true;
+                break;
+            }
+        }
+        lock.unlock();
+        for (std::thread& t : threads) t.join();
+    }
+    if (interrupted) {
+        PyErr_Restore(error_type, error_value, error_trace);
+        throw py::error_already_set();
+    }
+    if (start_error) {
+        throw std::runtime_error(
+            "run_many: cannot start worker thread " + std::to_string(threads.size() + 1) + " of " +
+            std::to_string(count) + " (" + start_error.message() + "); no job was run");
+    }
     return results;
 }
 
@@ -389,14 +544,12 @@ class TextRecords {
 };
 
 #ifdef KORVA_PYTHON_HAS_CPT_IMPORT
-// Reads a GEF, AGS4 or BRO XML file into the profile of a CPT data file: (depths, cone
-// resistances, format name). Raises ValueError with "file:line: what" when it cannot.
-py::tuple read_cone_file(const std::string& path, const std::string& test, bool english,
-                         bool corrected) {
+// Reads the text of a GEF, AGS4 or BRO XML file (read by the package, within its limits of size
+// and line length) into the profile of a CPT data file: (depths, cone resistances, format name).
+// `path` names the file in messages. Raises ValueError with "file:line: what" when it cannot.
+py::tuple read_cone_text(const std::string& text, const std::string& path, const std::string& test,
+                         bool english, bool corrected) {
     namespace ci = korva::cpt_import;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw_input_error(path + ": cannot open the cone data file");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ci::ReadOptions options;
     options.test_id = test;
     options.depth = corrected ? ci::DepthKind::Corrected : ci::DepthKind::Penetration;
@@ -419,8 +572,8 @@ PYBIND11_MODULE(_korva, m) {
     m.attr("__version__") = korva::version();
 
     py::class_<JobTexts>(m, "JobTexts")
-        .def(py::init<std::string, std::string, std::string, std::array<std::string, 3>>(),
-             py::arg("input"), py::arg("cpt") = "", py::arg("name") = "input.dat",
+        .def(py::init(&checked_texts), py::arg("input"), py::arg("cpt") = "",
+             py::arg("name") = "input.dat",
              py::arg("heading") = std::array<std::string, 3>{"korva", "", ""})
         .def_readonly("input", &JobTexts::input)
         .def_readonly("cpt", &JobTexts::cpt)
@@ -465,7 +618,8 @@ PYBIND11_MODULE(_korva, m) {
             "load_settlement",
             [](const korva::Result& r) { return load_settlement(r.load_settlement); })
         .def_property_readonly("verification",
-                               [](const korva::Result& r) { return tz_curves(r.verification); });
+                               [](const korva::Result& r) { return tz_curves(r.verification); })
+        .def_property_readonly("non_finite", &non_finite);
 
     m.def(
         "run",
@@ -495,9 +649,9 @@ PYBIND11_MODULE(_korva, m) {
 #endif
 
 #ifdef KORVA_PYTHON_HAS_CPT_IMPORT
-    m.def("read_cpt", &read_cone_file, py::arg("path"), py::arg("test") = "",
+    m.def("read_cpt", &read_cone_text, py::arg("text"), py::arg("path"), py::arg("test") = "",
           py::arg("english") = false, py::arg("corrected") = false,
-          "Cone data of a GEF, AGS4 or BRO XML file: (depths, cone resistances, format).");
+          "Cone data of a GEF, AGS4 or BRO XML text: (depths, cone resistances, format).");
 #endif
 
     py::class_<TextRecords>(m, "TextRecords")
