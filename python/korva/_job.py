@@ -448,19 +448,20 @@ def _read_bytes(path: str, what: str) -> bytes:
     as it has given more; a line longer than MAX_LINE_BYTES as soon as it is seen. Raises
     InputError for a directory, a file that cannot be opened or read, and a file past a limit.
     """
+    a_file = ("an " if what[0] in "aeiou" else "a ") + what
     try:
         f = open(path, "rb", buffering=0)
     except IsADirectoryError:
-        raise InputError(path, None, f"expected a {what}, found a directory") from None
+        raise InputError(path, None, f"expected {a_file}, found a directory") from None
     except OSError as e:
         raise InputError(path, None, f"cannot open the {what} ({e.strerror})") from None
     with f:
         mode_and_size = os.fstat(f.fileno())
         if stat.S_ISDIR(mode_and_size.st_mode):
-            raise InputError(path, None, f"expected a {what}, found a directory")
+            raise InputError(path, None, f"expected {a_file}, found a directory")
         if mode_and_size.st_size > MAX_FILE_BYTES:
-            raise InputError(path, None, f"expected a {what} of at most 256 MiB, found "
-                             f"{mode_and_size.st_size:,} bytes")
+            raise InputError(path, None, f"expected {a_file} of at most "
+                             f"{MAX_FILE_BYTES >> 20} MiB, found {mode_and_size.st_size:,} bytes")
         chunks, total, line, run = [], 0, 1, 0  # run: the bytes of the line not yet ended
         while True:
             try:
@@ -472,8 +473,8 @@ def _read_bytes(path: str, what: str) -> bytes:
                 break
             total += len(chunk)
             if total > MAX_FILE_BYTES:
-                raise InputError(path, None,
-                                 f"expected a {what} of at most 256 MiB, found more")
+                raise InputError(path, None, f"expected {a_file} of at most "
+                                 f"{MAX_FILE_BYTES >> 20} MiB, found more")
             first = chunk.find(b"\n")
             if first < 0:
                 run += len(chunk)

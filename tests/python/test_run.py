@@ -121,3 +121,87 @@ def test_plots_draw_into_the_axes_given(figure):
     assert ax.lines and all(len(line.get_xdata()) > 0 for line in ax.lines)
     assert figure(result, None) is not ax  # a new figure without one
     plt.close("all")
+
+
+def run_child(code: str, **kwargs) -> subprocess.CompletedProcess:
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=120, env=env, **kwargs)
+
+
+def test_a_worker_thread_that_cannot_start_raises_and_runs_nothing():
+    # The address space is capped a little above what the process holds, so that only a few
+    # of the 64 worker stacks (8 MiB each) fit: the next thread cannot start.
+    code = (
+        "import resource, korva\n"
+        f"jobs = [korva.Job.read({str(COMPLETING[0])!r})] * 64\n"
+        "[job._texts() for job in jobs]\n"
+        "size = next(int(l.split()[1]) for l in open('/proc/self/status')"
+        " if l.startswith('VmSize:')) * 1024\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (size + (48 << 20), resource.RLIM_INFINITY))\n"
+        "try:\n    korva.run_many(jobs, workers=64)\n"
+        "except RuntimeError as e:\n    print('RuntimeError:', e)\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY,) * 2)\n"
+        "print(len(korva.run_many(jobs[:3], workers=3)))\n"  # and the next batch runs
+    )
+    out = run_child(code)
+    assert out.returncode == 0, out.stderr[-2000:]
+    first, second = out.stdout.splitlines()
+    assert first.startswith("RuntimeError: run_many: cannot start worker thread ")
+    assert "(Resource temporarily unavailable); no job was run" in first
+    assert second == "3"
+
+
+def test_ctrl_c_stops_run_many_within_a_second():
+    import signal
+    import time
+
+    # 20,000 runs on two workers take several seconds; Ctrl-C comes half a second in.
+    code = (
+        "import sys, time, korva\n"
+        f"jobs = [korva.Job.read({str(COMPLETING[3])!r})] * 20000\n"
+        "[job._texts() for job in jobs[:1]]\n"
+        "print('running', flush=True)\n"
+        "try:\n    korva.run_many(jobs, workers=2, report=False)\n"
+        "    print('finished', flush=True)\n"
+        "except KeyboardInterrupt:\n    print('interrupted', flush=True)\n"
+    )
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True,
+                             env=env)
+    try:
+        assert child.stdout.readline() == "running\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        sent = time.monotonic()
+        line = child.stdout.readline()
+        elapsed = time.monotonic() - sent
+        child.wait(timeout=60)
+    finally:
+        child.kill()
+    print(f"interrupted {elapsed:.3f} s after Ctrl-C")
+    assert line == "interrupted\n" and elapsed < 1.0, (line, elapsed)
+    assert child.returncode == 0
+
+
+def test_a_run_that_gives_values_not_finite_numbers_fails(tmp_path):
+    job = korva.Job.read(COMPLETING[1])  # SI closed pipe; sand and clay
+    for point in job.soil:
+        point.effective_unit_weight = 1e308
+    with pytest.raises(korva.InputError) as error:
+        job.run()
+    e = error.value
+    assert (e.file, e.line) == ("pile.inp", None)
+    assert "FHWA skin_friction at penetration 4 (length 3.00 m): nan" in e.message
+    result = e.result
+    assert result.status == 0 and not result.completed
+    first = result.non_finite[0]
+    assert first[:3] == ("FHWA", "skin_friction", 4) and np.isnan(first.value)
+    assert {(n.method, n.quantity) for n in result.non_finite} >= {
+        ("USACE", "ultimate"), (None, "head_load"), (None, "head_movement")}
+    assert "****" in result.report_text  # the report stays as the engine writes it
+    returned = korva.run_many([korva.Job.read(COMPLETING[1]), job], workers=2, errors="return")
+    assert returned[0].completed and returned[0].non_finite == []
+    assert isinstance(returned[1], korva.InputError) and not returned[1].result.completed
+    with pytest.raises(korva.InputError, match="not finite numbers"):
+        korva.run_many([job], workers=1)
