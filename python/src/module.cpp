@@ -344,35 +344,29 @@ py::list non_finite(const korva::Result& r) {
     scan(0, "head_load", curve.size(), [&](std::size_t i) { return curve[i].head_load; });
     scan(0, "head_movement", curve.size(), [&](std::size_t i) { return curve[i].head_movement; });
     scan(0, "tip_load", curve.size(), [&](std::size_t i) { return curve[i].tip_load; });
-    // The load and movement along the pile, per tip movement.
-    const auto& dist = ls.distributions;
-    const auto worst = [](const korva::LoadDistribution& d, bool load) {
-        for (const korva::DistributionPoint& p : d.segments) {
+    // The first value of a list of points that is not finite (0 when every one is).
+    const auto first_bad = [](const auto& points, bool load) {
+        for (const auto& p : points) {
             const double v = load ? p.load : p.movement;
             if (!std::isfinite(v)) return v;
         }
         return 0.0;
     };
+    // The load and movement along the pile, per tip movement.
+    const auto& dist = ls.distributions;
     scan(0, "load_distribution.load", dist.size(),
-         [&](std::size_t i) { return worst(dist[i], true); });
+         [&](std::size_t i) { return first_bad(dist[i].segments, true); });
     scan(0, "load_distribution.movement", dist.size(),
-         [&](std::size_t i) { return worst(dist[i], false); });
+         [&](std::size_t i) { return first_bad(dist[i].segments, false); });
     const auto& tip = ls.tip_curve;
     scan(0, "tip_curve.load", tip.size(), [&](std::size_t i) { return tip[i].load; });
     scan(0, "tip_curve.movement", tip.size(), [&](std::size_t i) { return tip[i].movement; });
-    // The t-z curves, per curve (position: the curve's number among the nodes from the head).
+    // The t-z curves, per curve (position: the node's curve from the head down).
     const auto& nodes = ls.node_curves;
-    const auto first_bad = [](const korva::TzCurve& c, bool load) {
-        for (const korva::CurvePoint& p : c.points) {
-            const double v = load ? p.load : p.movement;
-            if (!std::isfinite(v)) return v;
-        }
-        return 0.0;
-    };
     scan(0, "tz_curve.load", nodes.size(),
-         [&](std::size_t i) { return first_bad(nodes[i], true); });
+         [&](std::size_t i) { return first_bad(nodes[i].points, true); });
     scan(0, "tz_curve.movement", nodes.size(),
-         [&](std::size_t i) { return first_bad(nodes[i], false); });
+         [&](std::size_t i) { return first_bad(nodes[i].points, false); });
     return out;
 }
 
@@ -403,11 +397,13 @@ std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int worker
     int start = 0;  // 0: wait, 1: run, -1: give up (guarded by `mutex`)
     std::size_t finished = 0;
     auto work = [&]() noexcept {
+        bool go = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return start != 0; });
+            go = start > 0;
         }
-        if (start > 0) {
+        if (go) {
             std::unique_ptr<korva::RunWorkspace> workspace;
             try {
                 workspace = std::make_unique<korva::RunWorkspace>();

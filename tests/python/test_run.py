@@ -131,15 +131,15 @@ def run_child(code: str, **kwargs) -> subprocess.CompletedProcess:
 
 def test_a_worker_thread_that_cannot_start_raises_and_runs_nothing():
     # The address space is capped a little above what the process holds, so that only a few
-    # of the 64 worker stacks (8 MiB each) fit: the next thread cannot start.
+    # of the 256 worker stacks (8 MiB each) fit: the next thread cannot start.
     code = (
         "import resource, korva\n"
-        f"jobs = [korva.Job.read({str(COMPLETING[0])!r})] * 64\n"
+        f"jobs = [korva.Job.read({str(COMPLETING[0])!r})] * 256\n"
         "[job._texts() for job in jobs]\n"
         "size = next(int(l.split()[1]) for l in open('/proc/self/status')"
         " if l.startswith('VmSize:')) * 1024\n"
         "resource.setrlimit(resource.RLIMIT_AS, (size + (48 << 20), resource.RLIM_INFINITY))\n"
-        "try:\n    korva.run_many(jobs, workers=64)\n"
+        "try:\n    korva.run_many(jobs, workers=256)\n"
         "except RuntimeError as e:\n    print('RuntimeError:', e)\n"
         "resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY,) * 2)\n"
         "print(len(korva.run_many(jobs[:3], workers=3)))\n"  # and the next batch runs
