@@ -402,7 +402,9 @@ class Job:
         return cached[1]
 
     def run(self, report: bool = True):
-        """Runs the job in memory and returns its Result; raises InputError when the run stops.
+        """Runs the job in memory and returns its Result; raises InputError when the run stops,
+        and when it gives a capacity, force or movement that is not a finite number (the error's
+        `result.non_finite` says which, where).
 
         With report=False the report and plot data texts are not kept (a little faster, less
         memory); every number of the result is there all the same.

@@ -15,8 +15,9 @@ def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise", report: bo
     """Runs the jobs on `workers` threads (0: one per core) and returns their results in order.
 
     The input texts are made first; the runs then go on in the engine with the interpreter lock
-    released. With errors="raise" the first stopped run (in list order) raises its InputError
-    once every run has ended; with errors="return" its place in the list holds the InputError.
+    released. With errors="raise" the first failed run (in list order: stopped, or with values
+    that are not finite numbers) raises its InputError once every run has ended; with
+    errors="return" its place in the list holds the InputError.
     With report=False the results keep no report and plot data texts.
 
     Ctrl-C (KeyboardInterrupt) stops the batch within a run: the jobs not started are skipped
