@@ -277,9 +277,10 @@ int draw_pictures(const Result& result, const PictureOptions& options, std::ostr
         const auto limit = std::chrono::milliseconds(
             static_cast<long long>(std::ceil(options.gnuplot_timeout * 1000.0)));
         const figures::DrawOutcome drawn = figures::draw_with_gnuplot(draw, {limit, held.watch()});
-        const std::string which = drawn.script && *drawn.script < every.size()
-                                      ? every[*drawn.script]->label
-                                      : std::string("the figures");
+        // The figure gnuplot was drawing; before its first mark, the first.
+        const std::string& which = drawn.script && *drawn.script < every.size()
+                                       ? every[*drawn.script]->label
+                                       : every.front()->label;
         if (!drawn.found) {
             err << "korva: gnuplot was not found, so the figures are not drawn";
             if (options.plots) err << " (their scripts are in " << options.plots->string() << ")";
