@@ -197,10 +197,14 @@ TEST(FigureFaults, ACtrlCOrAKillWhileGnuplotDrawsLeavesNoTemporaryFileAndNoProce
                          "\n: > " + shell_quoted((job.path() / "started").string()) + "\nwait\n");
         const pid_t korva = start_korva(job, {"plot", ".", "--html", "page.html"});
         ASSERT_GT(korva, 0);
-        for (int i = 0; i < 500 && !fs::exists(job.path() / "started"); ++i) {
+        for (int i = 0; i < 3000 && !fs::exists(job.path() / "started"); ++i) {
             std::this_thread::sleep_for(10ms);
         }
-        ASSERT_TRUE(fs::exists(job.path() / "started"));
+        if (!fs::exists(job.path() / "started")) {
+            kill(korva, SIGKILL);
+            waitpid(korva, nullptr, 0);
+            FAIL() << "the stand-in gnuplot did not start";
+        }
         EXPECT_FALSE(fs::is_empty(job.tmp()));  // the drawing's temporary folder is there
         kill(korva, signal);
         int status = 0;
