@@ -66,6 +66,7 @@ constexpr const char* kUsage =
     "       korva plot [DIR] [--out FIGDIR] [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              draw the figures of the job of DIR (default FIGDIR:\n"
     "                              DIR/figures), running it again in memory\n"
+    "                              (--gnuplot-timeout S: gnuplot stopped after S s, default 60)\n"
     "       korva batch DIR_OR_FILES... [-j N] [--csv DIR]\n"
     "                              analyse many jobs on N threads (default: one per core); a\n"
     "                              DIR runs from its names.dat, or else runs every .inp, .in and\n"
@@ -83,7 +84,8 @@ constexpr const char* kUsage =
     "exit status:\n"
     "  0  the run completed (batch: every run completed)\n"
     "  1  the run stopped: the input checks stopped it, or a file could not be read or\n"
-    "     written; the message names the file (batch: at least one run did not complete)\n"
+    "     written, or a figure not drawn; the message names it (batch: at least one run did\n"
+    "     not complete)\n"
     "  2  the engine refused the front end (handshake values of another build)\n"
     "  3  usage error, or the front end could not do its part (a folder it cannot enter,\n"
     "     a file it would overwrite)\n";

@@ -18,18 +18,24 @@ struct PictureOptions {
     std::optional<std::filesystem::path> html;   // the page
     std::optional<double> load;                  // design load Q (force unit of the run)
     figures::Format format = figures::Format::svg;
+    double gnuplot_timeout = 60.0;  // seconds gnuplot may take for every figure
     bool any() const { return plots || html || load; }
 };
 
-// Takes --plots DIR, --html FILE, --load Q and --format svg|png|pdf (with `out_option`, the
-// name under which the figure folder is given: "--plots" or "--out") out of `args`. Returns an
-// error text when an option lacks its value or has a wrong one, else an empty string.
+// Takes --plots DIR, --html FILE, --load Q, --format svg|png|pdf and --gnuplot-timeout SECONDS
+// (with `out_option`, the name under which the figure folder is given: "--plots" or "--out") out
+// of `args`. Returns an error text when an option lacks its value or has a wrong one, else an
+// empty string.
 std::string take_picture_options(std::vector<std::string>& args, PictureOptions& options,
                                  const std::string& out_option);
 
-// Draws the figures and writes the page the options ask for. 0 when everything asked for was
-// written, 3 (the front end's own failure) otherwise: gnuplot missing or failing, a file that
-// cannot be written.
+// Draws the figures and writes the page the options ask for. gnuplot draws in a temporary
+// folder; every figure is read back (figure_fault) and only then are the figures, their scripts
+// and the page put in place, each file written whole. 0 when everything asked for was written;
+// 1 when gnuplot failed, was stopped at its time limit or left a figure that is not whole, or a
+// file could not be written (nothing of the figures is then replaced); 3 (the front end's own
+// failure) when a target is not a regular file, or gnuplot is missing (the scripts and the page
+// are then written, with a note).
 int draw_pictures(const Result& result, const PictureOptions& options, std::ostream& out,
                   std::ostream& err);
 

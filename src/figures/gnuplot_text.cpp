@@ -57,14 +57,52 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A gnuplot string expression built from single-quoted runs joined by the concatenation
+// operator, each apostrophe a double-quoted "'" of its own. gnuplot reads a literal that starts
+// with a doubled quote ('''Pier 4'' east') as an empty string and a stray token, so the doubled
+// quote is never used; "'" holds no backslash or backquote, which double quotes would interpret.
+class Concatenation {
+  public:
+    void add(char c) {
+        if (c == '\'') {
+            close_run();
+            separate();
+            out_ += "\"'\"";
+            return;
+        }
+        if (!open_) {
+            separate();
+            out_ += '\'';
+            open_ = true;
+        }
+        out_.push_back(c);
+    }
+    std::string take() {
+        close_run();
+        return out_.empty() ? std::string("''") : std::move(out_);
+    }
+
+  private:
+    void close_run() {
+        if (open_) out_ += '\'';
+        open_ = false;
+    }
+    void separate() {
+        if (!out_.empty()) out_ += '.';
+    }
+    std::string out_;
+    bool open_ = false;
+};
+
+}  // namespace
+
 std::string gnuplot_label(std::string_view text) {
     const std::string clean = printable_text(text);
-    std::string out = "'";
+    Concatenation out;
     for (const char c : clean) {
         switch (c) {
-            case '\'':
-                out += "''";
-                break;
             case '&':
             case '^':
             case '_':
@@ -73,27 +111,24 @@ std::string gnuplot_label(std::string_view text) {
             case '{':
             case '}':
             case '\\':
-                out.push_back('\\');
-                out.push_back(c);
+                out.add('\\');
+                out.add(c);
                 break;
             default:
-                out.push_back(c);
+                out.add(c);
         }
     }
-    out += "'";
-    return out;
+    return out.take();
 }
 
 std::string gnuplot_path(std::string_view path) {
-    std::string out = "'";
+    Concatenation out;
     for (const char c : path) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) return {};
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
+        out.add(c);
     }
-    out += "'";
-    return out;
+    return out.take();
 }
 
 }  // namespace korva::figures

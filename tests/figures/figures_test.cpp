@@ -238,8 +238,13 @@ TEST(GnuplotText, InputTextStaysInsideItsStringAndDrawsLiterally) {
     };
     const Row rows[] = {
         {"Pier 3", "'Pier 3'"},
-        // a quote is doubled: the string cannot end early
-        {"x' ; system('touch PWNED') ; '", "'x'' ; system(''touch PWNED'') ; '''"},
+        // each apostrophe is a string of its own: the literals cannot end early
+        {"x' ; system('touch PWNED') ; '",
+         "'x'.\"'\".' ; system('.\"'\".'touch PWNED'.\"'\".') ; '.\"'\""},
+        // apostrophes at either end (a literal opening with a doubled quote breaks gnuplot)
+        {"'Pier 4' east abutment", "\"'\".'Pier 4'.\"'\".' east abutment'"},
+        {"''", "\"'\".\"'\""},
+        {"", "''"},
         // double quotes and backquotes are plain characters in a single-quoted string
         {"x\" ; `touch PWNED` ; \"", "'x\" ; `touch PWNED` ; \"'"},
         // enhanced-text markup behind a backslash
@@ -254,7 +259,8 @@ TEST(GnuplotText, InputTextStaysInsideItsStringAndDrawsLiterally) {
     for (const Row& row : rows) {
         EXPECT_EQ(figures::gnuplot_label(row.text), row.literal) << row.text;
     }
-    EXPECT_EQ(figures::gnuplot_path("/tmp/it's here"), "'/tmp/it''s here'");
+    EXPECT_EQ(figures::gnuplot_path("/tmp/it's here"), "'/tmp/it'.\"'\".'s here'");
+    EXPECT_EQ(figures::gnuplot_path("'q"), "\"'\".'q'");
     EXPECT_EQ(figures::gnuplot_path("/tmp/a\nsystem('x')"), "");
 }
 

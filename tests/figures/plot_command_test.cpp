@@ -142,6 +142,12 @@ TEST(PlotCommand, WrongOptionsAreRefusedWithStatus3) {
         {{"plot", "a", "b"}, "korva: korva plot takes one work folder"},
         {{"plot", "nowhere"}, "korva: no names.dat in nowhere"},
         {{"run", ".", "--plots"}, "korva: --plots needs a value"},
+        {{"plot", ".", "--gnuplot-timeout", "0"},
+         "korva: --gnuplot-timeout takes a number of seconds above 0 and at most 86400, not '0'"},
+        {{"run", ".", "--plots", "f", "--gnuplot-timeout", "-1"},
+         "korva: --gnuplot-timeout takes a number of seconds above 0"},
+        {{"plot", ".", "--gnuplot-timeout", "1e9"}, "korva: --gnuplot-timeout takes a number"},
+        {{"plot", ".", "--gnuplot-timeout", "soon"}, "korva: --gnuplot-timeout takes a number"},
         {{"plot", ".", "--out", "a\nsystem('touch PWNED')"}, "korva: the folder name a system("},
     };
     for (const auto& row : rows) {

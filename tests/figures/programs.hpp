@@ -40,14 +40,19 @@ struct Command {
     std::string err;
 };
 
-// Runs `program ARGS...` in `cwd` (through the test's shell, with `path` as PATH when given);
-// standard output and error are kept apart.
+// Runs `program ARGS...` in `cwd` (through the test's shell, with `path` as PATH when given, and
+// the NAME=VALUE settings of `env`); standard output and error are kept apart.
 inline Command run_program(const std::filesystem::path& cwd, const std::string& program,
-                           const std::vector<std::string>& args, const std::string& path = "") {
+                           const std::vector<std::string>& args, const std::string& path = "",
+                           const std::vector<std::string>& env = {}) {
     const std::filesystem::path io = cwd / ".korva-io";
     std::filesystem::create_directories(io);
     std::string line = "cd " + shell_quoted(cwd.string()) + " && ";
-    if (!path.empty()) line += "/usr/bin/env PATH=" + shell_quoted(path) + " ";
+    if (!path.empty() || !env.empty()) {
+        line += "/usr/bin/env ";
+        if (!path.empty()) line += "PATH=" + shell_quoted(path) + " ";
+        for (const std::string& setting : env) line += shell_quoted(setting) + " ";
+    }
     line += shell_quoted(program);
     for (const std::string& arg : args) line += ' ' + shell_quoted(arg);
     line += " </dev/null >" + shell_quoted((io / "out").string()) + " 2>" +
@@ -62,8 +67,9 @@ inline Command run_program(const std::filesystem::path& cwd, const std::string& 
 }
 
 inline Command korva_command(const std::filesystem::path& cwd, const std::vector<std::string>& args,
-                             const std::string& path = "") {
-    return run_program(cwd, KORVA_CLI_PATH, args, path);
+                             const std::string& path = "",
+                             const std::vector<std::string>& env = {}) {
+    return run_program(cwd, KORVA_CLI_PATH, args, path, env);
 }
 
 }  // namespace korva::testing

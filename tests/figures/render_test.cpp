@@ -101,7 +101,7 @@ TEST(GnuplotRender, AMissingProgramAndAFailingScriptAreReported) {
     write_file(work.path() / "bad.gp", "set terminal svg\nset output 'bad.svg'\nplot nonsense(\n");
     const figures::DrawFolder folder{work.path(), {"bad.gp"}};
     const figures::DrawOutcome missing =
-        figures::draw_with_gnuplot({folder}, "korva-no-such-program");
+        figures::draw_with_gnuplot({folder}, {}, "korva-no-such-program");
     EXPECT_FALSE(missing.found);
     EXPECT_FALSE(missing.ok());
     if (!on_path("gnuplot"))
