@@ -185,7 +185,8 @@ TEST(ResultOutput, AJsonFileThatCannotBeWrittenFailsTheRun) {
     const fs::path json = work.path() / "no-such-dir" / "r.json";
     const Command run = korva_command(work, "run " + quoted(dir) + " --json " + quoted(json));
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, HasSubstr("korva: " + json.string() + ": cannot write the file\n"));
+    EXPECT_THAT(run.out, HasSubstr("korva: " + json.string() +
+                                   ": cannot write the file (No such file or directory)\n"));
 }
 
 TEST(ResultOutputBatch, CsvWritesEveryRunsTablesAndOneSummaryRowPerRun) {
