@@ -85,10 +85,11 @@ constexpr const char* kUsage =
     "exit status:\n"
     "  0  the run completed (batch: every run completed)\n"
     "  1  the run stopped: the input checks stopped it, or a file could not be read or\n"
-    "     written; the message names the file (batch: at least one run did not complete)\n"
+    "     written; the message names the file (batch: at least one run did not complete);\n"
+    "     or the run completed with values that are not finite numbers (an overflow)\n"
     "  2  the engine refused the front end (handshake values of another build)\n"
     "  3  usage error, or the front end could not do its part (a folder it cannot enter,\n"
-    "     a file it would overwrite)\n";
+    "     a file it would overwrite, an output that names one of the job's own files)\n";
 
 // Tells what was wrong with the command line and how to get the usage.
 int usage_error(const std::string& message) {
