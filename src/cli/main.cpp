@@ -393,7 +393,11 @@ int run_command(std::vector<std::string> args) {
         dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     }
     if (!dir.empty()) {
-        if (fs::exists(dir / "names.dat", ec)) {
+        // A run that writes nothing but the report and the plot data file reads no names.dat
+        // here.
+        const bool writes_more =
+            outputs.json_file || outputs.csv_directory || pictures.plots || pictures.html;
+        if (writes_more && fs::exists(dir / "names.dat", ec)) {
             const std::vector<korva::cli::NamedFile> job_files = korva::cli::folder_job_files(dir);
             std::vector<korva::cli::NamedFile> written = data_output_files(outputs);
             add_picture_outputs(written, job_files, pictures, "--plots",
