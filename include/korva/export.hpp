@@ -47,6 +47,31 @@ KORVA_API bool write_csv_files(const Result& result, const std::filesystem::path
 KORVA_API bool write_json_file(const Result& result, const std::filesystem::path& file,
                                std::string* error = nullptr);
 
+// The file names of csv_tables, in their order ("capacity.csv" ...).
+KORVA_API std::vector<std::string> csv_table_names();
+
+// A value of a result that is not a finite number (NaN or an infinity: the run's arithmetic
+// overflowed, e.g. on an absurd unit weight). CSV writes it as an empty field, JSON as null.
+struct NonFiniteValue {
+    int method_id = 0;     // the method (1..9) of a capacity row or of the load-settlement
+                           // analysis' transfer method; 0 for a verification curve
+    std::string place;     // "FHWA", "load-settlement", "load distribution", "tip curve",
+                           // "t-z curve 3", "verification curve 2"
+    std::string quantity;  // the column's name in the CSV tables: "skin_friction", "head_load"
+    int row = 0;           // from 1: the penetration (capacity), the tip movement
+                           // (load-settlement, load distribution) or the curve's point
+    double at = 0.0;       // the penetration's length below ground (length) or the tip
+                           // movement (movement); 0 for a curve's point
+};
+
+// Every capacity, force, movement and length of `result` (capacity rows, load-settlement curve,
+// load distributions, tip curve, t-z and verification curves) that is not finite, in that order.
+KORVA_API std::vector<NonFiniteValue> non_finite_values(const Result& result);
+
+// What non_finite_values finds, for a person: one line per place (its first value and how many
+// values it holds in all), "\n" after each; empty when every value is finite.
+KORVA_API std::string non_finite_text(const Result& result);
+
 // One row of a batch's summary: what is kept of a run once its files are written.
 struct RunSummary {
     std::string input;       // the run's argument as given

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cpt_import/read_cpt.hpp"
+#include "files/whole_file.hpp"
 #include "report/cpt_data_file.hpp"
 #include "report/report_writer.hpp"
 
@@ -60,22 +61,16 @@ std::optional<std::string> read_whole_file(const fs::path& path, std::string& te
     return std::nullopt;
 }
 
-// The CPT data file as text, then written in one piece; a failed write leaves no file behind.
+// The CPT data file as text, written whole (files/whole_file.hpp): a temporary file beside the
+// target renamed over it when complete. A failed write leaves the previous file as it was; a
+// target that is not a regular file (a device, a FIFO, a folder, a symbolic link, /dev/stdout)
+// is refused, never unlinked or truncated.
 std::optional<std::string> write_profile(const fs::path& path,
                                          const cpt_import::ConeProfile& profile) {
     std::ostringstream text;
     ReportWriter writer(text);
     write_cpt_data_file(writer, profile.depth, profile.qc);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string content = std::move(text).str();
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (out.fail()) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        return "cannot write the CPT data file " + path.string();
-    }
-    return std::nullopt;
+    return files::write_whole_file(path, std::move(text).str());
 }
 
 void report_import(std::ostream& console, const cpt_import::CptImport& result,

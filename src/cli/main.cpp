@@ -27,10 +27,12 @@
 #include "cli/cpt_import_command.hpp"
 #endif
 #include "cli/init_job.hpp"
+#include "cli/output_clash.hpp"
 #include "cli/pictures.hpp"
 #include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
+#include "figures/figures.hpp"
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
@@ -85,10 +87,10 @@ constexpr const char* kUsage =
     "  0  the run completed (batch: every run completed)\n"
     "  1  the run stopped: the input checks stopped it, or a file could not be read or\n"
     "     written, or a figure not drawn; the message names it (batch: at least one run did\n"
-    "     not complete)\n"
+    "     not complete); or the run completed with values that are not finite numbers\n"
     "  2  the engine refused the front end (handshake values of another build)\n"
     "  3  usage error, or the front end could not do its part (a folder it cannot enter,\n"
-    "     a file it would overwrite)\n";
+    "     a file it would overwrite, an output that names one of the job's own files)\n";
 
 // Tells what was wrong with the command line and how to get the usage.
 int usage_error(const std::string& message) {
@@ -138,6 +140,15 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
         }
     }
     std::cout.flush();
+    if (result.completed()) {
+        const std::string not_finite = korva::non_finite_text(result);
+        if (!not_finite.empty()) {
+            std::cerr << "korva: the run completed, but its arithmetic overflowed: these values "
+                         "are not finite numbers (look at the input's values)\n"
+                      << not_finite;
+            status = 1;
+        }
+    }
     return status;
 }
 
@@ -242,6 +253,74 @@ int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
     return report_result(result, outputs);
 }
 
+// What the data options write: the JSON document, the CSV folder and its tables.
+std::vector<korva::cli::NamedFile> data_output_files(const DataOutputs& outputs) {
+    std::vector<korva::cli::NamedFile> files;
+    if (outputs.json_file) files.push_back({*outputs.json_file, "--json"});
+    if (outputs.csv_directory) {
+        korva::cli::add_folder_outputs(files, *outputs.csv_directory, korva::csv_table_names(),
+                                       "--csv");
+    }
+    return files;
+}
+
+// Adds what the picture options write: the page, the figure folder and, when a file of the job
+// lies in that folder, the figures and scripts of the job's result (run in memory for their
+// names).
+void add_picture_outputs(std::vector<korva::cli::NamedFile>& files,
+                         const std::vector<korva::cli::NamedFile>& job_files,
+                         const korva::cli::PictureOptions& pictures, const std::string& option,
+                         korva::Job job) {
+    if (pictures.html) files.push_back({*pictures.html, "--html"});
+    if (!pictures.plots) return;
+    const bool job_file_inside =
+        std::any_of(job_files.begin(), job_files.end(), [&](const korva::cli::NamedFile& f) {
+            return !f.path.empty() &&
+                   korva::cli::same_file(
+                       f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
+                       *pictures.plots);
+        });
+    std::vector<std::string> names;
+    if (job_file_inside) {
+        job.outputs = korva::OutputMode::none;
+        const korva::Result result = korva::run(job);
+        const char* extension = korva::figures::extension(pictures.format);
+        for (const auto& figure :
+             korva::figures::figure_scripts(result, {pictures.format, pictures.load})) {
+            names.push_back(figure.name + ".gp");
+            names.push_back(figure.name + "." + extension);
+        }
+    }
+    korva::cli::add_folder_outputs(files, *pictures.plots, names, option);
+}
+
+// Stops the command (exit 3) when an output it would write is one of the job's files.
+std::optional<int> stop_on_clash(const std::vector<korva::cli::NamedFile>& job_files,
+                                 const std::vector<korva::cli::NamedFile>& outputs) {
+    const std::optional<std::string> clash = korva::cli::output_clash(job_files, outputs);
+    if (!clash) return std::nullopt;
+    std::cerr << "korva: " << *clash << '\n';
+    return kFrontEndFailure;
+}
+
+// korva plot: its outputs checked against the job of its folder before plot_command runs; a
+// command line plot_command refuses is left to it.
+std::optional<int> plot_clash(std::vector<std::string> args) {
+    korva::cli::PictureOptions pictures;
+    if (!korva::cli::take_picture_options(args, pictures, "--out").empty() || args.size() > 1) {
+        return std::nullopt;
+    }
+    if (!args.empty() && args.front().size() > 1 && args.front()[0] == '-') return std::nullopt;
+    const fs::path dir = args.empty() ? fs::path(".") : fs::path(args.front());
+    std::error_code ec;
+    if (!fs::is_regular_file(dir / "names.dat", ec)) return std::nullopt;
+    if (!pictures.plots) pictures.plots = dir / "figures";
+    const std::vector<korva::cli::NamedFile> job_files = korva::cli::folder_job_files(dir);
+    std::vector<korva::cli::NamedFile> outputs;
+    add_picture_outputs(outputs, job_files, pictures, "--out", korva::job_from_directory(dir));
+    return stop_on_clash(job_files, outputs);
+}
+
 // The figures and the page of a run when asked for (--plots, --html, --load), drawn from the
 // Result of `job` run again in memory.
 int with_pictures(int status, korva::Job job, const korva::cli::PictureOptions& pictures) {
@@ -299,6 +378,13 @@ int run_command(std::vector<std::string> args) {
         named.report = files.report.string();
         named.plot = files.plot.string();
         named.cpt = files.cpt.string();
+        const std::vector<korva::cli::NamedFile> job_files = {{files.input, "input data file"},
+                                                              {files.cpt, "CPT data file"},
+                                                              {files.report, "report"},
+                                                              {files.plot, "plot data file"}};
+        std::vector<korva::cli::NamedFile> written = data_output_files(outputs);
+        add_picture_outputs(written, job_files, pictures, "--plots", korva::job_from_files(named));
+        if (const std::optional<int> stop = stop_on_clash(job_files, written)) return *stop;
         return with_pictures(run_input(files, outputs), korva::job_from_files(named), pictures);
     }
     fs::path dir;
@@ -308,6 +394,17 @@ int run_command(std::vector<std::string> args) {
         dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     }
     if (!dir.empty()) {
+        // A run that writes nothing but the report and the plot data file reads no names.dat
+        // here.
+        const bool writes_more =
+            outputs.json_file || outputs.csv_directory || pictures.plots || pictures.html;
+        if (writes_more && fs::exists(dir / "names.dat", ec)) {
+            const std::vector<korva::cli::NamedFile> job_files = korva::cli::folder_job_files(dir);
+            std::vector<korva::cli::NamedFile> written = data_output_files(outputs);
+            add_picture_outputs(written, job_files, pictures, "--plots",
+                                korva::job_from_directory(dir));
+            if (const std::optional<int> stop = stop_on_clash(job_files, written)) return *stop;
+        }
         return with_pictures(run_directory(dir, outputs), korva::job_from_directory(dir), pictures);
     }
     return usage_error("no such file or folder: " + target.string());
@@ -423,7 +520,10 @@ int main(int argc, char** argv) {
     }
     if (command == "init") return init_command(rest);
     if (command == "run") return run_command(rest);
-    if (command == "plot") return korva::cli::plot_command(rest, std::cout, std::cerr);
+    if (command == "plot") {
+        if (const std::optional<int> stop = plot_clash(rest)) return *stop;
+        return korva::cli::plot_command(rest, std::cout, std::cerr);
+    }
     if (command.size() > 1 && command[0] == '-') {
         return usage_error("unknown option '" + command + "'");
     }

@@ -2,13 +2,14 @@
 // only the printed rows), the load-settlement analysis and the verification curves.
 #include <array>
 #include <cctype>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "export/csv_text.hpp"
-#include "export/text_file.hpp"
+#include "export/text_out.hpp"
 #include "export/unit_names.hpp"
+#include "files/whole_file.hpp"
 #include "korva/export.hpp"
 #include "model/methods.hpp"
 
@@ -183,21 +184,37 @@ bool write_csv_files(const Result& result, const std::filesystem::path& director
         std::error_code ec;
         std::filesystem::create_directories(directory, ec);
         if (ec) {
-            if (error) *error = directory.string() + ": cannot create the directory";
+            if (error)
+                *error = directory.string() + ": cannot create the folder (" + ec.message() + ")";
             return false;
         }
+        // Every table to its temporary file first, then all renamed into place under the folder's
+        // lock: two runs writing one folder leave one run's tables, and a failure none of this one.
+        files::WholeFileSet set;
+        std::optional<std::string> failed;
         for (const exporting::TableWriter& table : exporting::kTables) {
-            auto fill = [&](exporting::TextOut& out) {
-                exporting::CsvText csv(out);
-                table.write(result, csv);
-            };
-            if (!exporting::write_text_file(directory / table.name, fill, error)) return false;
+            failed = set.open(directory, table.name);
+            if (failed) break;
+            exporting::TextOut out(set.stream());
+            exporting::CsvText csv(out);
+            table.write(result, csv);
+            out.finish();
+            failed = set.finish();
+            if (failed) break;
         }
-        return true;
+        if (!failed) failed = set.publish();
+        if (failed && error) *error = *failed;
+        return !failed;
     } catch (const std::exception& e) {
         if (error) *error = directory.string() + ": " + e.what();
         return false;
     }
+}
+
+std::vector<std::string> csv_table_names() {
+    std::vector<std::string> names;
+    for (const exporting::TableWriter& table : exporting::kTables) names.emplace_back(table.name);
+    return names;
 }
 
 RunSummary run_summary(const std::string& input, const Result& result) {

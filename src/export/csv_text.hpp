@@ -1,6 +1,7 @@
 // A CSV text built row by row: fields separated by commas, rows ended by "\n", texts quoted when
 // they hold a comma, a quote or a line break (quotes doubled), numbers written by std::to_chars in
-// their shortest form that reads back to the same double.
+// their shortest form that reads back to the same double; a value that is not finite (NaN, an
+// infinity) is an empty field.
 #pragma once
 
 #include <charconv>

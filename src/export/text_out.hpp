@@ -7,11 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,10 @@ namespace korva::exporting {
 // The shortest text that reads back to `value` (std::to_chars), into `digits` (32 characters);
 // returns its end. Whole numbers of up to five digits, common in the tables (lengths at whole
 // increments, zeros), take the integer conversion, which gives the same text far faster; larger
-// ones may be shorter in exponent form ("1e+05"), so they take the general path.
+// ones may be shorter in exponent form ("1e+05"), so they take the general path. A value that is
+// not finite (NaN, an infinity) has no text: the callers write an empty field or null for it.
 inline char* shortest_digits(char* digits, double value) {
+    if (!std::isfinite(value)) return digits;
     if (value > -1.0e5 && value < 1.0e5 && value != 0.0) {
         const auto whole = static_cast<long>(value);
         if (static_cast<double>(whole) == value) {
@@ -35,7 +38,7 @@ inline char* shortest_digits(char* digits, double value) {
 // remembers one text per slot. The tables repeat many values (the segment positions for every
 // tip movement, the tip depth and plug length of a penetration for every method); a text found
 // here costs a copy instead of a conversion (~600 instructions). Whole numbers are cheaper to
-// convert than to look up and stay out of it.
+// convert than to look up and stay out of it. A value that is not finite gives no text.
 class NumberMemo {
   public:
     // Every slot starts as the text of 0.0 ("0"): never looked up (a whole number), and right
@@ -49,6 +52,7 @@ class NumberMemo {
             static_cast<double>(static_cast<long>(value)) == value) {
             return shortest_digits(at, value);
         }
+        if (!std::isfinite(value)) return at;  // no text: an empty field
         const auto bits = std::bit_cast<std::uint64_t>(value);
         Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
         if (slot.bits == bits) {
@@ -81,7 +85,7 @@ class TextOut {
     // Keeps the whole text (take()).
     TextOut() { grow(kBlock); }
     // Hands the text to `file` in blocks (finish()).
-    explicit TextOut(std::ofstream& file) : file_(&file) { grow(kBlock); }
+    explicit TextOut(std::ostream& file) : file_(&file) { grow(kBlock); }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
@@ -135,7 +139,7 @@ class TextOut {
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
-    std::ofstream* file_ = nullptr;
+    std::ostream* file_ = nullptr;
     NumberMemo memo_;
 };
 

@@ -146,7 +146,9 @@ TEST(CptImportCommand, FailuresWriteNothingAndSayWhy) {
     fs::copy_file(kData / "cpt-01.gef", work.path() / "good.gef");
     const Command c = korva(work.path(), "cpt import good.gef -o no-such-dir/good.cpt");
     EXPECT_EQ(c.status, 3);
-    EXPECT_EQ(c.err, "korva cpt import: cannot write the CPT data file no-such-dir/good.cpt\n");
+    EXPECT_EQ(c.err,
+              "korva cpt import: no-such-dir/good.cpt: cannot write the file (No such file or "
+              "directory)\n");
     EXPECT_FALSE(fs::exists(work.path() / "no-such-dir"));
 }
 

@@ -6,11 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "support/work_dir.hpp"
@@ -36,12 +42,13 @@ std::string quoted(const std::string& arg) {
 }
 
 // Runs `korva ARGS...` in `cwd` with `input` on its console; stdout and stderr are kept apart.
+// `shell` goes before the program on the shell's line (a limit set with ulimit, then exec).
 Command korva(const fs::path& cwd, const std::vector<std::string>& args,
-              const std::string& input = "") {
+              const std::string& input = "", const std::string& shell = "") {
     const fs::path io = cwd / ".korva-io";
     fs::create_directories(io);
     write_file(io / "in", input);
-    std::string line = "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH);
+    std::string line = "cd " + quoted(cwd.string()) + " && " + shell + quoted(KORVA_CLI_PATH);
     for (const std::string& arg : args) line += ' ' + quoted(arg);
     line += " <" + quoted((io / "in").string()) + " >" + quoted((io / "out").string()) + " 2>" +
             quoted((io / "err").string());
@@ -101,6 +108,104 @@ TEST(FrontEnd, ARunOrBatchWhoseReportCannotBeWrittenFails) {
     EXPECT_EQ(read_file(err), "korva batch: cannot write the summary\n");
     EXPECT_TRUE(fs::exists(good / "pile.out"));
 #endif
+}
+
+// The temporary files of whole-file writes left in `dir` (".NAME.XXXXXXXXXXXX.tmp").
+std::vector<std::string> temporaries(const fs::path& dir) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.' && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") {
+            left.push_back(entry.path().string());
+        }
+    }
+    return left;
+}
+
+TEST(FrontEnd, CptImportWritesItsFileWholeAndNeverThroughWhatIsNotAPlainFile) {
+    struct Row {
+        std::string name;
+        std::function<bool(const fs::path& work)> prepare;  // false: the row cannot be made here
+        std::string output;                                 // -o
+        std::string shell;                                  // a file size limit, or none
+        int status;
+        std::string err;                                  // the first line on stderr
+        std::function<void(const fs::path& work)> check;  // what is on disk afterwards
+    };
+    const std::string refused = ": not a regular file (";
+    const auto previous_kept = [](const fs::path& work) {
+        EXPECT_EQ(read_file(work / "out.cpt"), "previous\n");
+    };
+    const std::vector<Row> rows = {
+        {"a previous CPT data file is replaced",
+         [](const fs::path& work) {
+             write_file(work / "out.cpt", "previous\n");
+             return true;
+         },
+         "out.cpt", "", 0, "",
+         [](const fs::path& work) {
+             EXPECT_EQ(read_file(work / "out.cpt").substr(0, 10), "    1   35");
+         }},
+        // The file goes past the limit: the system's reason, the previous file as it was.
+        {"a write that fails",
+         [](const fs::path& work) {
+             write_file(work / "out.cpt", "previous\n");
+             return true;
+         },
+         "out.cpt", "trap '' XFSZ; ulimit -f 1; exec ", 3,
+         "korva cpt import: out.cpt: cannot write the file (File too large)", previous_kept},
+        {"a symbolic link to a foreign file",
+         [](const fs::path& work) {
+             fs::create_symlink("foreign", work / "link.cpt");
+             return true;
+         },
+         "link.cpt", "", 3,
+         "korva cpt import: link.cpt" + refused + "a symbolic link); name a file to write",
+         [](const fs::path& work) { EXPECT_TRUE(fs::is_symlink(work / "link.cpt")); }},
+        {"an empty folder",
+         [](const fs::path& work) { return fs::create_directory(work / "folder"); }, "folder", "",
+         3, "korva cpt import: folder" + refused + "a directory); name a file to write",
+         [](const fs::path& work) { EXPECT_TRUE(fs::is_directory(work / "folder")); }},
+        {"a FIFO", [](const fs::path& work) { return mkfifo((work / "fifo").c_str(), 0600) == 0; },
+         "fifo", "", 3, "korva cpt import: fifo" + refused + "a FIFO); name a file to write",
+         [](const fs::path& work) { EXPECT_TRUE(fs::is_fifo(work / "fifo")); }},
+        // A device like /dev/full, made here (it needs root) so that nothing of the system's is
+        // at stake.
+        {"a character device",
+         [](const fs::path& work) {
+             return mknod((work / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+         },
+         "full", "", 3,
+         "korva cpt import: full" + refused + "a character device); name a file to write",
+         [](const fs::path& work) { EXPECT_TRUE(fs::is_character_file(work / "full")); }},
+        // /dev/stdout is a link to the console's descriptor: refused like any link.
+        {"the standard output", [](const fs::path&) { return true; }, "/dev/stdout", "", 3,
+         "korva cpt import: /dev/stdout" + refused + "a symbolic link); name a file to write",
+         [](const fs::path&) { EXPECT_TRUE(fs::exists(fs::symlink_status("/dev/stdout"))); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkDir work("cli-cpt-whole");
+        fs::copy_file(fs::path(KORVA_TEST_DATA_DIR) / "cpt_import" / "data" / "cpt-01.gef",
+                      work.path() / "cpt-01.gef");
+        write_file(work.path() / "foreign", "foreign\n");
+        if (!row.prepare(work.path())) {
+            std::cout << "[ SKIPPED  ] " << row.name << ": cannot be made here\n";
+            continue;
+        }
+        // A FIFO with a reader, so that a writer opening it would not wait.
+        const int reader = ::open((work.path() / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        const Command c =
+            korva(work.path(), {"cpt", "import", "cpt-01.gef", "-o", row.output}, "", row.shell);
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(c.status, row.status) << c.err;
+        EXPECT_EQ(lines_of(c.err).empty() ? "" : lines_of(c.err).front(), row.err);
+        row.check(work.path());
+        EXPECT_EQ(read_file(work.path() / "foreign"), "foreign\n");
+        EXPECT_EQ(read_file(work.path() / "cpt-01.gef"),
+                  read_file(fs::path(KORVA_TEST_DATA_DIR) / "cpt_import" / "data" / "cpt-01.gef"));
+        EXPECT_TRUE(temporaries(work.path()).empty());
+    }
 }
 
 TEST(FrontEnd, DemoNeverOverwritesAndNeverCopiesAnExampleIntoItself) {

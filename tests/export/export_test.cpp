@@ -278,8 +278,90 @@ TEST(ExportFiles, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
     write_file(work.path() / "plain", "x");
     EXPECT_FALSE(write_csv_files(result, work.path() / "plain", &error));
     EXPECT_THAT(error, ::testing::HasSubstr("plain"));
+    EXPECT_THAT(error, ::testing::HasSubstr("(Not a directory)"));
+    // The system's reason for a file that cannot be created.
     EXPECT_FALSE(write_json_file(result, work.path() / "missing" / "r.json", &error));
-    EXPECT_EQ(error, (work.path() / "missing" / "r.json").string() + ": cannot write the file");
+    EXPECT_EQ(error, (work.path() / "missing" / "r.json").string() +
+                         ": cannot write the file (No such file or directory)");
+    EXPECT_FALSE(write_json_file(result, work.path() / "plain" / "r.json", &error));
+    EXPECT_EQ(error, (work.path() / "plain" / "r.json").string() + ": Not a directory");
+    // A table that is not a plain file is refused and the set is not written: the tables that
+    // were there stay as they were.
+    const fs::path tables = work.path() / "tables";
+    write_file(tables / "capacity.csv", "previous");
+    fs::remove(tables / "tz_curves.csv");
+    fs::create_directory(tables / "tz_curves.csv");
+    EXPECT_FALSE(write_csv_files(result, tables, &error));
+    EXPECT_EQ(error, (tables / "tz_curves.csv").string() +
+                         ": not a regular file (a directory); name a file to write");
+    EXPECT_EQ(read_file(tables / "capacity.csv"), "previous");
+    EXPECT_TRUE(fs::is_empty(tables / "tz_curves.csv"));
+    for (const auto& entry : fs::directory_iterator(tables)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no temporary
+    }
+}
+
+TEST(ExportFiles, ValuesThatAreNotFiniteAreEmptyFieldsAndNullAndAreListed) {
+    Result result = run_case(kExamples / "closed-pipe-si");
+    ASSERT_TRUE(non_finite_values(result).empty());
+    EXPECT_EQ(non_finite_text(result), "");
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    ASSERT_GE(result.methods.size(), 2u);
+    CapacityRow& row = result.methods[0].rows.at(3);
+    row.skin_friction = -nan;
+    row.ultimate = inf;
+    result.methods[1].rows.at(5).end_bearing = -inf;
+    ASSERT_FALSE(result.load_settlement.curve.empty());
+    result.load_settlement.curve[0].head_load = nan;
+    ASSERT_FALSE(result.verification.empty());
+    ASSERT_FALSE(result.verification[0].points.empty());
+    result.verification[0].points[0].movement = inf;
+
+    const std::string capacity = table(csv_tables(result), "capacity.csv").text;
+    EXPECT_EQ(capacity.find("nan"), std::string::npos);
+    EXPECT_EQ(capacity.find("inf"), std::string::npos);
+    const std::vector<std::string> rows = lines_of(capacity);
+    const std::vector<std::string> fields = split(rows.at(4), ',');  // FHWA, penetration 4
+    ASSERT_EQ(fields.size(), 12u);
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[2], "4");
+    EXPECT_EQ(fields[6], "");  // skin friction
+    EXPECT_NE(fields[7], "");  // end bearing
+    EXPECT_EQ(fields[8], "");  // ultimate
+    const std::string settlement = table(csv_tables(result), "load_settlement.csv").text;
+    EXPECT_EQ(split(lines_of(settlement).at(1), ',').at(1), "");
+
+    const nlohmann::json doc = nlohmann::json::parse(result_json(result));
+    EXPECT_TRUE(doc["methods"][0]["rows"]["skin_friction"][3].is_null());
+    EXPECT_TRUE(doc["methods"][0]["rows"]["ultimate_capacity"][3].is_null());
+    EXPECT_TRUE(doc["load_settlement"]["curve"]["head_load"][0].is_null());
+
+    RunSummary summary = run_summary("job", result);
+    summary.ultimate[0] = nan;
+    const std::vector<std::string> summary_rows = lines_of(batch_summary_csv({summary}));
+    EXPECT_EQ(split(summary_rows.at(1), ',').at(5), "");  // fhwa_ultimate_capacity
+
+    const std::vector<NonFiniteValue> found = non_finite_values(result);
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0].method_id, 1);
+    EXPECT_EQ(found[0].place, "FHWA");
+    EXPECT_EQ(found[0].quantity, "skin_friction");
+    EXPECT_EQ(found[0].row, 4);
+    EXPECT_EQ(found[0].at, row.length_below_ground);
+    EXPECT_EQ(found[1].quantity, "ultimate_capacity");
+    EXPECT_EQ(found[2].place, "USACE");
+    EXPECT_EQ(found[2].quantity, "end_bearing");
+    EXPECT_EQ(found[3].place, "load-settlement");
+    EXPECT_EQ(found[3].quantity, "head_load");
+    EXPECT_EQ(found[4].place, "verification curve 1");
+    EXPECT_EQ(found[4].method_id, 0);
+    EXPECT_EQ(non_finite_text(result),
+              "  FHWA, penetration 4 (3 m below ground): skin_friction is not finite (2 values "
+              "in all)\n"
+              "  USACE, penetration 6 (5 m below ground): end_bearing is not finite\n"
+              "  load-settlement (USACE), tip movement 1 (0.002 m): head_load is not finite\n"
+              "  verification curve 1, point 1: movement is not finite\n");
 }
 
 }  // namespace
