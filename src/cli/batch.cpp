@@ -112,6 +112,7 @@ int batch_main(std::vector<std::string> args, std::ostream& out, std::ostream& e
         err << "korva batch: " << parsed.error << '\n' << kBatchUsage;
         return kFrontEndFailure;
     }
+    keep_freed_memory();
     const BatchPlan plan = plan_batch(parsed.inputs, parsed.workers, parsed.csv_directory);
     if (!plan.clash.empty()) {
         err << "korva batch: " << plan.clash << "; nothing was written\n";

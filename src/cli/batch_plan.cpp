@@ -28,9 +28,24 @@ namespace {
 constexpr std::size_t kControlPathLength = 255;  // a path field of the control file
 // A names.dat is read whole while planning when it is no longer than this (a control file is
 // eight short lines); a longer one is read by the run as it stands.
-constexpr std::uintmax_t kNamesReadLimit = 8192;
+constexpr std::size_t kNamesReadLimit = 8192;
 constexpr const char* kNoJobInDirectory =
     "no names.dat and no input data file (.inp, .in, .dat) in it";
+
+// The process's working directory, asked for once (fs::absolute asks the system on every call).
+struct Planner {
+    fs::path cwd;
+
+    static Planner here() {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        return {ec ? fs::path() : std::move(cwd)};
+    }
+    fs::path absolute(const fs::path& path) const {
+        return path.empty() || path.is_absolute() || cwd.empty() ? path : cwd / path;
+    }
+    fs::path whole(const fs::path& path) const { return absolute(path).lexically_normal(); }
+};
 
 // What names one file, whatever path leads to it: its device and inode when it exists, else the
 // device and inode of the folder it would be in and its name (the system resolves links and ".."
@@ -79,27 +94,39 @@ BatchJob refused_job(const std::string& name, std::string error) {
     return job;
 }
 
-// names.dat's text when it is a short file that reads whole; else the run reads it itself.
-std::optional<std::string> short_file_text(const fs::path& file) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kNamesReadLimit) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (!(in && text << in.rdbuf()) && size != 0) return std::nullopt;
-    return std::move(text).str();
+// A names.dat opened and read while planning: whether it opened, and its text when it is short
+// (the run then reads it from here; a longer one the run reads itself).
+struct NamesFile {
+    bool opened = false;
+    std::optional<std::string> text;
+};
+
+NamesFile read_names_file(const fs::path& file) {
+    NamesFile names;
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);  // read straight into the buffer below
+    in.open(file, std::ios::binary);
+    if (!in) return names;
+    names.opened = true;
+    std::array<char, kNamesReadLimit + 1> buffer;  // the job keeps only what was read
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto size = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || size > kNamesReadLimit) return names;
+    names.text.emplace(buffer.data(), size);
+    return names;
 }
 
-// The run of a work directory from its names.dat.
-BatchJob directory_job(const std::string& name, const fs::path& dir) {
+// The run of a work directory from its names.dat (`names`, when planning read it already).
+BatchJob directory_job(const std::string& name, const fs::path& dir, const Planner& planner,
+                       std::optional<NamesFile> names = std::nullopt) {
     BatchJob job;
     job.name = name;
-    std::error_code ec;
-    job.working_directory = fs::absolute(dir, ec);
+    job.working_directory = planner.absolute(dir);
+    if (!names) names = read_names_file(job.working_directory / "names.dat");
     // The files names.dat names, read by the engine's own reader of control lines; a names.dat it
     // cannot read names none (the run then stops on it with its message).
     Job control = job_from_directory(job.working_directory);
-    job.names_text = short_file_text(job.working_directory / "names.dat");
+    job.names_text = std::move(names->text);
     control.control_text = job.names_text;  // the run reads names.dat once, here
     const std::optional<JobFiles> files = job_files(control);
     auto path_of = [&](const std::string& field) {
@@ -131,20 +158,68 @@ std::string control_path_error(const std::string& path) {
     return {};
 }
 
-fs::path whole_path(const fs::path& path) {
+InputFiles files_beside(const fs::path& input, const Planner& planner) {
     std::error_code ec;
-    return path.empty() ? path : fs::absolute(path, ec).lexically_normal();
+    InputFiles files;
+    files.input = planner.whole(input);
+    const fs::path stem = files.input.parent_path() / files.input.stem();
+    files.report = fs::path(stem).concat(".out");
+    files.plot = fs::path(stem).concat(".plt");
+    const fs::path cpt = fs::path(stem).concat(".cpt");
+    if (fs::is_regular_file(cpt, ec)) files.cpt = cpt;
+    return files;
+}
+
+BatchJob input_files_job(const std::string& name, const InputFiles& files, const Planner& planner) {
+    BatchJob job;
+    job.name = name;
+    const fs::path input = planner.whole(files.input);
+    job.working_directory = input.parent_path();
+    job.report = planner.whole(files.report);
+    job.plot = planner.whole(files.plot);
+    const fs::path cpt = files.cpt.empty() ? fs::path() : planner.whole(files.cpt);
+    job.reads = {input};
+    if (!cpt.empty()) job.reads.push_back(cpt);
+    const std::string input_key = file_key(input);
+    if (input_key == file_key(job.report) || input_key == file_key(job.plot)) {
+        job.error = "the report or plot data file would replace the input data file";
+        return job;
+    }
+    // The input path is given whole when it fits, so that the report header shows where the
+    // input came from; the other files are named relative to the input's directory when they
+    // lie there.
+    const std::string input_line =
+        input.string().size() <= kControlPathLength ? input.string() : input.filename().string();
+    const std::string report_line = control_path(job.report, job.working_directory);
+    const std::string plot_line = control_path(job.plot, job.working_directory);
+    const std::string cpt_line =
+        cpt.empty() ? std::string() : control_path(cpt, job.working_directory);
+    for (const std::string& line : {input_line, report_line, plot_line, cpt_line}) {
+        job.error = control_path_error(line);
+        if (!job.error.empty()) return job;
+    }
+    const JobFiles named{input_line,
+                         report_line,
+                         plot_line,
+                         cpt_line,
+                         KORVA_VERSION,
+                         "korva batch",
+                         input.filename().string()};
+    job.control_text = control_lines(named);
+    return job;
 }
 
 // An argument that is not a directory: a names.dat runs its directory, any other file is an input
 // data file.
-BatchJob file_job(const std::string& argument, const fs::file_status& status) {
+BatchJob file_job(const std::string& argument, const fs::file_status& status,
+                  const Planner& planner) {
     const fs::path path(argument);
     if (fs::is_regular_file(status)) {
         if (path.filename() == "names.dat") {
-            return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".");
+            return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".",
+                                 planner);
         }
-        return input_files_job(argument, files_beside(path));
+        return input_files_job(argument, files_beside(path, planner), planner);
     }
     return refused_job(argument, fs::exists(status) ? "neither a directory nor a regular file"
                                                     : "no such file or directory");
@@ -152,18 +227,24 @@ BatchJob file_job(const std::string& argument, const fs::file_status& status) {
 
 // The jobs of one argument: one, or one per input data file of a directory that has no
 // names.dat (its own job, which fails, when it has none either).
-std::vector<Planned> plan_argument(const std::string& argument) {
-    std::error_code ec;
+std::vector<Planned> plan_argument(const std::string& argument, const Planner& planner) {
     const fs::path path(argument);
-    const fs::file_status status = fs::status(path, ec);
     std::vector<Planned> plans;
+    // A work directory's names.dat is opened at once (the common case: one look at the system).
+    if (NamesFile names = read_names_file(planner.absolute(path) / "names.dat"); names.opened) {
+        plans.push_back(with_keys(directory_job(argument, path, planner, std::move(names))));
+        return plans;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
     if (!fs::is_directory(status)) {
-        plans.push_back(with_keys(file_job(argument, status)));
-    } else if (fs::exists(path / "names.dat", ec)) {
-        plans.push_back(with_keys(directory_job(argument, path)));
+        plans.push_back(with_keys(file_job(argument, status, planner)));
+    } else if (fs::exists(path / "names.dat", ec)) {  // there, but it would not open
+        plans.push_back(with_keys(directory_job(argument, path, planner)));
     } else {
         for (const fs::path& input : input_files_in(path)) {
-            plans.push_back(with_keys(input_files_job(input.string(), files_beside(input))));
+            plans.push_back(
+                with_keys(input_files_job(input.string(), files_beside(input, planner), planner)));
         }
         if (plans.empty()) plans.push_back({refused_job(argument, kNoJobInDirectory), {}, {}});
     }
@@ -259,54 +340,11 @@ std::string find_clash(const std::vector<Planned>& plans, const fs::path& csv_ro
 }  // namespace
 
 InputFiles files_beside(const fs::path& input) {
-    std::error_code ec;
-    InputFiles files;
-    files.input = whole_path(input);
-    const fs::path stem = files.input.parent_path() / files.input.stem();
-    files.report = fs::path(stem).concat(".out");
-    files.plot = fs::path(stem).concat(".plt");
-    const fs::path cpt = fs::path(stem).concat(".cpt");
-    if (fs::is_regular_file(cpt, ec)) files.cpt = cpt;
-    return files;
+    return files_beside(input, Planner::here());
 }
 
 BatchJob input_files_job(const std::string& name, const InputFiles& files) {
-    BatchJob job;
-    job.name = name;
-    const fs::path input = whole_path(files.input);
-    job.working_directory = input.parent_path();
-    job.report = whole_path(files.report);
-    job.plot = whole_path(files.plot);
-    const fs::path cpt = whole_path(files.cpt);
-    job.reads = {input};
-    if (!cpt.empty()) job.reads.push_back(cpt);
-    const std::string input_key = file_key(input);
-    if (input_key == file_key(job.report) || input_key == file_key(job.plot)) {
-        job.error = "the report or plot data file would replace the input data file";
-        return job;
-    }
-    // The input path is given whole when it fits, so that the report header shows where the
-    // input came from; the other files are named relative to the input's directory when they
-    // lie there.
-    const std::string input_line =
-        input.string().size() <= kControlPathLength ? input.string() : input.filename().string();
-    const std::string report_line = control_path(job.report, job.working_directory);
-    const std::string plot_line = control_path(job.plot, job.working_directory);
-    const std::string cpt_line =
-        cpt.empty() ? std::string() : control_path(cpt, job.working_directory);
-    for (const std::string& line : {input_line, report_line, plot_line, cpt_line}) {
-        job.error = control_path_error(line);
-        if (!job.error.empty()) return job;
-    }
-    const JobFiles named{input_line,
-                         report_line,
-                         plot_line,
-                         cpt_line,
-                         KORVA_VERSION,
-                         "korva batch",
-                         input.filename().string()};
-    job.control_text = control_lines(named);
-    return job;
+    return input_files_job(name, files, Planner::here());
 }
 
 std::vector<fs::path> input_files_in(const fs::path& dir) {
@@ -333,10 +371,11 @@ BatchPlan plan_batch(const std::vector<std::string>& arguments, unsigned workers
     // Each argument is looked at on its own, on as many threads as the runs will have.
     std::vector<std::vector<Planned>> planned(arguments.size());
     NextItem next(arguments.size());
+    const Planner planner = Planner::here();
     run_on_threads(thread_count(workers, arguments.size()), [&]() noexcept {
         for (std::size_t i = 0; next.take(i);) {
             try {
-                planned[i] = plan_argument(arguments[i]);
+                planned[i] = plan_argument(arguments[i], planner);
             } catch (const std::exception& e) {  // resource exhaustion: this job cannot run
                 planned[i].clear();
                 planned[i].push_back({refused_job(arguments[i], e.what()), {}, {}});

@@ -66,10 +66,8 @@ RunOutcome run_job(const BatchJob& job, const std::function<DateTime()>& clock,
     return outcome;
 }
 
-// Memory a run frees stays in the process for the next one (the GNU C library's documented
-// mallopt settings): by default a large block is a mapping of its own and a free heap top goes
-// back to the system, so that each run found its blocks on fresh pages, a page fault each (29
-// per maximal run), and gave them back under the lock that the other workers' faults wait for.
+}  // namespace
+
 void keep_freed_memory() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
@@ -77,12 +75,9 @@ void keep_freed_memory() {
 #endif
 }
 
-}  // namespace
-
 BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
                       const std::function<DateTime()>& clock,
                       const std::function<void(const BatchProgress&)>& on_progress) {
-    keep_freed_memory();
     BatchResult result;
     result.outcomes.resize(jobs.size());
     const Clock::time_point start = Clock::now();

@@ -36,6 +36,13 @@ struct BatchResult {
     double seconds = 0.0;
 };
 
+// Memory a run or a planning thread frees stays in the process for the next one (the GNU C
+// library's documented mallopt settings; nothing elsewhere): by default a large block is a mapping
+// of its own and a free heap top goes back to the system, so that each run found its blocks on
+// fresh pages, a page fault each (29 per maximal run), and gave them back under the lock that the
+// other workers' faults wait for. Called once by `korva batch`, before it plans.
+void keep_freed_memory();
+
 // Runs the jobs on `workers` threads (0: one per hardware thread, never more than there are
 // jobs), writing each run's CSV tables into its csv_directory when it has one (a table that
 // cannot be written fails the run). `clock` dates the reports (unset: the local clock).
