@@ -6,7 +6,7 @@ BUILD_TYPE ?= Release
 # Extra configure options, e.g. CMAKE_ARGS=-DCMAKE_CXX_COMPILER=clang++
 CMAKE_ARGS ?=
 
-.PHONY: all build deps test test-sanitize python demo bench clean
+.PHONY: all build deps test test-sanitize python demo install bench clean
 
 all: build
 
@@ -21,6 +21,17 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target korva_cli
 	rm -rf $(BUILD)/demo
 	$(BUILD)/korva demo $(DEMO_EXAMPLE) $(BUILD)/demo
+
+# The program, the shared library, its headers and the CMake and pkg-config files under PREFIX
+# (bin/korva, lib/, include/korva, share/doc/korva); e.g. make install PREFIX=/usr/local as root.
+# With the default prefix, put ~/.local/bin on PATH if it is not there. A build folder made
+# already (by make test) is used as it is; a new one is made without the tests, as make demo does.
+PREFIX ?= $(HOME)/.local
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKORVA_BUILD_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target korva_cli korva
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKORVA_BUILD_TESTS=ON $(CMAKE_ARGS)

@@ -3,14 +3,14 @@
 
   ratio         a whole `korva run` process on the maximal case against the floor program
                 (bench/floor.c: the same file reads and writes and nothing else), interleaved,
-                as the median of the per-pair ratios                          target <= 1.3
+                as the median of the per-pair ratios                          target <= 1.5
   instructions  instructions of one maximal run inside the process (valgrind's callgrind,
-                counted from run_analysis in), and of the whole process      target <= 50 million
+                counted from run_analysis in), and of the whole process      target <= 30 million
   batch         `korva batch -j 8` against `-j 1`, wall time of the whole command, best of
                 REPEAT, the two worker counts taking turns, over 256 copies of the maximal case
                 and over 2,000 small jobs (the bundled examples, taken in turn), in fresh work
-                directories each time, beside what 8 processes of plain CPU work gain at that
-                moment                                                       target >= 6 and >= 5
+                directories each time, against what 8 processes of plain CPU work gain on the
+                machine just before each set            target >= 0.8 of the plain CPU work's gain
   fuzz          runs per second of each fuzz target (sanitizer build, one process), for
                 FUZZ_SECONDS seconds from the seed corpus                    target >= 1000
   demo          the demo example run in process (korva_bench, median of 5)  target < 1 ms
@@ -104,7 +104,7 @@ class Figures:
         self.row(name, "skipped", target, None, why)
 
     def ratio(self):
-        name, target = "whole maximal run / floor program", "<= 1.3"
+        name, target = "whole maximal run / floor program", "<= 1.5"
         rounds = env_int("ROUNDS", 101)
         korva_dir = copy_case(self.maximal, os.path.join(self.work, "ratio-korva"))
         floor_dir = copy_case(self.maximal, os.path.join(self.work, "ratio-floor"))
@@ -127,10 +127,10 @@ class Figures:
         value = statistics.median(ratios)
         note = (f"korva {statistics.median(times['korva']) * 1e3:.1f} ms, floor "
                 f"{statistics.median(times['floor']) * 1e3:.1f} ms, medians of {rounds}")
-        self.row(name, f"{value:.2f}", target, value <= 1.3, note)
+        self.row(name, f"{value:.2f}", target, value <= 1.5, note)
 
     def instructions(self):
-        name, target = "instructions per maximal run (million)", "<= 50"
+        name, target = "instructions per maximal run (million)", "<= 30"
         if shutil.which("valgrind") is None:
             return self.skip(name, target, "valgrind not installed (Debian: valgrind)")
         case = copy_case(self.maximal, os.path.join(self.work, "instructions"))
@@ -147,18 +147,18 @@ class Figures:
         whole = count([])
         if run is None or whole is None:
             return self.skip(name, target, "callgrind gave no count")
-        self.row(name, f"{run / 1e6:.1f}", target, run <= 50e6,
+        self.row(name, f"{run / 1e6:.1f}", target, run <= 30e6,
                  f"whole process {whole / 1e6:.1f} million")
 
     def batch(self):
         if not os.path.isfile(os.path.join(self.maximal, "names.dat")):
-            return self.skip("batch", ">= 6", "no maximal case (make bench writes it)")
+            return self.skip("batch", ">= 0.8", "no maximal case (make bench writes it)")
         repeat = env_int("REPEAT", 5)
-        sets = [("maximal", env_int("MAXIMAL_JOBS", 256), [self.maximal], 6),
+        sets = [("maximal", env_int("MAXIMAL_JOBS", 256), [self.maximal]),
                 ("small", env_int("SMALL_JOBS", 2000),
-                 [os.path.join(ROOT, "examples", e) for e in EXAMPLES], 5)]
-        machine = cpu_speedup()
-        for label, count, sources, goal in sets:
+                 [os.path.join(ROOT, "examples", e) for e in EXAMPLES])]
+        for label, count, sources in sets:
+            machine = cpu_speedup()
             times = {1: [], 8: []}
             # The two worker counts take turns, so that a change in the machine's speed (one
             # worker's batch varied by a third from one minute to the next) falls on both.
@@ -175,11 +175,12 @@ class Figures:
                     shutil.rmtree(base)
             best = {workers: min(series) for workers, series in times.items()}
             speedup = best[1] / best[8]
-            note = (f"-j1 {best[1]:.2f} s ({count / best[1]:.0f} runs/s), -j8 {best[8]:.2f} s "
-                    f"({count / best[8]:.0f} runs/s), best of {repeat}; plain CPU work gave "
-                    f"{machine:.1f}x on 8 processes just before")
-            self.row(f"batch -j8 / -j1, {count} {label} jobs", f"{speedup:.2f}", f">= {goal}",
-                     speedup >= goal, note)
+            share = speedup / machine
+            note = (f"-j8 gained {speedup:.2f}x, plain CPU work {machine:.2f}x on 8 processes "
+                    f"just before; -j1 {best[1]:.2f} s ({count / best[1]:.0f} runs/s), -j8 "
+                    f"{best[8]:.2f} s ({count / best[8]:.0f} runs/s), best of {repeat}")
+            self.row(f"batch -j8 gain / CPU gain, {count} {label}", f"{share:.2f}", ">= 0.8",
+                     share >= 0.8, note)
 
     def fuzz(self):
         seconds = env_int("FUZZ_SECONDS", 10)

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,9 +24,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/run_context.hpp"
 #include "korva/export.hpp"
-#include "model/analysis_model.hpp"
+#include "korva/korva.hpp"
 
 namespace fs = std::filesystem;
 
@@ -95,14 +93,7 @@ class Scratch {
 void whole_run(benchmark::State& state, const fs::path& dir) {
     int status = -1;
     for (auto _ : state) {
-        std::istringstream no_answers;
-        std::ostringstream console;
-        korva::RunContext ctx;
-        ctx.working_directory = dir;
-        ctx.console_in = &no_answers;
-        ctx.console_out = &console;
-        ctx.clock = korva::local_clock;
-        status = korva::run_analysis(ctx);
+        status = korva::run(korva::job_from_directory(dir)).status;
         benchmark::DoNotOptimize(status);
     }
     state.counters["runs_per_s"] =
@@ -112,17 +103,7 @@ void whole_run(benchmark::State& state, const fs::path& dir) {
 
 // The result of one run of the case, for the writers' benchmarks.
 korva::Result result_of(const fs::path& dir) {
-    korva::Result result;
-    std::istringstream no_answers;
-    std::ostringstream console;
-    korva::RunContext ctx;
-    ctx.working_directory = dir;
-    ctx.console_in = &no_answers;
-    ctx.console_out = &console;
-    ctx.clock = korva::local_clock;
-    ctx.result = &result;
-    korva::run_analysis(ctx);
-    return result;
+    return korva::run(korva::job_from_directory(dir));
 }
 
 // The CSV tables of a run written into `out` (six files), as `korva run --csv` writes them.
@@ -181,7 +162,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("analysis model: %zu KiB per run\n", sizeof(korva::AnalysisModel) / 1024);
 #if defined(__unix__) || defined(__APPLE__)
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) {

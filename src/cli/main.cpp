@@ -29,7 +29,6 @@
 #include "cli/init_job.hpp"
 #include "cli/output_clash.hpp"
 #include "cli/pictures.hpp"
-#include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
 #include "figures/figures.hpp"
@@ -456,46 +455,11 @@ int init_command(const std::vector<std::string>& args) {
     return 0;
 }
 
-// A command that makes one run: run, plot, demo, or a folder or file alone.
-bool makes_one_run(std::string_view command) {
-    return (command.empty() || command[0] != '-') && command != "batch" && command != "cpt" &&
-           command != "init" && command != "help";
-}
-
-// `korva batch`: its arguments copied once, and its jobs and outcomes (thousands of objects) given
-// back with the process rather than one by one, once the summary has reached the standard output
-// (a summary that cannot be written fails the batch). Every output file of its runs is closed.
-// The heap of this thread is prepared as for one run (large pages): the batch's jobs, their
-// outcomes, the tables of the checks across jobs and the summary are made here, thousands of
-// each, while the workers wait, and each fresh small page would cost a fault (2,000 jobs
-// gathered took 2.4 ms, the checks' tables 1.4 ms). The workers have heaps of their own.
-[[noreturn]] void batch_then_exit(int argc, char** argv) {
-    korva::cli::prepare_run_memory();
-    korva::cli::BatchRecords records;
-    int status = 1;
-    try {
-        status =
-            korva::cli::batch_command(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                                      std::cerr, stderr_is_terminal(), records, true);
-    } catch (const std::exception& e) {  // resource exhaustion
-        std::cerr << "korva batch: " << e.what() << '\n';
-    }
-    const bool written = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0;
-    if (!written && status == 0) status = 1;
-    std::fflush(stderr);
-    std::_Exit(status);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "batch") batch_then_exit(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? std::string() : args[0];
-    // A command that makes one run gets the heap on large pages (a batch, above, for its own
-    // thread).
-    const bool one_run = makes_one_run(command);
-    if (one_run) korva::cli::prepare_run_memory();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
@@ -519,6 +483,14 @@ int main(int argc, char** argv) {
         return demo(rest[0], rest[1]);
     }
     if (command == "init") return init_command(rest);
+    if (command == "batch") {
+        try {
+            return korva::cli::batch_main(rest, std::cout, std::cerr, stderr_is_terminal());
+        } catch (const std::exception& e) {  // resource exhaustion
+            std::cerr << "korva batch: " << e.what() << '\n';
+            return 1;
+        }
+    }
     if (command == "run") return run_command(rest);
     if (command == "plot") {
         if (const std::optional<int> stop = plot_clash(rest)) return *stop;

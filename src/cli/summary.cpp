@@ -1,13 +1,9 @@
 #include "cli/summary.hpp"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
-#include <string_view>
 #include <system_error>
-#include <tuple>
 
 #include "model/methods.hpp"
 
@@ -125,100 +121,6 @@ std::optional<std::string> length_increment_hint(const Result& r) {
         "korva: note: the totals of the CPT-based methods depend on the length increment (%g %s "
         "here; 0.1 m recommended), see docs/methods.md",
         r.input.length_increment, english(r) ? "ft" : "m");
-}
-
-namespace {
-
-// Table cells appended to one string (a batch of thousands of runs makes as many rows).
-void append_left(std::string& out, std::string_view text, std::size_t width) {
-    out += text;
-    if (text.size() < width) out.append(width - text.size(), ' ');
-}
-
-void append_right(std::string& out, std::string_view text, std::size_t width) {
-    if (text.size() < width) out.append(width - text.size(), ' ');
-    out += text;
-}
-
-// " %14.1f": std::to_chars with a precision writes what printf's %.1f does.
-void append_capacity(std::string& out, double value) {
-    char digits[400];  // the longest double in fixed notation has 309 digits before the point
-    const auto [end, ec] =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
-    out += ' ';
-    append_right(
-        out,
-        ec == std::errc() ? std::string_view(digits, static_cast<std::size_t>(end - digits)) : "-",
-        14);
-}
-
-}  // namespace
-
-std::string batch_table(const std::vector<RunSummary>& rows) {
-    std::vector<TableRow> table;
-    table.reserve(rows.size());
-    for (const RunSummary& row : rows) table.push_back({row.input, &row});
-    std::ostringstream out;
-    write_batch_table(out, table);
-    return out.str();
-}
-
-namespace {
-
-constexpr std::size_t kMethodColumns = std::tuple_size_v<decltype(RunSummary::ultimate)>;
-// The rows written out when this much text is ready: the text's buffer is used again and again.
-constexpr std::size_t kTableChunk = std::size_t{16} << 10;
-
-void append_row(std::string& out, const TableRow& table_row, std::size_t width,
-                const std::array<bool, kMethodColumns>& used) {
-    const RunSummary& row = *table_row.summary;
-    out += "  ";
-    append_left(out, table_row.input, width);
-    out += "  ";
-    append_left(out, row.status < 0 ? "-" : std::to_string(row.status), 6);
-    if (row.status != 0) {
-        (out += ' ') += row.message;
-        out += '\n';
-        return;
-    }
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        if (!used[i]) continue;
-        if (row.ultimate[i]) {
-            append_capacity(out, *row.ultimate[i]);
-        } else {
-            append_right(out += ' ', "-", 14);
-        }
-    }
-    if (!row.force_unit.empty()) (out += "  ") += row.force_unit;
-    out += '\n';
-}
-
-}  // namespace
-
-void write_batch_table(std::ostream& out, const std::vector<TableRow>& rows) {
-    std::array<bool, kMethodColumns> used{};
-    std::size_t width = 5;  // "input"
-    for (const TableRow& row : rows) {
-        width = std::max(width, row.input.size());
-        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] || row.summary->ultimate[i];
-    }
-    std::string text;
-    text.reserve(kTableChunk + width + 12 + 15 * kMethodColumns);
-    text += "  ";
-    append_left(text, "input", width);
-    text += "  status";
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i]) append_right(text += ' ', method_name(i + 1), 14);
-    }
-    text += '\n';
-    for (const TableRow& row : rows) {
-        append_row(text, row, width, used);
-        if (text.size() >= kTableChunk) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
-        }
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace korva::cli

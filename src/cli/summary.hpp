@@ -2,14 +2,9 @@
 // report or the plot data file it wrote).
 #pragma once
 
-#include <filesystem>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "korva/export.hpp"
 #include "korva/result.hpp"
 
 namespace korva::cli {
@@ -25,19 +20,5 @@ std::string run_summary_text(const Result& result);
 // 0.5-1 m, either way in layered soil). One line pointing to docs/methods.md when one of them
 // ran with an increment above 0.25 m (0.8 ft).
 std::optional<std::string> length_increment_hint(const Result& result);
-
-// The closing table of a batch: one row per run with its status and each method's ultimate
-// capacity at the deepest penetration, or the message of a run that did not complete.
-std::string batch_table(const std::vector<RunSummary>& rows);
-
-// A row of that table: a run's summary, shown under the name `input`.
-struct TableRow {
-    std::string_view input;
-    const RunSummary* summary = nullptr;
-};
-
-// The table written to `out` a few dozen rows at a time, so that a table of thousands of rows is
-// never held whole.
-void write_batch_table(std::ostream& out, const std::vector<TableRow>& rows);
 
 }  // namespace korva::cli

@@ -1,15 +1,27 @@
 // korva batch: its command line, the planning of a run per argument (work directory or input
-// data file), parallel runs that share no control file, the failure messages and the summary.
+// data file), parallel runs that share no control file, outputs that would replace inputs, the
+// failure messages and the summary. The tests call the functions the command calls (batch_main,
+// plan_batch, run_batch, write_batch_summary), or the korva program itself.
 #include "cli/batch.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+#include "cli/batch_run.hpp"
+#include "cli/batch_summary.hpp"
 #include "korva_config.h"
 #include "support/work_dir.hpp"
 
@@ -38,6 +50,62 @@ void copy_case(const fs::path& source, const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(source)) {
         if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
     }
+}
+
+std::vector<BatchJob> plan(const std::vector<std::string>& arguments, unsigned workers = 1) {
+    cli::BatchPlan planned = cli::plan_batch(arguments, workers);
+    EXPECT_EQ(planned.clash, "");
+    return std::move(planned.jobs);
+}
+
+std::string summary_of(const std::vector<BatchJob>& jobs, const cli::BatchResult& result) {
+    std::ostringstream text;
+    cli::write_batch_summary(text, jobs, result);
+    return text.str();
+}
+
+std::string quoted(const std::string& arg) {
+    std::string text = "'";
+    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+struct Command {
+    int status = -1;
+    std::string err;
+};
+
+// Runs `korva batch ARGS...` in `cwd`; its standard output is discarded.
+Command korva_batch(const fs::path& cwd, const std::vector<std::string>& args) {
+    const fs::path err = fs::temp_directory_path() / ("korva-batch-err-" + cwd.filename().string());
+    std::string line = "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH) + " batch";
+    for (const std::string& arg : args) line += ' ' + quoted(arg);
+    line += " >/dev/null 2>" + quoted(err.string());
+    const int status = std::system(line.c_str());
+    Command result;
+#if !defined(_WIN32)
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    result.err = read_file(err);
+    fs::remove(err);
+    return result;
+}
+
+// Every file under `root` with its text (a link: where it leads), and every folder.
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (it->is_symlink()) {
+            tree[name] = "-> " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            tree[name] = "/";
+        } else {
+            tree[name] = read_file(it->path());
+        }
+    }
+    return tree;
 }
 
 // The report from the end of its header on: what does not depend on the control lines.
@@ -80,32 +148,35 @@ TEST(BatchPlan, AnInputFileGetsControlLinesNamingItsOutputsBesideIt) {
     write_file(work.path() / "pier 3.inp", "");
     const std::string input = (work.path() / "pier 3.inp").string();
 
-    const BatchJob without_cpt = cli::plan_job(input);
-    EXPECT_EQ(without_cpt.error, "");
-    EXPECT_EQ(without_cpt.working_directory, work.path());
-    EXPECT_EQ(without_cpt.report, work.path() / "pier 3.out");
-    EXPECT_EQ(without_cpt.plot, work.path() / "pier 3.plt");
-    ASSERT_TRUE(without_cpt.control_text.has_value());
-    EXPECT_EQ(*without_cpt.control_text, std::string(KORVA_VERSION) +
-                                             "\nkorva batch\npier 3.inp\n0\n" + input +
-                                             "\npier 3.out\npier 3.plt\n\n");
+    const std::vector<BatchJob> without_cpt = plan({input});
+    ASSERT_EQ(without_cpt.size(), 1u);
+    EXPECT_EQ(without_cpt[0].error, "");
+    EXPECT_EQ(without_cpt[0].working_directory, work.path());
+    EXPECT_EQ(without_cpt[0].report, work.path() / "pier 3.out");
+    EXPECT_EQ(without_cpt[0].plot, work.path() / "pier 3.plt");
+    ASSERT_TRUE(without_cpt[0].control_text.has_value());
+    EXPECT_EQ(*without_cpt[0].control_text, std::string(KORVA_VERSION) +
+                                                "\nkorva batch\npier 3.inp\n0\n" + input +
+                                                "\npier 3.out\npier 3.plt\n\n");
 
     write_file(work.path() / "pier 3.cpt", "0 0\n");
-    const BatchJob with_cpt = cli::plan_job(input);
-    ASSERT_TRUE(with_cpt.control_text.has_value());
-    EXPECT_TRUE(with_cpt.control_text->ends_with("\npier 3.out\npier 3.plt\npier 3.cpt\n"))
-        << *with_cpt.control_text;
+    const std::vector<BatchJob> with_cpt = plan({input});
+    ASSERT_TRUE(with_cpt[0].control_text.has_value());
+    EXPECT_TRUE(with_cpt[0].control_text->ends_with("\npier 3.out\npier 3.plt\npier 3.cpt\n"))
+        << *with_cpt[0].control_text;
 }
 
 TEST(BatchPlan, ADirectoryOrItsNamesDatRunsFromNamesDat) {
     const fs::path dir = kReference / "r1-open-pipe-english-cpt-methods";
     for (const fs::path& argument : {dir, dir / "names.dat"}) {
-        const BatchJob job = cli::plan_job(argument.string());
-        EXPECT_EQ(job.error, "");
-        EXPECT_FALSE(job.control_text.has_value());
-        EXPECT_EQ(job.working_directory, dir);
-        EXPECT_EQ(job.report, dir / "case.out");  // lines 6 and 7 of its names.dat
-        EXPECT_EQ(job.plot, dir / "case.gr");
+        const std::vector<BatchJob> jobs = plan({argument.string()});
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].error, "");
+        EXPECT_FALSE(jobs[0].control_text.has_value());
+        EXPECT_EQ(jobs[0].names_text, read_file(dir / "names.dat"));
+        EXPECT_EQ(jobs[0].working_directory, dir);
+        EXPECT_EQ(jobs[0].report, dir / "case.out");  // lines 6 and 7 of its names.dat
+        EXPECT_EQ(jobs[0].plot, dir / "case.gr");
     }
 }
 
@@ -116,7 +187,7 @@ TEST(BatchPlan, RefusesWhatCannotRunAndOutputsThatTwoRunsWouldWrite) {
     write_file(work.path() / "pile-a.inp", "");
     write_file(work.path() / "pile-b.inp", "");
     const std::string dir = work.path().string();
-    const std::vector<BatchJob> jobs = cli::plan_jobs({
+    const std::vector<BatchJob> jobs = plan({
         dir,                                     // runs case.inp through names.dat
         (work.path() / "case.inp").string(),     // would write case.out again
         dir + "/.",                              // the same directory again
@@ -135,124 +206,143 @@ TEST(BatchPlan, RefusesWhatCannotRunAndOutputsThatTwoRunsWouldWrite) {
     EXPECT_EQ(jobs[6].error, "");
 }
 
-// The files a job reads are no other job's outputs: a report on another job's control file or a
-// plot data file on another job's CPT data file is refused before any run starts.
-TEST(BatchPlan, RefusesOutputsThatAreAnotherJobsInputs) {
-    WorkDir work("batch-plan-inputs");
+// A batch whose outputs (a report, a plot data file, a CSV table, summary.csv) would replace a
+// file one of its jobs reads stops before anything is written, naming both files (exit 3). Files
+// are compared by where their names lead: links to files and folders, "up/../x" through a
+// linked folder, second names (hard links).
+TEST(BatchClash, AnOutputThatIsAnInputStopsTheBatchBeforeAnyWrite) {
     const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
-    for (const char* dir : {"a", "b", "c"}) {
-        fs::create_directories(work.path() / dir);
-        copy_case(r1, work.path() / dir);
-    }
-    // r1's names.dat: case.inp, case.out, case.gr, case.cpt on lines 5 to 8.
     const std::string names = read_file(r1 / "names.dat");
-    auto with_output = [&](const std::string& from, const std::string& to) {
+    // r1's names.dat: case.inp, case.out, case.gr, case.cpt on lines 5 to 8.
+    const auto with_line = [&](const std::string& from, const std::string& to) {
         std::string text = names;
         text.replace(text.find(from), from.size(), to);
         return text;
     };
-    write_file(work.path() / "a" / "names.dat", with_output("case.out", "../b/names.dat"));
-    write_file(work.path() / "c" / "names.dat", with_output("case.gr", "../q.cpt"));
-    fs::copy_file(r1 / "case.inp", work.path() / "q.inp");
-    fs::copy_file(r1 / "case.cpt", work.path() / "q.cpt");
-    const std::string b = (work.path() / "b").string();
-    const std::string q = (work.path() / "q.inp").string();
-    const std::vector<BatchJob> jobs =
-        cli::plan_jobs({(work.path() / "a").string(), b, (work.path() / "c").string(), q});
-    ASSERT_EQ(jobs.size(), 4u);
-    EXPECT_EQ(jobs[0].error, "names.dat is read by " + b);
-    EXPECT_EQ(jobs[1].error, "");
-    EXPECT_EQ(jobs[2].error, "q.cpt is read by " + q);
-    EXPECT_EQ(jobs[3].error, "");
-    // Refused jobs write nothing: the inputs of the others are as they were.
-    std::ostringstream out, err;
-    EXPECT_EQ(cli::batch_main({(work.path() / "a").string(), b, (work.path() / "c").string(), q},
-                              out, err, false),
-              1);
-    EXPECT_EQ(read_file(work.path() / "b" / "names.dat"), names);
-    EXPECT_EQ(read_file(work.path() / "q.cpt"), read_file(r1 / "case.cpt"));
-}
-
-// Files are compared by where their links lead: a work directory given through a link to it, a
-// report that is a link to another job's CPT data file, and a plot data file whose path goes up
-// out of a linked directory, into another job's directory. "link/../x" is not "x" when link leads
-// elsewhere, so a planner that resolves any of these by their names lets a run destroy a file
-// another run reads or writes.
-TEST(BatchPlan, FollowsLinksToTheFilesTheyName) {
-    WorkDir work("batch-plan-links");
-    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
-    for (const char* dir : {"real", "b", "c", "d", "e", "f", "g"}) {
-        fs::create_directories(work.path() / dir);
-        copy_case(r1, work.path() / dir);
-    }
-    fs::create_directory_symlink(work.path() / "real", work.path() / "link");
-    // b's report is a link to c's CPT data file.
-    fs::remove(work.path() / "b" / "case.out");
-    fs::create_symlink(work.path() / "c" / "case.cpt", work.path() / "b" / "case.out");
-    // d writes its plot data file to up/../case.inp, up being a link to e/sub: e/case.inp, not
-    // d's own input as the name says.
-    fs::create_directories(work.path() / "e" / "sub");
-    fs::create_directory_symlink(work.path() / "e" / "sub", work.path() / "d" / "up");
-    std::string names = read_file(r1 / "names.dat");
-    names.replace(names.find("case.gr"), 7, "up/../case.inp");
-    write_file(work.path() / "d" / "names.dat", names);
-    // f's names.dat is a link to f/control.dat, which g writes as its report.
-    fs::rename(work.path() / "f" / "names.dat", work.path() / "f" / "control.dat");
-    fs::create_symlink(work.path() / "f" / "control.dat", work.path() / "f" / "names.dat");
-    names = read_file(r1 / "names.dat");
-    names.replace(names.find("case.out"), 8, "../f/control.dat");
-    write_file(work.path() / "g" / "names.dat", names);
-
-    std::vector<std::string> arguments;
-    for (const char* dir : {"real", "link", "b", "c", "d", "e", "f", "g"}) {
-        arguments.push_back((work.path() / dir).string());
-    }
-    const std::vector<BatchJob> jobs = cli::plan_jobs(arguments);
-    ASSERT_EQ(jobs.size(), 8u);
-    EXPECT_EQ(jobs[0].error, "");
-    EXPECT_EQ(jobs[1].error, "case.out is already written by " + arguments[0]);
-    EXPECT_EQ(jobs[2].error, "case.out is read by " + arguments[3]);
-    EXPECT_EQ(jobs[3].error, "");
-    EXPECT_EQ(jobs[4].error, "case.inp is read by " + arguments[5]);
-    EXPECT_EQ(jobs[5].error, "");
-    EXPECT_EQ(jobs[6].error, "");
-    EXPECT_EQ(jobs[7].error, "control.dat is read by " + arguments[6]);
-}
-
-// Within one job the run itself refuses an output that is a file it reads, however named: a
-// report that is a link to the run's CPT data file, a plot data file that is a second name (a
-// hard link) of its names.dat, which the batch read while planning and the run does not open
-// again. Each stops the run before that file is touched.
-TEST(BatchRun, AnOutputNeverReplacesAFileTheRunReads) {
-    WorkDir work("batch-run-replace");
-    const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
-    const fs::path a = work.path() / "a";
-    const fs::path b = work.path() / "b";
-    for (const fs::path& dir : {a, b}) {
+    const auto job = [&](const fs::path& dir, const std::string& names_text = {}) {
         fs::create_directories(dir);
         copy_case(r1, dir);
         fs::remove(dir / "case.out");
         fs::remove(dir / "case.gr");
+        if (!names_text.empty()) write_file(dir / "names.dat", names_text);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> args;
+        std::string output;  // the file written, as the message names it (relative to the work)
+        std::string input;   // the file read
+    };
+    const Case cases[] = {
+        {"an input file named summary.csv, the summary beside it",
+         [&](const fs::path& w) { fs::copy_file(r1 / "case.inp", w / "summary.csv"); },
+         {"summary.csv", "--csv", "."},
+         "./summary.csv (the summary",
+         "summary.csv, read by summary.csv"},
+        {"a report on another job's names.dat",
+         [&](const fs::path& w) {
+             job(w / "a", with_line("case.out", "../b/names.dat"));
+             job(w / "b");
+         },
+         {"a", "b"},
+         "/a/../b/names.dat (a report, written by a)",
+         "/b/names.dat, read by b"},
+        {"a plot data file on the CPT data file of an input file's run",
+         [&](const fs::path& w) {
+             job(w / "c", with_line("case.gr", "../q.cpt"));
+             fs::copy_file(r1 / "case.inp", w / "q.inp");
+             fs::copy_file(r1 / "case.cpt", w / "q.cpt");
+         },
+         {"c", "q.inp"},
+         "/c/../q.cpt (a plot data file, written by c)",
+         "/q.cpt, read by q.inp"},
+        {"a report that is a link to the run's own CPT data file",
+         [&](const fs::path& w) {
+             job(w / "a");
+             fs::create_symlink(w / "a" / "case.cpt", w / "a" / "case.out");
+         },
+         {"a"},
+         "/a/case.out (a report, written by a)",
+         "/a/case.cpt, read by a"},
+        {"a plot data file that is a second name of the run's names.dat",
+         [&](const fs::path& w) {
+             job(w / "b");
+             fs::create_hard_link(w / "b" / "names.dat", w / "b" / "case.gr");
+         },
+         {"b"},
+         "/b/case.gr (a plot data file, written by b)",
+         "/b/names.dat, read by b"},
+        {"up/../case.inp, up a link to another job's subfolder",
+         [&](const fs::path& w) {
+             job(w / "d", with_line("case.gr", "up/../case.inp"));
+             job(w / "e");
+             fs::create_directories(w / "e" / "sub");
+             fs::create_directory_symlink(w / "e" / "sub", w / "d" / "up");
+         },
+         {"d", "e"},
+         "/d/up/../case.inp (a plot data file, written by d)",
+         "/e/case.inp, read by e"},
+        {"a report on a linked names.dat's file",
+         [&](const fs::path& w) {
+             job(w / "f");
+             fs::rename(w / "f" / "names.dat", w / "f" / "control.dat");
+             fs::create_symlink(w / "f" / "control.dat", w / "f" / "names.dat");
+             job(w / "g", with_line("case.out", "../f/control.dat"));
+         },
+         {"f", "g"},
+         "/g/../f/control.dat (a report, written by g)",
+         "/f/names.dat, read by f"},
+        {"a CSV table on a job's CPT data file",
+         [&](const fs::path& w) {
+             job(w / "h", with_line("case.cpt", "capacity.csv"));
+             fs::rename(w / "h" / "case.cpt", w / "h" / "capacity.csv");
+         },
+         {"h", "--csv", "."},
+         "./h/capacity.csv (a CSV table, written by h)",
+         "/h/capacity.csv, read by h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir work("batch-clash");
+        c.make(work.path());
+        const auto before = tree_of(work.path());
+        const Command batch = korva_batch(work.path(), c.args);
+        EXPECT_EQ(batch.status, 3);
+        EXPECT_THAT(batch.err, ::testing::StartsWith("korva batch: "));
+        EXPECT_THAT(batch.err, ::testing::HasSubstr(c.output));
+        EXPECT_THAT(batch.err, ::testing::HasSubstr(c.input + "; nothing was written\n"));
+        EXPECT_EQ(tree_of(work.path()), before);
     }
-    fs::create_symlink(a / "case.cpt", a / "case.out");
-    fs::create_hard_link(b / "names.dat", b / "case.gr");
-    const std::string cpt = read_file(a / "case.cpt");
-    const std::string names = read_file(b / "names.dat");
-    const std::vector<BatchJob> jobs = cli::plan_batch({a.string(), b.string()}, 2);
-    EXPECT_EQ(jobs[0].error, "");
-    EXPECT_EQ(jobs[1].error, "");
-    const cli::BatchResult result = cli::run_batch(jobs, 2, reference_clock);
-    ASSERT_EQ(result.outcomes.size(), 2u);
-    EXPECT_EQ(result.outcomes[0].message,
-              "case.out: the output report would replace the CPT data file");
-    EXPECT_EQ(result.outcomes[1].message,
-              "case.gr: the plot data file would replace the control file");
-    EXPECT_EQ(read_file(a / "case.cpt"), cpt);
-    EXPECT_EQ(read_file(b / "names.dat"), names);
 }
 
-// `korva batch` plans its arguments on several threads: the jobs, their order and their errors
-// are those of one thread, expanded directories included.
+// summary.csv is written whole through a temporary file: one that is a link to a file of
+// someone else's is refused (that file untouched, no temporary file left) and fails the batch; a
+// regular one is replaced.
+TEST(BatchClash, TheSummaryIsWrittenWholeAndNeverThroughALink) {
+    WorkDir work("batch-summary-link");
+    const fs::path a = work.path() / "a";
+    fs::create_directories(a);
+    copy_case(kExamples / "open-pipe-sand-clay", a);
+    fs::create_directories(work.path() / "csv");
+    write_file(work.path() / "foreign.txt", "not korva's\n");
+    fs::create_symlink(work.path() / "foreign.txt", work.path() / "csv" / "summary.csv");
+    const Command linked = korva_batch(work.path(), {"a", "--csv", "csv"});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_THAT(linked.err, ::testing::HasSubstr("summary.csv"));
+    EXPECT_EQ(read_file(work.path() / "foreign.txt"), "not korva's\n");
+    fs::remove(work.path() / "csv" / "summary.csv");
+    write_file(work.path() / "csv" / "summary.csv", "old\n");
+    const Command plain = korva_batch(work.path(), {"a", "--csv", "csv"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_THAT(read_file(work.path() / "csv" / "summary.csv"), ::testing::StartsWith("input,"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work.path() / "csv")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a", "summary.csv"}));
+}
+
 TEST(BatchPlan, PlansOnSeveralThreadsAsOnOne) {
     WorkDir work("batch-plan-threads");
     const fs::path r1 = kReference / "r1-open-pipe-english-cpt-methods";
@@ -272,7 +362,7 @@ TEST(BatchPlan, PlansOnSeveralThreadsAsOnOne) {
     arguments.push_back((work.path() / "files" / "a.inp").string());  // also in files
     arguments.push_back((work.path() / "missing").string());
 
-    const std::vector<BatchJob> one = cli::plan_batch(arguments, 1);
+    const std::vector<BatchJob> one = plan(arguments, 1);
     ASSERT_EQ(one.size(), arguments.size() + 2);  // files stands for its three input files
     EXPECT_EQ(one[1].error, "case.out is already written by " + arguments[0]);
     EXPECT_EQ(one[one.size() - 5].name, (work.path() / "files" / "a.inp").string());
@@ -280,7 +370,7 @@ TEST(BatchPlan, PlansOnSeveralThreadsAsOnOne) {
               "a.out is already written by " + (work.path() / "files" / "a.inp").string());
     EXPECT_EQ(one.back().error, "no such file or directory");
     for (unsigned workers : {3u, 8u}) {
-        const std::vector<BatchJob> many = cli::plan_batch(arguments, workers);
+        const std::vector<BatchJob> many = plan(arguments, workers);
         ASSERT_EQ(many.size(), one.size());
         for (std::size_t i = 0; i < one.size(); ++i) {
             SCOPED_TRACE(one[i].name);
@@ -300,8 +390,7 @@ TEST(BatchRun, AStoppedRunKeepsTheStopMessageOfItsResult) {
     const fs::path stop = work.path() / "stop";
     fs::create_directories(stop);
     copy_case(kReference / "r6-too-shallow-stop", stop);
-    const std::vector<BatchJob> jobs =
-        cli::plan_jobs({(work.path() / "bad.inp").string(), stop.string()});
+    const std::vector<BatchJob> jobs = plan({(work.path() / "bad.inp").string(), stop.string()});
     const cli::BatchResult result = cli::run_batch(jobs, 1, reference_clock);
     ASSERT_EQ(result.outcomes.size(), 2u);
     EXPECT_EQ(result.outcomes[0].status, 1);
@@ -331,7 +420,7 @@ TEST(BatchRun, ParallelRunsWriteWhatOneRunAtATimeWrites) {
             alone.push_back(single);
         }
     }
-    const std::vector<BatchJob> jobs = cli::plan_jobs(arguments);
+    const std::vector<BatchJob> jobs = plan(arguments);
     const cli::BatchResult result = cli::run_batch(jobs, 4, reference_clock);
     ASSERT_EQ(result.outcomes.size(), jobs.size());
     EXPECT_EQ(result.workers, 4u);
@@ -359,7 +448,7 @@ TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
         fs::copy_file(source / "PILE_A.cpt", files / (std::string(stem) + ".cpt"));
     }
     const std::vector<BatchJob> jobs =
-        cli::plan_jobs({(files / "a.inp").string(), (files / "b.inp").string(), named.string()});
+        plan({(files / "a.inp").string(), (files / "b.inp").string(), named.string()});
     const cli::BatchResult result = cli::run_batch(jobs, 3, reference_clock);
     EXPECT_EQ(result.failures, 0u);
     EXPECT_FALSE(fs::exists(files / "names.dat"));
@@ -402,7 +491,7 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     result.workers = 2;
     result.seconds = 1.254;
     // Only the columns of methods that ran somewhere; a run that did not complete shows why.
-    EXPECT_EQ(cli::batch_summary(jobs, result),
+    EXPECT_EQ(summary_of(jobs, result),
               "korva batch: 3 runs, 2 failed, 1.25 s on 2 workers\n"
               "  input    status           FHWA      API RP-2A\n"
               "  ok/      0               353.4          396.0  kip\n"
@@ -413,7 +502,7 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     result.failures = 0;
     result.workers = 1;
     result.seconds = 12.34;
-    EXPECT_EQ(cli::batch_summary(jobs, result),
+    EXPECT_EQ(summary_of(jobs, result),
               "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
               "  input  status           FHWA      API RP-2A\n"
               "  ok/    0               353.4          396.0  kip\n");
@@ -422,7 +511,7 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     jobs[0].name = deep;
     result.outcomes[0].summary.ultimate[0] = 1.0e20;
     result.outcomes[0].summary.ultimate[3] = -0.04;
-    EXPECT_EQ(cli::batch_summary(jobs, result),
+    EXPECT_EQ(summary_of(jobs, result),
               "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
               "  input" +
                   std::string(deep.size() - 5, ' ') +
