@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "cpt_import/read_cpt.hpp"
+#include "cpt_import/text_scan.hpp"
+#include "input/read_text_file.hpp"
 #include "report/cpt_data_file.hpp"
 #include "report/report_writer.hpp"
 
@@ -50,16 +52,6 @@ bool take_option(const std::string& name, const std::string& value, CptImportArg
     return true;
 }
 
-std::optional<std::string> read_whole_file(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open " + path.string();
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return "cannot read " + path.string();
-    text = std::move(buffer).str();
-    return std::nullopt;
-}
-
 // The CPT data file as text, then written in one piece; a failed write leaves no file behind.
 std::optional<std::string> write_profile(const fs::path& path,
                                          const cpt_import::ConeProfile& profile) {
@@ -83,21 +75,26 @@ void report_import(std::ostream& console, const cpt_import::CptImport& result,
     const cpt_import::ConeProfile& p = result.profile;
     const bool english = p.units == UnitChoice::English;
     ReportWriter out(console);
-    const std::string test = result.test.id.empty() ? "(unnamed)" : result.test.id;
+    const std::string test =
+        result.test.id.empty() ? "(unnamed)" : cpt_import::escaped(result.test.id);
     out.write("('korva: cone test ',A,' read from ',A,' (',A,')')"_layout,
               {test, input, cpt_import::format_name(result.format)});
     if (result.test.surface_level_m) {
-        const std::string datum =
-            result.test.datum.empty() ? "" : " (datum " + result.test.datum + ")";
+        const std::string datum = result.test.datum.empty()
+                                      ? ""
+                                      : " (datum " + cpt_import::escaped(result.test.datum) + ")";
         out.write("('  ground surface at ',F9.3,' m',A)"_layout,
                   {*result.test.surface_level_m, datum});
     }
-    const int dropped = p.dropped_missing + p.dropped_negative + p.merged;
-    const std::string why = std::to_string(p.dropped_missing) + " missing a value, " +
-                            std::to_string(p.dropped_negative) + " negative, " +
-                            std::to_string(p.merged) + " at a repeated depth";
+    const std::string dropped = std::to_string(p.dropped_missing) + " missing a value, " +
+                                std::to_string(p.dropped_negative) + " negative";
+    const std::string merged = std::to_string(p.merged) + " at a repeated depth, " +
+                               std::to_string(p.merged_close) + " at a depth written the same";
     out.write("('  points read:      ',I8)"_layout, {p.rows_read});
-    out.write("('  points dropped:   ',I8,'  (',A,')')"_layout, {dropped, why});
+    out.write("('  points dropped:   ',I8,'  (',A,')')"_layout,
+              {p.dropped_missing + p.dropped_negative, dropped});
+    out.write("('  points merged:    ',I8,'  (',A,')')"_layout,
+              {p.merged + p.merged_close, merged});
     out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
     out.write("('  points written:   ',I8,'  to ',A,' (',A,')')"_layout,
               {static_cast<int>(p.depth.size()), output, english ? "ft, psf" : "m, kPa"});
@@ -119,12 +116,13 @@ int import_command(const std::vector<std::string>& args, std::ostream& out, std:
         return kFrontEndFailure;
     }
     std::string text;
-    if (auto problem = read_whole_file(input, text)) {
-        err << "korva cpt import: " << *problem << '\n';
+    if (auto e = read_text_file(input, cpt_import::escaped(a.input), text)) {
+        err << "korva cpt import: " << e->message << '\n';
         return kBadConeData;
     }
     cpt_import::CptImport result;
-    if (auto e = cpt_import::read_cpt(text, a.input, a.options, a.units, result)) {
+    if (auto e =
+            cpt_import::read_cpt(text, cpt_import::escaped(a.input), a.options, a.units, result)) {
         err << "korva cpt import: " << e->message << '\n';
         return kBadConeData;
     }

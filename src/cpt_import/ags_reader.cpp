@@ -65,6 +65,7 @@ class AgsReader {
     std::string file_name_;
     std::deque<Group> groups_;  // a deque: open_ stays valid while groups are added
     Group* open_ = nullptr;     // the group being read, until a blank line
+    std::map<std::string, int, std::less<>> group_lines_;  // line of each group's GROUP row
     int last_line_ = 1;
 };
 
@@ -109,11 +110,9 @@ std::optional<InputError> AgsReader::add_row(std::vector<std::string> fields, in
         if (open_ != nullptr || fields.size() != 1 || fields[0].empty()) {
             return error(number, "expected a blank line and then one group name in a GROUP row");
         }
-        for (const Group& g : groups_) {
-            if (g.name == fields[0]) {
-                return error(number, "expected each group once, found " + quoted(fields[0]) +
-                                         " again (first on line " + std::to_string(g.line) + ")");
-            }
+        if (const auto [seen, added] = group_lines_.emplace(fields[0], number); !added) {
+            return error(number, "expected each group once, found " + quoted(fields[0]) +
+                                     " again (first on line " + std::to_string(seen->second) + ")");
         }
         groups_.push_back({fields[0], number, {}, {}, {}});
         open_ = &groups_.back();
@@ -126,12 +125,12 @@ std::optional<InputError> AgsReader::add_row(std::vector<std::string> fields, in
     if ((stage == 0) != heading || (stage == 1 && kind != "UNIT") ||
         (stage == 2 && kind != "TYPE" && kind != "DATA")) {
         return error(number, "expected a " + std::string(expected) + " row in group " +
-                                 open_->name + ", found " + quoted(kind));
+                                 escaped(open_->name) + ", found " + quoted(kind));
     }
     if (!heading && fields.size() != open_->headings.size()) {
         return error(number, "expected " + std::to_string(open_->headings.size()) +
                                  " fields after the row kind, as the HEADING row of group " +
-                                 open_->name + ", found " + std::to_string(fields.size()));
+                                 escaped(open_->name) + ", found " + std::to_string(fields.size()));
     }
     if (heading) {
         open_->headings = std::move(fields);
@@ -150,8 +149,8 @@ std::optional<InputError> AgsReader::read_groups(std::string_view text) {
         const std::string_view line = trim(lines[i]);
         if (line.empty()) {
             if (open_ != nullptr && open_->units.empty()) {
-                return error(number, "expected the HEADING and UNIT rows of group " + open_->name +
-                                         " before a blank line");
+                return error(number, "expected the HEADING and UNIT rows of group " +
+                                         escaped(open_->name) + " before a blank line");
             }
             open_ = nullptr;
             continue;
@@ -162,8 +161,8 @@ std::optional<InputError> AgsReader::read_groups(std::string_view text) {
     }
     last_line_ = std::max<int>(1, static_cast<int>(lines.size()));
     if (open_ != nullptr && open_->units.empty()) {
-        return error(last_line_, "expected the HEADING and UNIT rows of group " + open_->name +
-                                     ", found the end of the file");
+        return error(last_line_, "expected the HEADING and UNIT rows of group " +
+                                     escaped(open_->name) + ", found the end of the file");
     }
     return std::nullopt;
 }
@@ -172,8 +171,8 @@ std::optional<InputError> AgsReader::needed_column(const Group& group, std::stri
                                                    int& column) const {
     column = group.column(heading);
     if (column < 0) {
-        return error(group.line,
-                     "expected the heading " + std::string(heading) + " in group " + group.name);
+        return error(group.line, "expected the heading " + std::string(heading) + " in group " +
+                                     escaped(group.name));
     }
     return std::nullopt;
 }
@@ -198,10 +197,10 @@ std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col
         }
     }
     std::vector<TestKey> matches;
-    std::string names;
+    std::vector<std::string> names;
     for (const auto& key : keys) {
         const std::string shown = test_name(key, per_location[key.location] > 1);
-        names += (names.empty() ? "" : ", ") + shown;
+        names.push_back(shown);
         if (options.test_id.empty() || options.test_id == shown ||
             options.test_id == test_name(key, true)) {
             matches.push_back(key);
@@ -215,9 +214,10 @@ std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col
     }
     if (options.test_id.empty()) {
         return error(scpt.line, "expected one cone test, found " + std::to_string(keys.size()) +
-                                    " (" + names + "); choose one with --test");
+                                    " (" + listed_names(names) + "); choose one with --test");
     }
-    return error(scpt.line, "expected the test " + quoted(options.test_id) + ", found " + names);
+    return error(scpt.line, "expected the test " + quoted(options.test_id) + ", found " +
+                                std::to_string(keys.size()) + " (" + listed_names(names) + ")");
 }
 
 std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeTest& test) {
@@ -293,7 +293,8 @@ std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, c
                 *out = *value;
             } else {
                 return error(row.line, "expected a number or an empty field for " +
-                                           scpt.headings[col] + ", found " + quoted(field));
+                                           escaped(scpt.headings[col]) + ", found " +
+                                           quoted(field));
             }
         }
         point.qc_kpa *= qc_factor;

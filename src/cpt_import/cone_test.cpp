@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 
 #include "model/analysis_model.hpp"
@@ -21,34 +22,74 @@ InputError error_at(std::string_view file_name, int line, const std::string& wha
 }
 
 struct Point {
-    double depth;
-    double qc;
+    double depth;  // ft or m
+    double qc;     // psf or kPa
     int line;
 };
 
-// Steps 1 and 2: the usable rows, ordered by depth, one point per depth.
-std::vector<Point> usable_points(const ConeTest& test, ConeProfile& profile) {
-    std::vector<Point> points;
+// The depth as the CPT data file writes it (F12.3: the exact value rounded to 3 decimals, halves
+// to even), read back as a number; -0.000 compares equal to 0.000.
+double written_depth(double depth) {
+    char text[32];
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, depth, std::chars_format::fixed, 3);
+    assert(ec == std::errc());
+    double value = 0.0;
+    std::from_chars(text, end, value);
+    return value;
+}
+
+// Step 1: the usable rows in the units of the CPT data file. A value too large for its field
+// stops the import (after the check that some row is usable at all).
+std::optional<InputError> usable_points(const ConeTest& test, UnitChoice units,
+                                        std::string_view file_name, ConeProfile& profile,
+                                        std::vector<Point>& points) {
+    const bool english = units == UnitChoice::English;
     points.reserve(test.rows.size());
+    const RawPoint* too_large = nullptr;
     for (const RawPoint& row : test.rows) {
         if (row.missing) {
             ++profile.dropped_missing;
         } else if (row.qc_kpa < 0.0) {
             ++profile.dropped_negative;
         } else {
-            points.push_back({row.depth_m, row.qc_kpa, row.line});
+            const double depth = english ? row.depth_m / kMetresPerFoot : row.depth_m;
+            const double qc = english ? row.qc_kpa * 1000.0 / kPascalsPerPsf : row.qc_kpa;
+            if (too_large == nullptr && (std::fabs(depth) > kMaxDepthField || qc > kMaxQcField)) {
+                too_large = &row;
+            }
+            points.push_back({depth, qc, row.line});
         }
     }
+    if (points.empty()) {
+        return error_at(file_name, test.end_line,
+                        "expected at least one data row with a depth and a cone resistance, "
+                        "found none");
+    }
+    if (too_large != nullptr) {
+        return error_at(file_name, too_large->line,
+                        "expected a depth and a cone resistance of a cone test, found values "
+                        "too large for the CPT data file");
+    }
+    return std::nullopt;
+}
+
+// Step 2: ordered by depth, rows whose depths the CPT data file would write equal merged into one
+// point at the mean cone resistance (the depth of the shallowest of them).
+std::vector<Point> merged_points(std::vector<Point> points, ConeProfile& profile) {
     std::stable_sort(points.begin(), points.end(),
                      [](const Point& a, const Point& b) { return a.depth < b.depth; });
     std::vector<Point> merged;
     merged.reserve(points.size());
     for (std::size_t i = 0; i < points.size();) {
-        std::size_t j = i;
-        double sum = 0.0;
-        while (j < points.size() && points[j].depth == points[i].depth) sum += points[j++].qc;
+        const double written = written_depth(points[i].depth);
+        std::size_t j = i + 1;
+        double sum = points[i].qc;
+        for (; j < points.size() && written_depth(points[j].depth) == written; ++j) {
+            sum += points[j].qc;
+            ++(points[j].depth == points[j - 1].depth ? profile.merged : profile.merged_close);
+        }
         merged.push_back({points[i].depth, sum / static_cast<double>(j - i), points[i].line});
-        profile.merged += static_cast<int>(j - i - 1);
         i = j;
     }
     return merged;
@@ -71,12 +112,9 @@ std::optional<InputError> finish_profile(const ConeTest& test, UnitChoice units,
     profile = ConeProfile{};
     profile.units = units;
     profile.rows_read = static_cast<int>(test.rows.size());
-    std::vector<Point> points = usable_points(test, profile);
-    if (points.empty()) {
-        return error_at(file_name, test.end_line,
-                        "expected at least one data row with a depth and a cone resistance, "
-                        "found none");
-    }
+    std::vector<Point> points;
+    if (auto e = usable_points(test, units, file_name, profile, points)) return e;
+    points = merged_points(std::move(points), profile);
     if (points.size() > static_cast<std::size_t>(kMaxProfilePoints)) {
         std::vector<Point> kept;
         kept.reserve(kMaxProfilePoints);
@@ -86,17 +124,11 @@ std::optional<InputError> finish_profile(const ConeTest& test, UnitChoice units,
         profile.thinned = static_cast<int>(points.size() - kept.size());
         points = std::move(kept);
     }
-    const bool english = units == UnitChoice::English;
+    profile.depth.reserve(points.size());
+    profile.qc.reserve(points.size());
     for (const Point& p : points) {
-        const double depth = english ? p.depth / kMetresPerFoot : p.depth;
-        const double qc = english ? p.qc * 1000.0 / kPascalsPerPsf : p.qc;
-        if (std::fabs(depth) > kMaxDepthField || qc > kMaxQcField) {
-            return error_at(file_name, p.line,
-                            "expected a depth and a cone resistance of a cone test, found values "
-                            "too large for the CPT data file");
-        }
-        profile.depth.push_back(depth);
-        profile.qc.push_back(qc);
+        profile.depth.push_back(p.depth);
+        profile.qc.push_back(p.qc);
     }
     return std::nullopt;
 }

@@ -7,11 +7,13 @@
 //  1. rows with a missing value are dropped, and so are rows with a negative cone resistance (a
 //     zero drift of the cone near the surface; no pile rule takes a negative resistance);
 //  2. the rows are ordered by depth (a cone pulled back a little repeats or reverses a few
-//     depths) and rows at one depth are merged into one point at the mean cone resistance;
+//     depths) and rows at one depth are merged into one point at the mean cone resistance; so
+//     are rows whose depths the CPT data file would write equal (closer than its 0.001 ft or m),
+//     so that the written depths strictly rise;
 //  3. more than 1000 points (the CPT data file's maximum) are thinned to 1000 by taking points
 //     evenly spread over the list by index, the first and the last always kept;
-//  4. depths are converted to ft or kept in m, cone resistance to psf or kept in kPa: the units
-//     the CPT data file holds for the run's unit system.
+// Depths are converted to ft or kept in m, cone resistance to psf or kept in kPa (the units the
+// CPT data file holds for the run's unit system) before step 2.
 #pragma once
 
 #include <optional>
@@ -58,8 +60,9 @@ struct ConeProfile {
     int rows_read = 0;
     int dropped_missing = 0;
     int dropped_negative = 0;
-    int merged = 0;   // rows that went into a point of another row at the same depth
-    int thinned = 0;  // points left out to keep at most 1000
+    int merged = 0;        // rows that went into a point of another row at the same depth
+    int merged_close = 0;  // rows merged with another whose depth the file would write equal
+    int thinned = 0;       // points left out to keep at most 1000
 };
 
 inline constexpr int kMaxProfilePoints = 1000;

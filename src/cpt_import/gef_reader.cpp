@@ -20,6 +20,8 @@ struct Column {
     long quantity = 0;
     std::string unit;
     std::optional<double> void_value;
+    std::size_t line = 0;   // index of the line that first named the column
+    bool void_only = true;  // named by #COLUMNVOID= alone
 };
 
 struct GefHeader {
@@ -45,6 +47,7 @@ class GefReader {
         return InputError{file_name_ + ":" + std::to_string(index + 1) + ": " + what};
     }
     std::optional<InputError> read_header();
+    std::optional<InputError> check_columns() const;
     std::optional<InputError> header_line(std::size_t index, std::string_view keyword,
                                           std::string_view value);
     std::optional<InputError> column_info(std::size_t index,
@@ -74,12 +77,26 @@ std::optional<InputError> GefReader::read_header() {
         if (keyword == "EOH") {
             header_.data_start = i + 1;
             if (header_.column_count == 0) return error(i, "expected #COLUMN= before #EOH=");
-            return std::nullopt;
+            return check_columns();
         }
         if (auto e = header_line(i, keyword, trim(line.substr(eq + 1)))) return e;
     }
     return error(lines_.empty() ? 0 : lines_.size() - 1,
                  "expected #EOH= to end the header, found the end of the file");
+}
+
+// GEF fixes no order of header lines: the column numbers of #COLUMNINFO= and #COLUMNVOID= are
+// checked against the last #COLUMN= once the header is read.
+std::optional<InputError> GefReader::check_columns() const {
+    for (const auto& [number, c] : header_.columns) {
+        if (number > header_.column_count) {
+            return error(c.line, "expected a column from 1 to #COLUMN= " +
+                                     std::to_string(header_.column_count) + " in #COLUMN" +
+                                     (c.void_only ? "VOID" : "INFO") + "=, found " +
+                                     std::to_string(number));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<InputError> GefReader::header_line(std::size_t index, std::string_view keyword,
@@ -101,8 +118,8 @@ std::optional<InputError> GefReader::header_line(std::size_t index, std::string_
     } else if (keyword == "COLUMNSEPARATOR" || keyword == "RECORDSEPARATOR") {
         // The value is one character; a blank is the separator itself, so take the raw text.
         if (value.size() > 1) {
-            return error(index, "expected one character after #" + std::string(keyword) +
-                                    "=, found " + quoted(value));
+            return error(index, "expected one character after #" + escaped(keyword) + "=, found " +
+                                    quoted(value));
         }
         const char c = value.empty() ? ' ' : value[0];
         (keyword == "COLUMNSEPARATOR" ? header_.column_separator : header_.record_separator) = c;
@@ -126,12 +143,13 @@ std::optional<InputError> GefReader::column_info(std::size_t index,
     if (!column || !quantity) {
         return error(index, "expected #COLUMNINFO= column, unit, name, quantity number");
     }
-    if (*column < 1 || *column > header_.column_count) {
-        return error(
-            index, "expected a column from 1 to #COLUMN= " + std::to_string(header_.column_count) +
-                       " in #COLUMNINFO=, found " + std::to_string(*column));
+    if (*column < 1 || *column > kMaxColumns) {
+        return error(index, "expected a column from 1 to 1000 in #COLUMNINFO=, found " +
+                                std::to_string(*column));
     }
     Column& c = header_.columns[*column];
+    if (c.line == 0 || c.void_only) c.line = index;
+    c.void_only = false;
     c.quantity = *quantity;
     c.unit = std::string(values[1]);
     return std::nullopt;
@@ -141,10 +159,12 @@ std::optional<InputError> GefReader::column_void(std::size_t index,
                                                  const std::vector<std::string_view>& values) {
     const auto column = parse_integer(values[0]);
     const auto value = values.size() == 2 ? parse_number(values[1]) : std::nullopt;
-    if (!column || !value || *column < 1 || *column > header_.column_count) {
+    if (!column || !value || *column < 1 || *column > kMaxColumns) {
         return error(index, "expected #COLUMNVOID= column (1 to #COLUMN=), void value");
     }
-    header_.columns[*column].void_value = *value;
+    Column& c = header_.columns[*column];
+    if (c.line == 0) c.line = index;
+    c.void_value = *value;
     return std::nullopt;
 }
 

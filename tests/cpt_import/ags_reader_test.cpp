@@ -39,7 +39,7 @@ TEST(AgsReader, SeveralTestsNeedAChoice) {
               "with --test");
     // CPT02 has two tests (SCPG_TESN 1 and 2): its name alone picks neither.
     EXPECT_EQ(error_of(berth(), "CPT02"),
-              "x.ags:48: expected the test 'CPT02', found CPT01, CPT02/1, CPT02/2");
+              "x.ags:48: expected the test 'CPT02', found 3 (CPT01, CPT02/1, CPT02/2)");
 }
 
 TEST(AgsReader, FixtureTestsByLocationAndNumber) {

@@ -36,6 +36,28 @@ TEST(FinishProfile, DropsMissingAndNegativeRowsOrdersByDepthAndMergesRepeatedDep
     EXPECT_EQ(p.thinned, 0);
 }
 
+TEST(FinishProfile, DepthsWrittenEqualAreMergedInTheUnitsWritten) {
+    // 1.0000, 1.0004 and 0.9996 m all write as 1.000 m (F12.3): one point at the mean of 3000,
+    // 4000 and 5000 kPa, the shallowest depth kept; 1.0006 m writes as 1.001 and stays.
+    const std::vector<RawPoint> rows = {{1.0000, 3000.0, false, 1},
+                                        {1.0004, 4000.0, false, 2},
+                                        {0.9996, 5000.0, false, 3},
+                                        {1.0006, 6000.0, false, 4},
+                                        {1.0006, 7000.0, false, 5}};
+    ConeProfile si;
+    ASSERT_FALSE(finish_profile(test_of(rows), UnitChoice::Si, "a.gef", si));
+    EXPECT_EQ(si.depth, (std::vector<double>{0.9996, 1.0006}));
+    EXPECT_EQ(si.qc, (std::vector<double>{4000.0, 6500.0}));
+    EXPECT_EQ(si.merged, 1);        // 1.0006 twice
+    EXPECT_EQ(si.merged_close, 2);  // 1.0000 and 1.0004 into 0.9996
+    // In feet the same rows write as 3.280, 3.281, 3.282 and 3.283 (twice): four points.
+    ConeProfile ft;
+    ASSERT_FALSE(finish_profile(test_of(rows), UnitChoice::English, "a.gef", ft));
+    EXPECT_EQ(ft.depth.size(), 4u);
+    EXPECT_EQ(ft.merged, 1);
+    EXPECT_EQ(ft.merged_close, 0);
+}
+
 TEST(FinishProfile, EnglishUnitsAreFeetAndPoundsPerSquareFoot) {
     ConeProfile p;
     ASSERT_FALSE(finish_profile(test_of({{3.048, 4788.0258980335840, false, 1}}),

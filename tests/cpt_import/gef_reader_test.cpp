@@ -92,8 +92,20 @@ TEST(GefReader, Errors) {
         {"#GEFID= 1, 1, 0\n#EOH=\n", "", kPen, "x.gef:2: expected #COLUMN= before #EOH="},
         {"#GEFID= 1, 1, 0\n#COLUMN= 0\n", "", kPen,
          "x.gef:2: expected a number of columns from 1 to 1000 after #COLUMN=, found '0'"},
-        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 2, m, l, 1\n", "", kPen,
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 2, m, l, 1\n#EOH=\n", "", kPen,
          "x.gef:3: expected a column from 1 to #COLUMN= 1 in #COLUMNINFO=, found 2"},
+        // Column numbers are checked against the last #COLUMN=: lowered after the
+        // #COLUMNINFO= lines, column 3 would be read past the end of a row of 2.
+        {"#GEFID= 1, 1, 0\n#COLUMN= 3\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 3, MPa, qc, 2\n"
+         "#COLUMN= 2\n#EOH=\n0.1 2.0\n",
+         "", kPen, "x.gef:4: expected a column from 1 to #COLUMN= 2 in #COLUMNINFO=, found 3"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 3\n#COLUMNVOID= 3, -1\n#COLUMN= 2\n#EOH=\n", "", kPen,
+         "x.gef:3: expected a column from 1 to #COLUMN= 2 in #COLUMNVOID=, found 3"},
+        {"#GEFID= 1, 1, 0\n#COLUMNINFO= 1, m, l, 1\n#EOH=\n", "", kPen,
+         "x.gef:3: expected #COLUMN= before #EOH="},
+        // A control character from the file is printed escaped.
+        {"#GEFID= 1, 1, 0\n#COLUMNSEPARATOR= \x1b[2J\n", "", kPen,
+         "x.gef:2: expected one character after #COLUMNSEPARATOR=, found '\\x1b[2J'"},
         {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 1, m, l\n", "", kPen,
          "x.gef:3: expected #COLUMNINFO= column, unit, name, quantity number"},
         {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNVOID= 1, none\n", "", kPen,
