@@ -8,7 +8,6 @@
 
 #include "cpt_import/read_cpt.hpp"
 #include "cpt_import/text_scan.hpp"
-#include "input/read_text_file.hpp"
 #include "report/cpt_data_file.hpp"
 #include "report/report_writer.hpp"
 
@@ -115,14 +114,9 @@ int import_command(const std::vector<std::string>& args, std::ostream& out, std:
             << " would replace the cone data file; name another with -o\n";
         return kFrontEndFailure;
     }
-    std::string text;
-    if (auto e = read_text_file(input, cpt_import::escaped(a.input), text)) {
-        err << "korva cpt import: " << e->message << '\n';
-        return kBadConeData;
-    }
     cpt_import::CptImport result;
-    if (auto e =
-            cpt_import::read_cpt(text, cpt_import::escaped(a.input), a.options, a.units, result)) {
+    if (auto e = cpt_import::import_cpt_file(input, cpt_import::escaped(a.input), a.options,
+                                             a.units, result)) {
         err << "korva cpt import: " << e->message << '\n';
         return kBadConeData;
     }

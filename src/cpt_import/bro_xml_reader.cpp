@@ -118,7 +118,7 @@ void end_in_test(Document& doc, const std::string& local) {
         test.parameters.push_back({local, text == "ja"});
     } else if (local == "broId" && test.id.empty()) {
         test.id = std::string(text);
-    } else if (local == "values" && doc.open_results > 0) {
+    } else if (local == "values" && doc.open_results > 0 && !test.has_values) {
         test.values = std::move(doc.text);
         test.has_values = true;
     } else if (local == "offset" && doc.open_positions > 0) {

@@ -77,15 +77,21 @@ std::optional<InputError> usable_points(const ConeTest& test, UnitChoice units,
 // Step 2: ordered by depth, rows whose depths the CPT data file would write equal merged into one
 // point at the mean cone resistance (the depth of the shallowest of them).
 std::vector<Point> merged_points(std::vector<Point> points, ConeProfile& profile) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const Point& a, const Point& b) { return a.depth < b.depth; });
+    const auto shallower = [](const Point& a, const Point& b) { return a.depth < b.depth; };
+    // Files list their rows by depth: the sort is for the few that do not.
+    if (!std::is_sorted(points.begin(), points.end(), shallower)) {
+        std::stable_sort(points.begin(), points.end(), shallower);
+    }
     std::vector<Point> merged;
     merged.reserve(points.size());
+    double next_written = points.empty() ? 0.0 : written_depth(points[0].depth);
     for (std::size_t i = 0; i < points.size();) {
-        const double written = written_depth(points[i].depth);
+        const double written = next_written;
         std::size_t j = i + 1;
         double sum = points[i].qc;
-        for (; j < points.size() && written_depth(points[j].depth) == written; ++j) {
+        for (; j < points.size(); ++j) {
+            next_written = written_depth(points[j].depth);
+            if (next_written != written) break;
             sum += points[j].qc;
             ++(points[j].depth == points[j - 1].depth ? profile.merged : profile.merged_close);
         }

@@ -193,6 +193,7 @@ std::optional<InputError> GefReader::read_rows(long depth_column, long qc_column
     const double qc_factor = *kilopascals_per(qc.unit);
     const char separator = header_.column_separator;
     std::vector<double> values(static_cast<std::size_t>(header_.column_count));
+    std::vector<std::string_view> fields;
     for (std::size_t i = header_.data_start; i < lines_.size(); ++i) {
         std::string_view row = trim(lines_[i]);
         if (header_.record_separator != '\0' && row.ends_with(header_.record_separator)) {
@@ -200,7 +201,7 @@ std::optional<InputError> GefReader::read_rows(long depth_column, long qc_column
         }
         if (separator != ' ' && row.ends_with(separator)) row.remove_suffix(1);
         if (row.empty()) continue;
-        const std::vector<std::string_view> fields = split_fields(row, separator);
+        split_fields(row, separator, fields);
         if (static_cast<long>(fields.size()) != header_.column_count) {
             return error(i, "expected " + std::to_string(header_.column_count) +
                                 " values in a data row, found " + std::to_string(fields.size()));

@@ -1,5 +1,6 @@
 #include "cpt_import/text_scan.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@ namespace korva::cpt_import {
 std::vector<std::string_view> split_lines(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -29,6 +31,12 @@ std::string_view trim(std::string_view s) {
 
 std::vector<std::string_view> split_fields(std::string_view s, char separator) {
     std::vector<std::string_view> fields;
+    split_fields(s, separator, fields);
+    return fields;
+}
+
+void split_fields(std::string_view s, char separator, std::vector<std::string_view>& fields) {
+    fields.clear();
     if (separator == ' ') {
         std::size_t i = 0;
         while (i < s.size()) {
@@ -37,12 +45,12 @@ std::vector<std::string_view> split_fields(std::string_view s, char separator) {
             while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
             if (i > start) fields.push_back(s.substr(start, i - start));
         }
-        return fields;
+        return;
     }
     for (;;) {
         const std::size_t end = s.find(separator);
         fields.push_back(trim(s.substr(0, end)));
-        if (end == std::string_view::npos) return fields;
+        if (end == std::string_view::npos) return;
         s.remove_prefix(end + 1);
     }
 }

@@ -18,6 +18,8 @@ std::string_view trim(std::string_view s);
 // Splits at every `separator`; with separator ' ' any run of blanks and tabs separates and
 // leading or trailing blanks give no empty field. Fields are trimmed.
 std::vector<std::string_view> split_fields(std::string_view s, char separator);
+// The same into `fields` (emptied first), whose storage a loop over rows reuses.
+void split_fields(std::string_view s, char separator, std::vector<std::string_view>& fields);
 
 // A finite decimal number, optionally signed, with an optional exponent ("-1.5", "2.", ".5",
 // "1.2E+01"); nothing else on the field.

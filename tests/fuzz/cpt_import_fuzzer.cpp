@@ -2,7 +2,7 @@
 // first byte picks the depth and the unit system, so every path is reached). Whatever the bytes,
 // the import returns a message naming the file, or a profile the engine takes: 1 to 1000 points,
 // depths strictly rising, finite values, no negative cone resistance, and a CPT data file that
-// the engine's reader reads back with the same count.
+// the engine's reader reads back with the same count and with written depths strictly rising.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,10 @@ void check_profile(const ConeProfile& p) {
     if (korva::read_cpt_file(in, "f.cpt", *model) ||
         model->cpt_table_count != static_cast<int>(n)) {
         std::abort();
+    }
+    // The depths as written (3 decimals) rise strictly too: rows closer than that were merged.
+    for (int j = 2; j <= model->cpt_table_count; ++j) {
+        if (!(model->cpt_table_depth[j - 1] < model->cpt_table_depth[j])) std::abort();
     }
 }
 
