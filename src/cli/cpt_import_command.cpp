@@ -1,5 +1,6 @@
 #include "cli/cpt_import_command.hpp"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,8 +28,8 @@ constexpr const char* kCptUsage =
     "usage: korva cpt import FILE [--test ID] [--units si|english] "
     "[--depth penetration|corrected] [-o OUT]\n"
     "  FILE   cone data of a GEF, AGS4 or BRO XML file\n"
-    "  --test the test to take when FILE holds several (AGS4: LOCA_ID or LOCA_ID/SCPG_TESN;\n"
-    "         BRO: broId)\n"
+    "  --test the test to take when FILE holds several (AGS4: LOCA_ID, all its pushes, or\n"
+    "         LOCA_ID/SCPG_TESN, one push; BRO: broId, or '#2' for the second test)\n"
     "  --units si (m, kPa; the default) or english (ft, psf), as the input data file\n"
     "  --depth penetration (length of rods pushed; the default) or corrected (below surface)\n"
     "  -o     the CPT data file to write (default: FILE with the extension .cpt)\n";
@@ -85,6 +86,20 @@ void report_import(std::ostream& console, const cpt_import::CptImport& result,
         out.write("('  ground surface at ',F9.3,' m',A)"_layout,
                   {*result.test.surface_level_m, datum});
     }
+    const std::vector<cpt_import::Push>& pushes = result.test.pushes;
+    for (std::size_t k = 0; k < pushes.size(); ++k) {
+        if (k > 0 && pushes[k].top_m > pushes[k - 1].bottom_m) {
+            out.write("('  gap:   ',F10.3,' to ',F10.3,' m (no push)')"_layout,
+                      {pushes[k - 1].bottom_m, pushes[k].top_m});
+        }
+        out.write("('  push:  ',F10.3,' to ',F10.3,' m  ',A,' (',I6,' rows)')"_layout,
+                  {pushes[k].top_m, pushes[k].bottom_m, cpt_import::escaped(pushes[k].name),
+                   pushes[k].rows});
+    }
+    if (p.depths_negated) {
+        out.write(
+            "('  depths:           every one at or below zero, taken as absolute values')"_layout);
+    }
     const std::string dropped = std::to_string(p.dropped_missing) + " missing a value, " +
                                 std::to_string(p.dropped_negative) + " negative";
     const std::string merged = std::to_string(p.merged) + " at a repeated depth, " +
@@ -94,7 +109,18 @@ void report_import(std::ostream& console, const cpt_import::CptImport& result,
               {p.dropped_missing + p.dropped_negative, dropped});
     out.write("('  points merged:    ',I8,'  (',A,')')"_layout,
               {p.merged + p.merged_close, merged});
-    out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
+    if (p.thinned == 0) {
+        out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
+    } else {
+        char width[32];
+        const auto end = std::to_chars(width, width + sizeof width, p.thin_bin_width,
+                                       std::chars_format::fixed, 3)
+                             .ptr;
+        out.write(
+            "('  points thinned:   ',I8,'  (depth bins of ',A,' ',A,"
+            "': the highest and the lowest cone resistance of each kept)')"_layout,
+            {p.thinned, std::string(width, end), english ? "ft" : "m"});
+    }
     out.write("('  points written:   ',I8,'  to ',A,' (',A,')')"_layout,
               {static_cast<int>(p.depth.size()), output, english ? "ft, psf" : "m, kPa"});
 }

@@ -55,12 +55,12 @@ class AgsReader {
     std::optional<InputError> needed_column(const Group& group, std::string_view heading,
                                             int& column) const;
     std::optional<InputError> choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                          const ReadOptions& options, TestKey& chosen,
+                                          const ReadOptions& options, std::vector<TestKey>& chosen,
                                           std::string& name) const;
     std::optional<InputError> listed_in_scpg(const Group& scpg, const TestKey& key,
                                              const std::string& name) const;
     std::optional<InputError> fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                        const TestKey& key, ConeTest& test) const;
+                                        const std::vector<TestKey>& keys, ConeTest& test) const;
 
     std::string file_name_;
     std::deque<Group> groups_;  // a deque: open_ stays valid while groups are added
@@ -181,8 +181,11 @@ std::string test_name(const TestKey& key, bool with_number) {
     return with_number ? key.location + "/" + key.number : key.location;
 }
 
+// A test is named "LOCA_ID" when its location has one, else "LOCA_ID/SCPG_TESN"; the name of a
+// location with several (downhole pushes) takes them all, as one profile.
 std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                                 const ReadOptions& options, TestKey& chosen,
+                                                 const ReadOptions& options,
+                                                 std::vector<TestKey>& chosen,
                                                  std::string& name) const {
     // The tests that have rows in SCPT, in order of first appearance.
     std::vector<TestKey> keys;
@@ -196,25 +199,26 @@ std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col
             ++per_location[key.location];
         }
     }
-    std::vector<TestKey> matches;
+    if (keys.empty()) return error(scpt.line, "expected DATA rows in group SCPT, found none");
     std::vector<std::string> names;
     for (const auto& key : keys) {
         const std::string shown = test_name(key, per_location[key.location] > 1);
         names.push_back(shown);
         if (options.test_id.empty() || options.test_id == shown ||
-            options.test_id == test_name(key, true)) {
-            matches.push_back(key);
-            name = shown;
+            options.test_id == test_name(key, true) || options.test_id == key.location) {
+            chosen.push_back(key);
+            name = options.test_id == key.location ? key.location : shown;
         }
     }
-    if (keys.empty()) return error(scpt.line, "expected DATA rows in group SCPT, found none");
-    if (matches.size() == 1) {
-        chosen = matches.front();
-        return std::nullopt;
-    }
+    const bool one_location =
+        !chosen.empty() && std::all_of(chosen.begin(), chosen.end(), [&](const TestKey& k) {
+            return k.location == chosen.front().location;
+        });
+    if (chosen.size() == 1 || (!options.test_id.empty() && one_location)) return std::nullopt;
     if (options.test_id.empty()) {
         return error(scpt.line, "expected one cone test, found " + std::to_string(keys.size()) +
-                                    " (" + listed_names(names) + "); choose one with --test");
+                                    " (" + listed_names(names) +
+                                    "); choose one with --test (a location takes all its pushes)");
     }
     return error(scpt.line, "expected the test " + quoted(options.test_id) + ", found " +
                                 std::to_string(keys.size()) + " (" + listed_names(names) + ")");
@@ -247,13 +251,17 @@ std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeT
                      "or kPa in the UNIT row, found " +
                          quoted(depth_unit) + " and " + quoted(qc_unit));
     }
-    TestKey key;
+    std::vector<TestKey> keys;
     const int tesn_col = scpt->column("SCPG_TESN");
-    if (auto e = choose_test(*scpt, scpt_loca, tesn_col, options, key, test.id)) return e;
+    if (auto e = choose_test(*scpt, scpt_loca, tesn_col, options, keys, test.id)) return e;
     if (const Group* scpg = find("SCPG")) {
-        if (auto e = listed_in_scpg(*scpg, key, test.id)) return e;
+        for (const TestKey& key : keys) {
+            if (auto e =
+                    listed_in_scpg(*scpg, key, keys.size() > 1 ? test_name(key, true) : test.id))
+                return e;
+        }
     }
-    return fill_test(*loca, loca_id, *scpt, key, test);
+    return fill_test(*loca, loca_id, *scpt, keys, test);
 }
 
 std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg, const TestKey& key,
@@ -271,17 +279,25 @@ std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg, const Tes
 }
 
 std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                               const TestKey& key, ConeTest& test) const {
+                                               const std::vector<TestKey>& keys,
+                                               ConeTest& test) const {
     const int scpt_loca = scpt.column("LOCA_ID");
     const int tesn = scpt.column("SCPG_TESN");
     const auto depth_col = static_cast<std::size_t>(scpt.column("SCPT_DPTH"));
     const auto qc_col = static_cast<std::size_t>(scpt.column("SCPT_RES"));
     const double qc_factor = *kilopascals_per(scpt.units[qc_col]);
+    const std::string& location_id = keys.front().location;
+    std::map<std::string, std::size_t> push_of;  // test number -> index in pushes
+    std::vector<Push> pushes;
+    for (const TestKey& key : keys) {
+        push_of.emplace(key.number, pushes.size());
+        pushes.push_back({test_name(key, true), 0.0, 0.0, 0});
+    }
     for (const Row& row : scpt.data) {
-        if (row.fields[static_cast<std::size_t>(scpt_loca)] != key.location ||
-            (tesn >= 0 && row.fields[static_cast<std::size_t>(tesn)] != key.number)) {
-            continue;
-        }
+        if (row.fields[static_cast<std::size_t>(scpt_loca)] != location_id) continue;
+        const auto push =
+            push_of.find(tesn >= 0 ? row.fields[static_cast<std::size_t>(tesn)] : std::string());
+        if (push == push_of.end()) continue;
         RawPoint point;
         point.line = row.line;
         for (const auto& [col, out] :
@@ -297,14 +313,25 @@ std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, c
                                            quoted(field));
             }
         }
+        if (!row.fields[depth_col].empty()) {
+            Push& p = pushes[push->second];
+            p.top_m = p.rows == 0 ? point.depth_m : std::min(p.top_m, point.depth_m);
+            p.bottom_m = p.rows == 0 ? point.depth_m : std::max(p.bottom_m, point.depth_m);
+            ++p.rows;
+        }
         point.qc_kpa *= qc_factor;
         test.rows.push_back(point);
     }
+    if (pushes.size() > 1) {
+        std::stable_sort(pushes.begin(), pushes.end(),
+                         [](const Push& a, const Push& b) { return a.top_m < b.top_m; });
+        test.pushes = std::move(pushes);
+    }
     const auto location = std::find_if(loca.data.begin(), loca.data.end(), [&](const Row& r) {
-        return r.fields[static_cast<std::size_t>(loca_id)] == key.location;
+        return r.fields[static_cast<std::size_t>(loca_id)] == location_id;
     });
     if (location == loca.data.end()) {
-        return error(test.rows.front().line, "expected the location " + quoted(key.location) +
+        return error(test.rows.front().line, "expected the location " + quoted(location_id) +
                                                  " of this SCPT row in group LOCA, found none");
     }
     const int gl = loca.column("LOCA_GL");

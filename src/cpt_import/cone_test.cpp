@@ -39,12 +39,42 @@ double written_depth(double depth) {
     return value;
 }
 
+// A depth in a message: the shortest text that reads back as it.
+std::string number_text(double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// The sign rule: depths recorded downwards as negative numbers (every depth at or below zero)
+// are taken as their absolute values; depths of both signs are refused at the first row whose
+// sign differs from the first row's that has one.
+std::optional<InputError> depth_sign(const ConeTest& test, std::string_view file_name,
+                                     bool& negated) {
+    negated = false;
+    const RawPoint* first = nullptr;
+    for (const RawPoint& row : test.rows) {
+        if (row.missing || row.depth_m == 0.0) continue;
+        if (first == nullptr) {
+            first = &row;
+        } else if ((row.depth_m < 0.0) != (first->depth_m < 0.0)) {
+            return error_at(file_name, row.line,
+                            "expected depths of one sign (line " + std::to_string(first->line) +
+                                " has " + number_text(first->depth_m) + " m), found " +
+                                number_text(row.depth_m) + " m");
+        }
+    }
+    negated = first != nullptr && first->depth_m < 0.0;
+    return std::nullopt;
+}
+
 // Step 1: the usable rows in the units of the CPT data file. A value too large for its field
 // stops the import (after the check that some row is usable at all).
 std::optional<InputError> usable_points(const ConeTest& test, UnitChoice units,
                                         std::string_view file_name, ConeProfile& profile,
                                         std::vector<Point>& points) {
     const bool english = units == UnitChoice::English;
+    if (auto e = depth_sign(test, file_name, profile.depths_negated)) return e;
     points.reserve(test.rows.size());
     const RawPoint* too_large = nullptr;
     for (const RawPoint& row : test.rows) {
@@ -53,7 +83,9 @@ std::optional<InputError> usable_points(const ConeTest& test, UnitChoice units,
         } else if (row.qc_kpa < 0.0) {
             ++profile.dropped_negative;
         } else {
-            const double depth = english ? row.depth_m / kMetresPerFoot : row.depth_m;
+            // 0 - x rather than -x: a depth of 0 stays +0.
+            const double depth_m = profile.depths_negated ? 0.0 - row.depth_m : row.depth_m;
+            const double depth = english ? depth_m / kMetresPerFoot : depth_m;
             const double qc = english ? row.qc_kpa * 1000.0 / kPascalsPerPsf : row.qc_kpa;
             if (too_large == nullptr && (std::fabs(depth) > kMaxDepthField || qc > kMaxQcField)) {
                 too_large = &row;
@@ -101,17 +133,49 @@ std::vector<Point> merged_points(std::vector<Point> points, ConeProfile& profile
     return merged;
 }
 
-}  // namespace
-
-std::vector<std::size_t> thinned_indices(std::size_t n, std::size_t keep) {
-    assert(keep >= 2 && n > keep);
-    // index i of `keep` = round(i (n - 1) / (keep - 1)), in integers: the step exceeds 1, so the
-    // indices strictly rise; i = keep - 1 gives n - 1.
-    std::vector<std::size_t> kept(keep);
-    const std::size_t span = keep - 1;
-    for (std::size_t i = 0; i < keep; ++i) kept[i] = (2 * i * (n - 1) + span) / (2 * span);
+// Step 3. The points kept with `bins` depth bins of equal width from the first depth to the last:
+// in each bin the point of the highest and the point of the lowest cone resistance (the first
+// of equal ones), and the first and the last point of the profile; in depth order.
+std::vector<std::size_t> kept_in_bins(const std::vector<Point>& points, std::size_t bins) {
+    const std::size_t n = points.size();
+    assert(n >= 2 && bins >= 1);
+    const double top = points.front().depth;
+    const double span = points.back().depth - top;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> high(bins, kNone), low(bins, kNone);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double at = (points[i].depth - top) / span * static_cast<double>(bins);
+        const std::size_t k = std::min(bins - 1, static_cast<std::size_t>(std::max(0.0, at)));
+        if (high[k] == kNone || points[i].qc > points[high[k]].qc) high[k] = i;
+        if (low[k] == kNone || points[i].qc < points[low[k]].qc) low[k] = i;
+    }
+    std::vector<std::size_t> kept = {0, n - 1};
+    for (std::size_t k = 0; k < bins; ++k) {
+        if (high[k] != kNone) kept.push_back(high[k]);
+        if (low[k] != kNone) kept.push_back(low[k]);
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     return kept;
 }
+
+// The most bins whose kept points number at most `keep` (found by bisection; with
+// (keep - 2) / 2 bins at most keep points are kept, whatever the profile).
+std::size_t bins_for(const std::vector<Point>& points, std::size_t keep) {
+    std::size_t low = (keep - 2) / 2;
+    std::size_t high = points.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (kept_in_bins(points, mid).size() <= keep) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return low;
+}
+
+}  // namespace
 
 std::optional<InputError> finish_profile(const ConeTest& test, UnitChoice units,
                                          std::string_view file_name, ConeProfile& profile) {
@@ -121,12 +185,14 @@ std::optional<InputError> finish_profile(const ConeTest& test, UnitChoice units,
     std::vector<Point> points;
     if (auto e = usable_points(test, units, file_name, profile, points)) return e;
     points = merged_points(std::move(points), profile);
-    if (points.size() > static_cast<std::size_t>(kMaxProfilePoints)) {
+    constexpr auto kKeep = static_cast<std::size_t>(kMaxProfilePoints);
+    if (points.size() > kKeep) {
+        const std::size_t bins = bins_for(points, kKeep);
+        profile.thin_bin_width =
+            (points.back().depth - points.front().depth) / static_cast<double>(bins);
         std::vector<Point> kept;
-        kept.reserve(kMaxProfilePoints);
-        for (std::size_t i : thinned_indices(points.size(), kMaxProfilePoints)) {
-            kept.push_back(points[i]);
-        }
+        kept.reserve(kKeep);
+        for (std::size_t i : kept_in_bins(points, bins)) kept.push_back(points[i]);
         profile.thinned = static_cast<int>(points.size() - kept.size());
         points = std::move(kept);
     }

@@ -62,25 +62,55 @@ class GefReader {
     GefHeader header_;
 };
 
+// A line enclosed in one pair of double quotes (a file that went through a spreadsheet) is read
+// without them, a doubled quote inside as one.
+std::string unquoted(std::string_view line) {
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"') return std::string(line);
+    line = line.substr(1, line.size() - 2);
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        out += line[i];
+        if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') ++i;
+    }
+    return out;
+}
+
 std::optional<InputError> GefReader::read_header() {
-    if (lines_.empty() || !trim(lines_[0]).starts_with("#GEFID")) {
+    if (lines_.empty() || !trim(unquoted(trim(lines_[0]))).starts_with("#GEFID")) {
         return error(0, "expected #GEFID= on the first line of a GEF file");
     }
+    // A header line is taken once the next one is known not to continue it.
+    struct Pending {
+        std::size_t index = 0;
+        std::string keyword;
+        std::string value;
+    } pending;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const std::string_view line = trim(lines_[i]);
+        const std::string whole = unquoted(trim(lines_[i]));
+        const std::string_view line = trim(whole);
         if (line.empty()) continue;
+        if (!line.starts_with('#')) {
+            // A long value wrapped onto a line of its own: it continues the line before (the
+            // first line is #GEFID=, so there is one).
+            pending.value += ' ';
+            pending.value += line;
+            continue;
+        }
         const std::size_t eq = line.find('=');
-        if (!line.starts_with('#') || eq == std::string_view::npos) {
+        if (eq == std::string_view::npos) {
             return error(i, "expected a header line #KEYWORD= values, found " + quoted(line));
         }
+        if (auto e = header_line(pending.index, pending.keyword, pending.value)) return e;
         const std::string_view keyword = trim(line.substr(1, eq - 1));
         if (keyword == "EOH") {
             header_.data_start = i + 1;
             if (header_.column_count == 0) return error(i, "expected #COLUMN= before #EOH=");
             return check_columns();
         }
-        if (auto e = header_line(i, keyword, trim(line.substr(eq + 1)))) return e;
+        pending = {i, std::string(keyword), std::string(trim(line.substr(eq + 1)))};
     }
+    if (auto e = header_line(pending.index, pending.keyword, pending.value)) return e;
     return error(lines_.empty() ? 0 : lines_.size() - 1,
                  "expected #EOH= to end the header, found the end of the file");
 }
@@ -168,12 +198,18 @@ std::optional<InputError> GefReader::column_void(std::size_t index,
     return std::nullopt;
 }
 
+// A unit label up to a bracket or a blank: "m (meter)" is m, "MPa (megaPascal)" is MPa.
+std::string_view unit_label(std::string_view unit) {
+    return trim(unit.substr(0, unit.find_first_of(" \t(")));
+}
+
 std::optional<InputError> GefReader::find_column(long quantity, std::string_view what,
                                                  long& column) {
     for (const auto& [number, c] : header_.columns) {
         if (c.quantity != quantity) continue;
         const bool length = quantity != kConeResistance;
-        if (length ? !is_metres(c.unit) : !kilopascals_per(c.unit)) {
+        const std::string_view label = unit_label(c.unit);
+        if (length ? !is_metres(label) : !kilopascals_per(label)) {
             return error(header_.data_start - 1,
                          "expected the " + std::string(what) + " (#COLUMNINFO quantity " +
                              std::to_string(quantity) + ") in " + (length ? "m" : "MPa or kPa") +
@@ -190,18 +226,25 @@ std::optional<InputError> GefReader::find_column(long quantity, std::string_view
 std::optional<InputError> GefReader::read_rows(long depth_column, long qc_column, ConeTest& test) {
     const Column& depth = header_.columns.at(depth_column);
     const Column& qc = header_.columns.at(qc_column);
-    const double qc_factor = *kilopascals_per(qc.unit);
+    const double qc_factor = *kilopascals_per(unit_label(qc.unit));
     const char separator = header_.column_separator;
     std::vector<double> values(static_cast<std::size_t>(header_.column_count));
     std::vector<std::string_view> fields;
     for (std::size_t i = header_.data_start; i < lines_.size(); ++i) {
         std::string_view row = trim(lines_[i]);
+        if (row.size() >= 2 && row.front() == '"' && row.back() == '"') {
+            row = trim(row.substr(1, row.size() - 2));  // quoted whole, as the header may be
+        }
         if (header_.record_separator != '\0' && row.ends_with(header_.record_separator)) {
             row = trim(row.substr(0, row.size() - 1));
         }
         if (separator != ' ' && row.ends_with(separator)) row.remove_suffix(1);
         if (row.empty()) continue;
         split_fields(row, separator, fields);
+        const auto declared = static_cast<std::size_t>(header_.column_count);
+        // Free text after the declared columns (a remark on the row) is passed over; a number
+        // there means the row does not have the columns the header declares.
+        if (fields.size() > declared && !parse_number(fields[declared])) fields.resize(declared);
         if (static_cast<long>(fields.size()) != header_.column_count) {
             return error(i, "expected " + std::to_string(header_.column_count) +
                                 " values in a data row, found " + std::to_string(fields.size()));

@@ -25,7 +25,7 @@ std::string_view format_name(CptFormat format) {
 std::optional<CptFormat> detect_format(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     text = trim(text);
-    if (text.starts_with("#GEFID")) return CptFormat::Gef;
+    if (text.starts_with("#GEFID") || text.starts_with("\"#GEFID")) return CptFormat::Gef;
     if (text.starts_with('"')) return CptFormat::Ags4;
     if (text.starts_with('<')) return CptFormat::BroXml;
     return std::nullopt;

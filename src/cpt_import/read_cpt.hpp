@@ -17,8 +17,8 @@ enum class CptFormat { Gef, Ags4, BroXml };
 // "GEF", "AGS4", "BRO XML".
 std::string_view format_name(CptFormat format);
 
-// GEF starts with #GEFID, AGS4 with a quoted field ("GROUP"), XML with '<' (after a byte-order
-// mark and blanks).
+// GEF starts with #GEFID (or "#GEFID, its lines quoted by a spreadsheet), AGS4 with a quoted field
+// ("GROUP"), XML with '<' (after a byte-order mark and blanks).
 std::optional<CptFormat> detect_format(std::string_view text);
 
 struct CptImport {

@@ -14,6 +14,7 @@ TEST(ReadCpt, FormatFromTheFirstCharacters) {
     EXPECT_EQ(detect_format("\xEF\xBB\xBF#GEFID= 1, 1, 0\r\n"), CptFormat::Gef);
     EXPECT_EQ(detect_format("\n  \"GROUP\",\"PROJ\"\n"), CptFormat::Ags4);
     EXPECT_EQ(detect_format("<?xml version=\"1.0\"?>"), CptFormat::BroXml);
+    EXPECT_EQ(detect_format("\"#GEFID= 1,1,0\"\n"), CptFormat::Gef);  // quoted by a spreadsheet
     EXPECT_EQ(detect_format("#COLUMN= 2\n"), std::nullopt);
 
     CptImport result;
