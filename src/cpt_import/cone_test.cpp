@@ -30,6 +30,14 @@ struct Point {
 // The depth as the CPT data file writes it (F12.3: the exact value rounded to 3 decimals, halves
 // to even), read back as a number; -0.000 compares equal to 0.000.
 double written_depth(double depth) {
+    // Quick path: away from a half, depth x 1000 (one rounding) rounds to the integer the exact
+    // value rounds to, and that integer / 1000 (one correctly rounded division) is the double
+    // nearest the decimal text, as reading the text gives.
+    const double scaled = depth * 1000.0;
+    if (std::fabs(scaled) < 1e15) {
+        const double nearest = std::nearbyint(scaled);
+        if (std::fabs(std::fabs(scaled - nearest) - 0.5) > 1e-6) return nearest / 1000.0;
+    }
     char text[32];
     const auto [end, ec] =
         std::to_chars(text, text + sizeof text, depth, std::chars_format::fixed, 3);
@@ -149,13 +157,17 @@ std::vector<std::size_t> kept_in_bins(const std::vector<Point>& points, std::siz
         if (high[k] == kNone || points[i].qc > points[high[k]].qc) high[k] = i;
         if (low[k] == kNone || points[i].qc < points[low[k]].qc) low[k] = i;
     }
-    std::vector<std::size_t> kept = {0, n - 1};
+    // Bins follow each other down the profile, so the kept indices come out rising.
+    std::vector<std::size_t> kept = {0};
+    const auto keep = [&](std::size_t i) {
+        if (i > kept.back()) kept.push_back(i);
+    };
     for (std::size_t k = 0; k < bins; ++k) {
-        if (high[k] != kNone) kept.push_back(high[k]);
-        if (low[k] != kNone) kept.push_back(low[k]);
+        if (high[k] == kNone) continue;  // an empty bin (low is kNone too)
+        keep(std::min(high[k], low[k]));
+        keep(std::max(high[k], low[k]));
     }
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    keep(n - 1);
     return kept;
 }
 
