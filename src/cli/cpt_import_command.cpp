@@ -150,7 +150,7 @@ int import_command(const std::vector<std::string>& args, std::ostream& out, std:
         err << "korva cpt import: " << *problem << '\n';
         return kFrontEndFailure;
     }
-    report_import(out, result, a.input, output.string());
+    report_import(out, result, cpt_import::escaped(a.input), cpt_import::escaped(output.string()));
     return kWritten;
 }
 
