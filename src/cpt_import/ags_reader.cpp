@@ -79,15 +79,17 @@ std::optional<InputError> AgsReader::split_row(std::string_view line, int number
                                      " of an AGS4 row, found " + quoted(line.substr(i)));
         }
         std::string field;
-        for (++i;; ++i) {
-            if (i >= line.size()) {
+        for (++i;;) {
+            // Up to the next quote in one piece: it closes the field or, doubled, is one quote.
+            const std::size_t quote = line.find('"', i);
+            if (quote == std::string_view::npos) {
                 return error(number, "expected a closing quote before the end of the line");
             }
-            if (line[i] != '"') {
-                field += line[i];
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+            field.append(line.substr(i, quote - i));
+            i = quote;
+            if (i + 1 < line.size() && line[i + 1] == '"') {
                 field += '"';
-                ++i;
+                i += 2;
             } else {
                 break;
             }

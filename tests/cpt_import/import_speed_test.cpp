@@ -14,6 +14,18 @@
 namespace korva::cpt_import {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLimitSeconds = 60.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kLimitSeconds = 60.0;
+#else
+constexpr double kLimitSeconds = 10.0;
+#endif
+#else
+constexpr double kLimitSeconds = 10.0;
+#endif
+
 TEST(ImportSpeed, LongFilesAndWideShapesImportInSeconds) {
     const struct {
         const char* name;
@@ -35,8 +47,9 @@ TEST(ImportSpeed, LongFilesAndWideShapesImportInSeconds) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         ASSERT_FALSE(error) << error->message;
         EXPECT_EQ(result.profile.rows_read, row.rows_read);
-        // A few tenths of a second each in an optimised build; the sanitizers' builds are slower.
-        EXPECT_LT(took.count(), 20.0);
+        // A second or less each in an optimised build; the sanitizers' builds are many times
+        // slower (a quadratic import took minutes in either).
+        EXPECT_LT(took.count(), kLimitSeconds);
         std::printf("%-32s %8.3f s\n", row.name, took.count());
     }
 }
