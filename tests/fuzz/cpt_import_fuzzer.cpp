@@ -1,8 +1,8 @@
 // Fuzz target of the cone data readers: the bytes are read as a GEF, AGS4 or BRO XML file (the
-// first byte picks the depth, the unit system and the test, so every path is reached). Whatever the bytes,
-// the import returns a message naming the file, or a profile the engine takes: 1 to 1000 points,
-// depths strictly rising, finite values, no negative cone resistance, and a CPT data file that
-// the engine's reader reads back with the same count and with written depths strictly rising.
+// first byte picks the depth, the unit system and the test, so every path is reached). Whatever the
+// bytes, the import returns a message naming the file, or a profile the engine takes: 1 to 1000
+// points, depths strictly rising, finite values, no negative cone resistance, and a CPT data file
+// that the engine's reader reads back with the same count and with written depths strictly rising.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
