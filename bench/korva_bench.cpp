@@ -18,12 +18,17 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
 #endif
 
+#if KORVA_BENCH_CPT_IMPORT
+#include "cpt_import/cone_data_shapes.hpp"
+#include "cpt_import/read_cpt.hpp"
+#endif
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
 
@@ -128,6 +133,37 @@ void json_writer(benchmark::State& state, const korva::Result& result, const fs:
 
 }  // namespace
 
+#if KORVA_BENCH_CPT_IMPORT
+// The cone data importers on files made in memory (tests/cpt_import/cone_data_shapes.hpp): a
+// million rows of each format, and the shapes whose cost once grew with the square of the input.
+void register_cone_imports() {
+    namespace shapes = korva::cpt_import::shapes;
+    const std::pair<const char*, std::string (*)()> files[] = {
+        {"cpt_import/gef_rows_1M", [] { return shapes::gef_rows(1'000'000); }},
+        {"cpt_import/gef_rows_100k", [] { return shapes::gef_rows(100'000); }},
+        {"cpt_import/ags_rows_1M", [] { return shapes::ags_rows(1'000'000); }},
+        {"cpt_import/bro_rows_1M", [] { return shapes::bro_rows(1'000'000); }},
+        {"cpt_import/bro_nested_values_200k", [] { return shapes::bro_nested_values(200'000); }},
+        {"cpt_import/bro_parameters_200k", [] { return shapes::bro_parameters(200'000); }},
+        {"cpt_import/ags_groups_200k", [] { return shapes::ags_groups(200'000); }},
+    };
+    for (const auto& [name, make] : files) {
+        benchmark::RegisterBenchmark(name, [make = make](benchmark::State& state) {
+            const std::string text = make();
+            std::size_t points = 0;
+            for (auto _ : state) {
+                korva::cpt_import::CptImport result;
+                const auto error = korva::cpt_import::read_cpt(
+                    text, "shape", {}, korva::cpt_import::UnitChoice::Si, result);
+                points = error ? 0 : result.profile.depth.size();
+                benchmark::DoNotOptimize(points);
+            }
+            state.SetLabel(std::to_string(points) + " points");
+        })->Unit(benchmark::kMillisecond);
+    }
+}
+#endif
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -159,6 +195,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+#if KORVA_BENCH_CPT_IMPORT
+    register_cone_imports();
+#endif
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

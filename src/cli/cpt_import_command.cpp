@@ -1,5 +1,6 @@
 #include "cli/cpt_import_command.hpp"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "cpt_import/read_cpt.hpp"
+#include "cpt_import/text_scan.hpp"
 #include "files/whole_file.hpp"
 #include "report/cpt_data_file.hpp"
 #include "report/report_writer.hpp"
@@ -27,8 +29,8 @@ constexpr const char* kCptUsage =
     "usage: korva cpt import FILE [--test ID] [--units si|english] "
     "[--depth penetration|corrected] [-o OUT]\n"
     "  FILE   cone data of a GEF, AGS4 or BRO XML file\n"
-    "  --test the test to take when FILE holds several (AGS4: LOCA_ID or LOCA_ID/SCPG_TESN;\n"
-    "         BRO: broId)\n"
+    "  --test the test to take when FILE holds several (AGS4: LOCA_ID, all its pushes, or\n"
+    "         LOCA_ID/SCPG_TESN, one push; BRO: broId, or '#2' for the second test)\n"
     "  --units si (m, kPa; the default) or english (ft, psf), as the input data file\n"
     "  --depth penetration (length of rods pushed; the default) or corrected (below surface)\n"
     "  -o     the CPT data file to write (default: FILE with the extension .cpt)\n";
@@ -51,16 +53,6 @@ bool take_option(const std::string& name, const std::string& value, CptImportArg
     return true;
 }
 
-std::optional<std::string> read_whole_file(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open " + path.string();
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return "cannot read " + path.string();
-    text = std::move(buffer).str();
-    return std::nullopt;
-}
-
 // The CPT data file as text, written whole (files/whole_file.hpp): a temporary file beside the
 // target renamed over it when complete. A failed write leaves the previous file as it was; a
 // target that is not a regular file (a device, a FIFO, a folder, a symbolic link, /dev/stdout)
@@ -78,22 +70,52 @@ void report_import(std::ostream& console, const cpt_import::CptImport& result,
     const cpt_import::ConeProfile& p = result.profile;
     const bool english = p.units == UnitChoice::English;
     ReportWriter out(console);
-    const std::string test = result.test.id.empty() ? "(unnamed)" : result.test.id;
+    const std::string test =
+        result.test.id.empty() ? "(unnamed)" : cpt_import::escaped(result.test.id);
     out.write("('korva: cone test ',A,' read from ',A,' (',A,')')"_layout,
               {test, input, cpt_import::format_name(result.format)});
     if (result.test.surface_level_m) {
-        const std::string datum =
-            result.test.datum.empty() ? "" : " (datum " + result.test.datum + ")";
+        const std::string datum = result.test.datum.empty()
+                                      ? ""
+                                      : " (datum " + cpt_import::escaped(result.test.datum) + ")";
         out.write("('  ground surface at ',F9.3,' m',A)"_layout,
                   {*result.test.surface_level_m, datum});
     }
-    const int dropped = p.dropped_missing + p.dropped_negative + p.merged;
-    const std::string why = std::to_string(p.dropped_missing) + " missing a value, " +
-                            std::to_string(p.dropped_negative) + " negative, " +
-                            std::to_string(p.merged) + " at a repeated depth";
+    const std::vector<cpt_import::Push>& pushes = result.test.pushes;
+    for (std::size_t k = 0; k < pushes.size(); ++k) {
+        if (k > 0 && pushes[k].top_m > pushes[k - 1].bottom_m) {
+            out.write("('  gap:   ',F10.3,' to ',F10.3,' m (no push)')"_layout,
+                      {pushes[k - 1].bottom_m, pushes[k].top_m});
+        }
+        out.write("('  push:  ',F10.3,' to ',F10.3,' m  ',A,' (',I6,' rows)')"_layout,
+                  {pushes[k].top_m, pushes[k].bottom_m, cpt_import::escaped(pushes[k].name),
+                   pushes[k].rows});
+    }
+    if (p.depths_negated) {
+        out.write(
+            "('  depths:           every one at or below zero, taken as absolute values')"_layout);
+    }
+    const std::string dropped = std::to_string(p.dropped_missing) + " missing a value, " +
+                                std::to_string(p.dropped_negative) + " negative";
+    const std::string merged = std::to_string(p.merged) + " at a repeated depth, " +
+                               std::to_string(p.merged_close) + " at a depth written the same";
     out.write("('  points read:      ',I8)"_layout, {p.rows_read});
-    out.write("('  points dropped:   ',I8,'  (',A,')')"_layout, {dropped, why});
-    out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
+    out.write("('  points dropped:   ',I8,'  (',A,')')"_layout,
+              {p.dropped_missing + p.dropped_negative, dropped});
+    out.write("('  points merged:    ',I8,'  (',A,')')"_layout,
+              {p.merged + p.merged_close, merged});
+    if (p.thinned == 0) {
+        out.write("('  points thinned:   ',I8,'  (at most 1000 are kept)')"_layout, {p.thinned});
+    } else {
+        char width[32];
+        const auto end = std::to_chars(width, width + sizeof width, p.thin_bin_width,
+                                       std::chars_format::fixed, 3)
+                             .ptr;
+        out.write(
+            "('  points thinned:   ',I8,'  (depth bins of ',A,' ',A,"
+            "': the highest and the lowest cone resistance of each kept)')"_layout,
+            {p.thinned, std::string(width, end), english ? "ft" : "m"});
+    }
     out.write("('  points written:   ',I8,'  to ',A,' (',A,')')"_layout,
               {static_cast<int>(p.depth.size()), output, english ? "ft, psf" : "m, kPa"});
 }
@@ -113,13 +135,9 @@ int import_command(const std::vector<std::string>& args, std::ostream& out, std:
             << " would replace the cone data file; name another with -o\n";
         return kFrontEndFailure;
     }
-    std::string text;
-    if (auto problem = read_whole_file(input, text)) {
-        err << "korva cpt import: " << *problem << '\n';
-        return kBadConeData;
-    }
     cpt_import::CptImport result;
-    if (auto e = cpt_import::read_cpt(text, a.input, a.options, a.units, result)) {
+    if (auto e = cpt_import::import_cpt_file(input, cpt_import::escaped(a.input), a.options,
+                                             a.units, result)) {
         err << "korva cpt import: " << e->message << '\n';
         return kBadConeData;
     }
@@ -127,7 +145,7 @@ int import_command(const std::vector<std::string>& args, std::ostream& out, std:
         err << "korva cpt import: " << *problem << '\n';
         return kFrontEndFailure;
     }
-    report_import(out, result, a.input, output.string());
+    report_import(out, result, cpt_import::escaped(a.input), cpt_import::escaped(output.string()));
     return kWritten;
 }
 

@@ -55,16 +55,17 @@ class AgsReader {
     std::optional<InputError> needed_column(const Group& group, std::string_view heading,
                                             int& column) const;
     std::optional<InputError> choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                          const ReadOptions& options, TestKey& chosen,
+                                          const ReadOptions& options, std::vector<TestKey>& chosen,
                                           std::string& name) const;
     std::optional<InputError> listed_in_scpg(const Group& scpg, const TestKey& key,
                                              const std::string& name) const;
     std::optional<InputError> fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                        const TestKey& key, ConeTest& test) const;
+                                        const std::vector<TestKey>& keys, ConeTest& test) const;
 
     std::string file_name_;
     std::deque<Group> groups_;  // a deque: open_ stays valid while groups are added
     Group* open_ = nullptr;     // the group being read, until a blank line
+    std::map<std::string, int, std::less<>> group_lines_;  // line of each group's GROUP row
     int last_line_ = 1;
 };
 
@@ -78,15 +79,17 @@ std::optional<InputError> AgsReader::split_row(std::string_view line, int number
                                      " of an AGS4 row, found " + quoted(line.substr(i)));
         }
         std::string field;
-        for (++i;; ++i) {
-            if (i >= line.size()) {
+        for (++i;;) {
+            // Up to the next quote in one piece: it closes the field or, doubled, is one quote.
+            const std::size_t quote = line.find('"', i);
+            if (quote == std::string_view::npos) {
                 return error(number, "expected a closing quote before the end of the line");
             }
-            if (line[i] != '"') {
-                field += line[i];
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+            field.append(line.substr(i, quote - i));
+            i = quote;
+            if (i + 1 < line.size() && line[i + 1] == '"') {
                 field += '"';
-                ++i;
+                i += 2;
             } else {
                 break;
             }
@@ -109,11 +112,9 @@ std::optional<InputError> AgsReader::add_row(std::vector<std::string> fields, in
         if (open_ != nullptr || fields.size() != 1 || fields[0].empty()) {
             return error(number, "expected a blank line and then one group name in a GROUP row");
         }
-        for (const Group& g : groups_) {
-            if (g.name == fields[0]) {
-                return error(number, "expected each group once, found " + quoted(fields[0]) +
-                                         " again (first on line " + std::to_string(g.line) + ")");
-            }
+        if (const auto [seen, added] = group_lines_.emplace(fields[0], number); !added) {
+            return error(number, "expected each group once, found " + quoted(fields[0]) +
+                                     " again (first on line " + std::to_string(seen->second) + ")");
         }
         groups_.push_back({fields[0], number, {}, {}, {}});
         open_ = &groups_.back();
@@ -126,12 +127,12 @@ std::optional<InputError> AgsReader::add_row(std::vector<std::string> fields, in
     if ((stage == 0) != heading || (stage == 1 && kind != "UNIT") ||
         (stage == 2 && kind != "TYPE" && kind != "DATA")) {
         return error(number, "expected a " + std::string(expected) + " row in group " +
-                                 open_->name + ", found " + quoted(kind));
+                                 escaped(open_->name) + ", found " + quoted(kind));
     }
     if (!heading && fields.size() != open_->headings.size()) {
         return error(number, "expected " + std::to_string(open_->headings.size()) +
                                  " fields after the row kind, as the HEADING row of group " +
-                                 open_->name + ", found " + std::to_string(fields.size()));
+                                 escaped(open_->name) + ", found " + std::to_string(fields.size()));
     }
     if (heading) {
         open_->headings = std::move(fields);
@@ -150,8 +151,8 @@ std::optional<InputError> AgsReader::read_groups(std::string_view text) {
         const std::string_view line = trim(lines[i]);
         if (line.empty()) {
             if (open_ != nullptr && open_->units.empty()) {
-                return error(number, "expected the HEADING and UNIT rows of group " + open_->name +
-                                         " before a blank line");
+                return error(number, "expected the HEADING and UNIT rows of group " +
+                                         escaped(open_->name) + " before a blank line");
             }
             open_ = nullptr;
             continue;
@@ -162,8 +163,8 @@ std::optional<InputError> AgsReader::read_groups(std::string_view text) {
     }
     last_line_ = std::max<int>(1, static_cast<int>(lines.size()));
     if (open_ != nullptr && open_->units.empty()) {
-        return error(last_line_, "expected the HEADING and UNIT rows of group " + open_->name +
-                                     ", found the end of the file");
+        return error(last_line_, "expected the HEADING and UNIT rows of group " +
+                                     escaped(open_->name) + ", found the end of the file");
     }
     return std::nullopt;
 }
@@ -172,8 +173,8 @@ std::optional<InputError> AgsReader::needed_column(const Group& group, std::stri
                                                    int& column) const {
     column = group.column(heading);
     if (column < 0) {
-        return error(group.line,
-                     "expected the heading " + std::string(heading) + " in group " + group.name);
+        return error(group.line, "expected the heading " + std::string(heading) + " in group " +
+                                     escaped(group.name));
     }
     return std::nullopt;
 }
@@ -182,8 +183,11 @@ std::string test_name(const TestKey& key, bool with_number) {
     return with_number ? key.location + "/" + key.number : key.location;
 }
 
+// A test is named "LOCA_ID" when its location has one, else "LOCA_ID/SCPG_TESN"; the name of a
+// location with several (downhole pushes) takes them all, as one profile.
 std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col, int tesn_col,
-                                                 const ReadOptions& options, TestKey& chosen,
+                                                 const ReadOptions& options,
+                                                 std::vector<TestKey>& chosen,
                                                  std::string& name) const {
     // The tests that have rows in SCPT, in order of first appearance.
     std::vector<TestKey> keys;
@@ -197,27 +201,29 @@ std::optional<InputError> AgsReader::choose_test(const Group& scpt, int loca_col
             ++per_location[key.location];
         }
     }
-    std::vector<TestKey> matches;
-    std::string names;
+    if (keys.empty()) return error(scpt.line, "expected DATA rows in group SCPT, found none");
+    std::vector<std::string> names;
     for (const auto& key : keys) {
         const std::string shown = test_name(key, per_location[key.location] > 1);
-        names += (names.empty() ? "" : ", ") + shown;
+        names.push_back(shown);
         if (options.test_id.empty() || options.test_id == shown ||
-            options.test_id == test_name(key, true)) {
-            matches.push_back(key);
-            name = shown;
+            options.test_id == test_name(key, true) || options.test_id == key.location) {
+            chosen.push_back(key);
+            name = options.test_id == key.location ? key.location : shown;
         }
     }
-    if (keys.empty()) return error(scpt.line, "expected DATA rows in group SCPT, found none");
-    if (matches.size() == 1) {
-        chosen = matches.front();
-        return std::nullopt;
-    }
+    const bool one_location =
+        !chosen.empty() && std::all_of(chosen.begin(), chosen.end(), [&](const TestKey& k) {
+            return k.location == chosen.front().location;
+        });
+    if (chosen.size() == 1 || (!options.test_id.empty() && one_location)) return std::nullopt;
     if (options.test_id.empty()) {
         return error(scpt.line, "expected one cone test, found " + std::to_string(keys.size()) +
-                                    " (" + names + "); choose one with --test");
+                                    " (" + listed_names(names) +
+                                    "); choose one with --test (a location takes all its pushes)");
     }
-    return error(scpt.line, "expected the test " + quoted(options.test_id) + ", found " + names);
+    return error(scpt.line, "expected the test " + quoted(options.test_id) + ", found " +
+                                std::to_string(keys.size()) + " (" + listed_names(names) + ")");
 }
 
 std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeTest& test) {
@@ -247,13 +253,17 @@ std::optional<InputError> AgsReader::take_test(const ReadOptions& options, ConeT
                      "or kPa in the UNIT row, found " +
                          quoted(depth_unit) + " and " + quoted(qc_unit));
     }
-    TestKey key;
+    std::vector<TestKey> keys;
     const int tesn_col = scpt->column("SCPG_TESN");
-    if (auto e = choose_test(*scpt, scpt_loca, tesn_col, options, key, test.id)) return e;
+    if (auto e = choose_test(*scpt, scpt_loca, tesn_col, options, keys, test.id)) return e;
     if (const Group* scpg = find("SCPG")) {
-        if (auto e = listed_in_scpg(*scpg, key, test.id)) return e;
+        for (const TestKey& key : keys) {
+            if (auto e =
+                    listed_in_scpg(*scpg, key, keys.size() > 1 ? test_name(key, true) : test.id))
+                return e;
+        }
     }
-    return fill_test(*loca, loca_id, *scpt, key, test);
+    return fill_test(*loca, loca_id, *scpt, keys, test);
 }
 
 std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg, const TestKey& key,
@@ -271,17 +281,25 @@ std::optional<InputError> AgsReader::listed_in_scpg(const Group& scpg, const Tes
 }
 
 std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, const Group& scpt,
-                                               const TestKey& key, ConeTest& test) const {
+                                               const std::vector<TestKey>& keys,
+                                               ConeTest& test) const {
     const int scpt_loca = scpt.column("LOCA_ID");
     const int tesn = scpt.column("SCPG_TESN");
     const auto depth_col = static_cast<std::size_t>(scpt.column("SCPT_DPTH"));
     const auto qc_col = static_cast<std::size_t>(scpt.column("SCPT_RES"));
     const double qc_factor = *kilopascals_per(scpt.units[qc_col]);
+    const std::string& location_id = keys.front().location;
+    std::map<std::string, std::size_t> push_of;  // test number -> index in pushes
+    std::vector<Push> pushes;
+    for (const TestKey& key : keys) {
+        push_of.emplace(key.number, pushes.size());
+        pushes.push_back({test_name(key, true), 0.0, 0.0, 0});
+    }
     for (const Row& row : scpt.data) {
-        if (row.fields[static_cast<std::size_t>(scpt_loca)] != key.location ||
-            (tesn >= 0 && row.fields[static_cast<std::size_t>(tesn)] != key.number)) {
-            continue;
-        }
+        if (row.fields[static_cast<std::size_t>(scpt_loca)] != location_id) continue;
+        const auto push =
+            push_of.find(tesn >= 0 ? row.fields[static_cast<std::size_t>(tesn)] : std::string());
+        if (push == push_of.end()) continue;
         RawPoint point;
         point.line = row.line;
         for (const auto& [col, out] :
@@ -293,17 +311,29 @@ std::optional<InputError> AgsReader::fill_test(const Group& loca, int loca_id, c
                 *out = *value;
             } else {
                 return error(row.line, "expected a number or an empty field for " +
-                                           scpt.headings[col] + ", found " + quoted(field));
+                                           escaped(scpt.headings[col]) + ", found " +
+                                           quoted(field));
             }
+        }
+        if (!row.fields[depth_col].empty()) {
+            Push& p = pushes[push->second];
+            p.top_m = p.rows == 0 ? point.depth_m : std::min(p.top_m, point.depth_m);
+            p.bottom_m = p.rows == 0 ? point.depth_m : std::max(p.bottom_m, point.depth_m);
+            ++p.rows;
         }
         point.qc_kpa *= qc_factor;
         test.rows.push_back(point);
     }
+    if (pushes.size() > 1) {
+        std::stable_sort(pushes.begin(), pushes.end(),
+                         [](const Push& a, const Push& b) { return a.top_m < b.top_m; });
+        test.pushes = std::move(pushes);
+    }
     const auto location = std::find_if(loca.data.begin(), loca.data.end(), [&](const Row& r) {
-        return r.fields[static_cast<std::size_t>(loca_id)] == key.location;
+        return r.fields[static_cast<std::size_t>(loca_id)] == location_id;
     });
     if (location == loca.data.end()) {
-        return error(test.rows.front().line, "expected the location " + quoted(key.location) +
+        return error(test.rows.front().line, "expected the location " + quoted(location_id) +
                                                  " of this SCPT row in group LOCA, found none");
     }
     const int gl = loca.column("LOCA_GL");

@@ -7,7 +7,10 @@
 // SCPT (one row per depth: LOCA_ID, SCPG_TESN, SCPT_DPTH in m, SCPT_RES in MN/m2, MPa, kN/m2 or
 // kPa as its UNIT row says); SCPG (one row per test), when present, lists the tests. A test is
 // told apart by LOCA_ID and, when one location has several, by SCPG_TESN: its name is "LOCA_ID"
-// or "LOCA_ID/SCPG_TESN". Other groups are checked for their shape only.
+// or "LOCA_ID/SCPG_TESN". The name of a location with several tests (downhole pushes, each
+// continuing the hole deeper) takes them all as one profile: their rows together, ordered by
+// depth in the common step, and the pushes listed by top depth in ConeTest::pushes. Other groups
+// are checked for their shape only.
 #pragma once
 
 #include <optional>

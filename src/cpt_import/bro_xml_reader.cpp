@@ -42,15 +42,16 @@ struct Document {
     std::string text;               // character data of the innermost element
     std::vector<BroTest> tests;
     bool in_test = false;
+    // How many cptResult and deliveredVerticalPosition elements are open: counted as they open
+    // and close, so that a deeply nested document costs no scan of the open elements.
+    int open_results = 0;
+    int open_positions = 0;
     std::optional<InputError> error;
 
     int line() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)); }
     void fail(int at, const std::string& what) {
         if (!error) error = InputError{file_name + ":" + std::to_string(at) + ": " + what};
         XML_StopParser(parser, XML_FALSE);
-    }
-    bool inside(std::string_view name) const {
-        return std::find(path.begin(), path.end(), name) != path.end();
     }
     std::string_view parent() const {
         return path.size() >= 2 ? std::string_view(path[path.size() - 2]) : std::string_view();
@@ -75,7 +76,8 @@ void read_encoding(Document& doc, const XML_Char** attributes) {
         if (target == nullptr) continue;
         const std::string_view value(attributes[i + 1]);
         if (value.size() != 1) {
-            doc.fail(doc.line(), "expected one character in " + name + ", found " + quoted(value));
+            doc.fail(doc.line(),
+                     "expected one character in " + escaped(name) + ", found " + quoted(value));
             return;
         }
         *target = value[0];
@@ -87,13 +89,15 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attribu
     doc.path.push_back(local_name(name));
     doc.text.clear();
     const std::string& local = doc.path.back();
+    doc.open_results += local == "cptResult" ? 1 : 0;
+    doc.open_positions += local == "deliveredVerticalPosition" ? 1 : 0;
     if (local == "CPT_O") {
         doc.tests.emplace_back();
         doc.tests.back().line = doc.line();
         doc.in_test = true;
-    } else if (doc.in_test && local == "TextEncoding" && doc.inside("cptResult")) {
+    } else if (doc.in_test && local == "TextEncoding" && doc.open_results > 0) {
         read_encoding(doc, attributes);
-    } else if (doc.in_test && local == "values" && doc.inside("cptResult")) {
+    } else if (doc.in_test && local == "values" && doc.open_results > 0) {
         doc.tests.back().values_line = doc.line();
     }
 }
@@ -107,21 +111,21 @@ void end_in_test(Document& doc, const std::string& local) {
     const std::string_view text = trim(doc.text);
     if (doc.parent() == "parameters") {
         if (text != "ja" && text != "nee") {
-            doc.fail(doc.line(),
-                     "expected ja or nee for the parameter " + local + ", found " + quoted(text));
+            doc.fail(doc.line(), "expected ja or nee for the parameter " + escaped(local) +
+                                     ", found " + quoted(text));
             return;
         }
         test.parameters.push_back({local, text == "ja"});
     } else if (local == "broId" && test.id.empty()) {
         test.id = std::string(text);
-    } else if (local == "values" && doc.inside("cptResult")) {
+    } else if (local == "values" && doc.open_results > 0 && !test.has_values) {
         test.values = std::move(doc.text);
         test.has_values = true;
-    } else if (local == "offset" && doc.inside("deliveredVerticalPosition")) {
+    } else if (local == "offset" && doc.open_positions > 0) {
         test.offset = parse_number(text);
         if (!test.offset)
             doc.fail(doc.line(), "expected a number for the offset, found " + quoted(text));
-    } else if (local == "verticalDatum" && doc.inside("deliveredVerticalPosition")) {
+    } else if (local == "verticalDatum" && doc.open_positions > 0) {
         test.datum = std::string(text);
     } else if (local == "CPT_O") {
         doc.in_test = false;
@@ -131,6 +135,8 @@ void end_in_test(Document& doc, const std::string& local) {
 void XMLCALL on_end(void* data, const XML_Char* /*name*/) {
     auto& doc = *static_cast<Document*>(data);
     if (doc.in_test) end_in_test(doc, doc.path.back());
+    doc.open_results -= doc.path.back() == "cptResult" ? 1 : 0;
+    doc.open_positions -= doc.path.back() == "deliveredVerticalPosition" ? 1 : 0;
     doc.path.pop_back();
     doc.text.clear();
 }
@@ -163,29 +169,57 @@ InputError error_at(std::string_view file_name, int line, const std::string& wha
     return InputError{std::string(file_name) + ":" + std::to_string(line) + ": " + what};
 }
 
+// "#2": the second CPT_O of the document.
+std::optional<std::size_t> position_of(std::string_view test_id) {
+    if (!test_id.starts_with('#')) return std::nullopt;
+    const auto n = parse_integer(test_id.substr(1));
+    if (!n || *n < 1) return std::nullopt;
+    return static_cast<std::size_t>(*n);
+}
+
 std::optional<InputError> choose_test(const std::vector<BroTest>& tests, std::string_view file_name,
                                       int last_line, const ReadOptions& options,
                                       const BroTest*& chosen) {
     if (tests.empty()) {
         return error_at(file_name, last_line, "expected a CPT_O element, found none");
     }
-    std::string names;
-    int matches = 0;
-    for (const BroTest& t : tests) {
-        names += (names.empty() ? "" : ", ") + t.id;
-        if (options.test_id.empty() || options.test_id == t.id) {
-            chosen = &t;
-            ++matches;
+    std::vector<std::string> names;
+    std::vector<std::string> positions;  // of the tests with the chosen broId
+    names.reserve(tests.size());
+    const auto position = position_of(options.test_id);
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        names.push_back(tests[i].id);
+        if (!position && (options.test_id.empty() || options.test_id == tests[i].id)) {
+            chosen = &tests[i];
+            positions.push_back("#" + std::to_string(i + 1));
         }
     }
-    if (matches == 1) return std::nullopt;
-    if (options.test_id.empty()) {
-        return error_at(file_name, tests.front().line,
-                        "expected one cone test, found " + std::to_string(tests.size()) + " (" +
-                            names + "); choose one with --test");
+    const int line = tests.front().line;
+    const std::string count = std::to_string(tests.size());
+    if (position) {
+        if (*position <= tests.size()) {
+            chosen = &tests[*position - 1];
+            return std::nullopt;
+        }
+        return error_at(
+            file_name, line,
+            "expected a test position from #1 to #" + count + ", found " + quoted(options.test_id));
     }
-    return error_at(file_name, tests.front().line,
-                    "expected the test " + quoted(options.test_id) + ", found " + names);
+    if (positions.size() == 1) return std::nullopt;
+    if (options.test_id.empty()) {
+        return error_at(file_name, line,
+                        "expected one cone test, found " + count + " (" + listed_names(names) +
+                            "); choose one with --test (a broId, or a position: '#1')");
+    }
+    if (positions.size() > 1) {
+        return error_at(file_name, line,
+                        "expected one test with the broId " + quoted(options.test_id) + ", found " +
+                            std::to_string(positions.size()) + " (" + listed_names(positions) +
+                            "); choose one by its position with --test");
+    }
+    return error_at(file_name, line,
+                    "expected the test " + quoted(options.test_id) + ", found " + count + " (" +
+                        listed_names(names) + ")");
 }
 
 std::size_t flagged_count(const BroTest& test) {
@@ -209,9 +243,11 @@ int newlines(std::string_view s) {
 }
 
 struct Layout {
-    std::string_view depth_name;
     std::size_t all = 0;      // values in a block when every parameter has one
     std::size_t flagged = 0;  // values in a block when only the flagged ones have
+    // Positions of the depth and the cone resistance in a block of either size, found once.
+    std::size_t depth_in_all = 0, depth_in_flagged = 0;
+    std::size_t qc_in_all = 0, qc_in_flagged = 0;
 };
 
 // One block: its values, the depth and the cone resistance (MPa) taken from their positions.
@@ -242,8 +278,9 @@ std::optional<InputError> decode_block(const BroTest& test, const Layout& layout
     }
     RawPoint point;
     point.line = line;
-    point.depth_m = values[value_index(test, layout.depth_name, tokens.size())];
-    point.qc_kpa = values[value_index(test, "coneResistance", tokens.size())];
+    const bool all = tokens.size() == layout.all;
+    point.depth_m = values[all ? layout.depth_in_all : layout.depth_in_flagged];
+    point.qc_kpa = values[all ? layout.qc_in_all : layout.qc_in_flagged];
     point.missing = point.depth_m == kBroMissing || point.qc_kpa == kBroMissing;
     point.qc_kpa *= kKilopascalsPerMegapascal;
     out.rows.push_back(point);
@@ -263,7 +300,13 @@ std::optional<InputError> decode_values(const BroTest& test, std::string_view fi
     if (!test.has_values) {
         return error_at(file_name, test.line, "expected a cptResult with its values, found none");
     }
-    const Layout layout{depth_name, test.parameters.size(), flagged_count(test)};
+    Layout layout;
+    layout.all = test.parameters.size();
+    layout.flagged = flagged_count(test);
+    layout.depth_in_all = value_index(test, depth_name, layout.all);
+    layout.depth_in_flagged = value_index(test, depth_name, layout.flagged);
+    layout.qc_in_all = value_index(test, "coneResistance", layout.all);
+    layout.qc_in_flagged = value_index(test, "coneResistance", layout.flagged);
     std::string_view rest = test.values;
     int line = test.values_line;
     for (;;) {

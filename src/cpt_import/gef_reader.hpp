@@ -8,6 +8,12 @@
 // separate columns by default, and a record separator may end each row); #ZID= datum code,
 // surface level[, accuracy]; #TESTID. Other keywords are passed over. The first line must be
 // #GEFID, every header line a keyword with '=', and every data row must hold #COLUMN numbers.
+//
+// As field files come: header lines in any order (column numbers are checked against the last
+// #COLUMN= at #EOH=); a unit compared up to a bracket or a blank ("m (meter)"); a header line
+// without '#' continues the line before (a wrapped value); free text after the declared columns
+// of a row passed over (a number there is refused); a line enclosed in one pair of double quotes
+// (a spreadsheet's) read without them.
 #pragma once
 
 #include <optional>

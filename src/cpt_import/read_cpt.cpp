@@ -6,6 +6,7 @@
 #include "cpt_import/bro_xml_reader.hpp"
 #include "cpt_import/gef_reader.hpp"
 #include "cpt_import/text_scan.hpp"
+#include "input/read_text_file.hpp"
 
 namespace korva::cpt_import {
 
@@ -24,7 +25,7 @@ std::string_view format_name(CptFormat format) {
 std::optional<CptFormat> detect_format(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     text = trim(text);
-    if (text.starts_with("#GEFID")) return CptFormat::Gef;
+    if (text.starts_with("#GEFID") || text.starts_with("\"#GEFID")) return CptFormat::Gef;
     if (text.starts_with('"')) return CptFormat::Ags4;
     if (text.starts_with('<')) return CptFormat::BroXml;
     return std::nullopt;
@@ -56,6 +57,14 @@ std::optional<InputError> read_cpt(std::string_view text, std::string_view file_
     }
     if (error) return error;
     return finish_profile(result.test, units, file_name, result.profile);
+}
+
+std::optional<InputError> import_cpt_file(const std::filesystem::path& path,
+                                          std::string_view file_name, const ReadOptions& options,
+                                          UnitChoice units, CptImport& result) {
+    std::string text;
+    if (auto e = read_text_file(path, file_name, text)) return e;
+    return read_cpt(text, file_name, options, units, result);
 }
 
 }  // namespace korva::cpt_import

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "engine/output_file.hpp"
+#include "model/read_limits.hpp"
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
@@ -59,6 +60,9 @@ std::optional<std::string> open_input_file(const std::filesystem::path& path, Op
                                       static_cast<std::uint64_t>(info.st_ino)};
         if (S_ISDIR(info.st_mode)) return system_reason(EISDIR);
         const auto size = static_cast<std::size_t>(info.st_size);
+        if (S_ISREG(info.st_mode) && size > kMaxInputFileSize) {
+            return "larger than 256 MiB, the limit of an input file";
+        }
         if (S_ISREG(info.st_mode) && size <= kWholeFileLimit) return read_whole(path, size, input);
     }
 #endif

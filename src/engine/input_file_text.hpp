@@ -35,7 +35,8 @@ struct OpenedInput {
 };
 
 // Opens the input at `path`: read whole when it is a regular file of at most kWholeFileLimit
-// bytes, else opened as a stream. A directory is refused (some systems open one as a stream
+// bytes, else opened as a stream. A directory and a regular file larger than kMaxInputFileSize
+// (model/read_limits.hpp) are refused (some systems open one as a stream
 // that fails only at its first read). The reason of a failure, or nothing.
 std::optional<std::string> open_input_file(const std::filesystem::path& path, OpenedInput& input);
 

@@ -28,8 +28,10 @@ bool first_value_is_integer(std::string_view line) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
-std::string_view found(LineRead read) {
-    return read == LineRead::TooLong ? "a line longer than 1 MiB" : "the end of the file";
+// What stopped a line from being read: a read error of the stream is never the end of the file.
+std::string_view found(LineRead read, const std::istream& in) {
+    if (read == LineRead::TooLong) return "a line longer than 1 MiB";
+    return in.bad() ? "a read error" : "the end of the file";
 }
 
 bool is_blank(std::string_view text) {
@@ -89,14 +91,15 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
         const LineRead read = read_text_line(names, line);
         if (read != LineRead::Line) {
             return line_error(line_number, "expected " + std::string(text.what) + ", found " +
-                                               std::string(found(read)));
+                                               std::string(found(read, names)));
         }
         if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         *text.field = fixed_field(trim_trailing_blanks_and_tabs(line), text.length);
     }
     ++line_number;
     if (const LineRead read = read_text_line(names, line); read != LineRead::Line) {
-        return line_error(line_number, "expected an integer, found " + std::string(found(read)));
+        return line_error(line_number,
+                          "expected an integer, found " + std::string(found(read, names)));
     }
     if (!first_value_is_integer(line)) {
         return line_error(line_number,
@@ -113,6 +116,10 @@ std::optional<std::string> read_control_file(std::istream& names, ControlFile& c
     for (const TextLine& path : paths) {
         ++line_number;
         const LineRead read = read_text_line(names, line);
+        if (read == LineRead::End && names.bad()) {
+            return line_error(line_number,
+                              "expected " + std::string(path.what) + ", found a read error");
+        }
         if (read == LineRead::End) return ask_for_paths(control, show_prompt, console_in);
         // A path cut to its field would name another file, which the run could overwrite.
         const std::string_view name = trim_trailing_blanks_and_tabs(line);

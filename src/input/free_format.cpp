@@ -8,6 +8,7 @@
 #include <istream>
 #include <system_error>
 
+#include "model/read_limits.hpp"
 #include "model/text_field.hpp"
 
 namespace korva {
@@ -121,8 +122,10 @@ std::string Name::text() const {
     return out.append(tail);
 }
 
-RecordReader::RecordReader(std::istream& in, std::string_view file_name)
-    : in_(&in), file_name_(file_name) {}
+RecordReader::RecordReader(std::istream& in, std::string_view file_name, std::size_t max_bytes)
+    : in_(&in), file_name_(file_name), max_bytes_(max_bytes) {}
+
+static_assert(kMaxInputFileSize == std::size_t{256} << 20, "the default of RecordReader");
 
 RecordReader::RecordReader(InputText input, std::string_view file_name)
     : input_(input), file_name_(file_name) {}
@@ -136,7 +139,8 @@ InputError RecordReader::error_at(int line, std::string_view what) const {
 // line end (the "\r" counted) is a line too long, after which nothing more is read.
 bool RecordReader::next_line_in_memory() {
     const std::string_view text = input_.text;
-    if (too_long_ || next_ >= text.size()) return false;
+    if (next_ == 0 && text.size() > kMaxInputFileSize) too_large_ = true;
+    if (too_long_ || too_large_ || next_ >= text.size()) return false;
     const char* begin = text.data() + next_;
     const std::size_t left = text.size() - next_;
     const auto* end =
@@ -156,9 +160,16 @@ bool RecordReader::next_line() {
     if (in_ == nullptr) {
         if (!next_line_in_memory()) return false;
     } else {
+        if (too_large_) return false;
         const LineRead read = read_text_line(*in_, held_);
         if (read == LineRead::TooLong) too_long_ = true;
         if (read != LineRead::Line) return false;
+        // A stream (a pipe, a device) has no size to look at first: its lines are counted.
+        bytes_read_ += held_.size() + 1;
+        if (bytes_read_ > max_bytes_) {
+            too_large_ = true;
+            return false;
+        }
         line_ = held_;
     }
     ++line_number_;
@@ -174,6 +185,7 @@ bool RecordReader::read_failed() const {
 
 std::string RecordReader::found_at_end() const {
     if (too_long_) return "a line longer than 1 MiB";
+    if (too_large_) return "a file larger than " + std::to_string(max_bytes_ >> 20) + " MiB";
     return read_failed() ? "a read error" : "the end of the file";
 }
 
@@ -184,7 +196,7 @@ std::optional<std::string> RecordReader::unread_line_note() {
         return file_name_ + ":" + std::to_string(line_number_) +
                ": this line and any after it are not read (the last record ends before it)";
     }
-    if (too_long_) {
+    if (too_long_ || too_large_) {
         return file_name_ + ":" + std::to_string(line_number_ + 1) +
                ": this line and any after it are not read (the last record ends before it)";
     }
@@ -213,11 +225,13 @@ std::optional<InputError> RecordReader::read_record(const Name& record_name,
         for (;;) {
             if (!line_open_) {
                 if (!next_line()) {
-                    const std::string found =
-                        (n == 0 || too_long_ || read_failed()) ? found_at_end() : std::to_string(n);
+                    const std::string found = (n == 0 || too_long_ || too_large_ || read_failed())
+                                                  ? found_at_end()
+                                                  : std::to_string(n);
                     // A record not begun is missing at the line after the last one; a record
                     // cut short ends on the last line. A line too long is named itself.
-                    const int line = (n == 0 || too_long_) ? line_number_ + 1 : line_number_;
+                    const int line =
+                        (n == 0 || too_long_ || too_large_) ? line_number_ + 1 : line_number_;
                     return error_at(line, "expected " + expected_values(fields) + " for " +
                                               record_name.text() + ", found " + found);
                 }

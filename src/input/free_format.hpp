@@ -14,7 +14,8 @@
 // and a slash ending a record early are not part of this input and are refused, and so are "nan"
 // and "inf" and numbers beyond the range of a double.
 //
-// No line may be longer than 1 MiB (a file without line ends is refused, not read into memory).
+// No line may be longer than 1 MiB and no file larger than 256 MiB (model/read_limits.hpp): a
+// file without line ends, or a stream of blank lines, is refused, not read into memory.
 //
 // A UTF-8 byte-order mark at the start of the file and a carriage return before each line end are
 // dropped, so a file written on any system reads the same.
@@ -78,7 +79,10 @@ struct InputText {
 
 class RecordReader {
   public:
-    RecordReader(std::istream& in, std::string_view file_name);
+    // `max_bytes` (kMaxInputFileSize unless a test lowers it): a stream that goes on longer is
+    // refused as "a file larger than N MiB".
+    RecordReader(std::istream& in, std::string_view file_name,
+                 std::size_t max_bytes = std::size_t{256} << 20);
     // Reads from the text in memory, with the same lines, limits and messages as from a stream
     // of it. The text must outlive the reader.
     RecordReader(InputText input, std::string_view file_name);
@@ -113,8 +117,11 @@ class RecordReader {
     std::string_view line_;  // the current line, without its line end
     std::size_t pos_ = 0;
     int line_number_ = 0;
-    bool line_open_ = false;  // a free-format record is being read from line_
-    bool too_long_ = false;   // reading stopped at a line longer than kMaxLineLength
+    bool line_open_ = false;      // a free-format record is being read from line_
+    bool too_long_ = false;       // reading stopped at a line longer than kMaxLineLength
+    bool too_large_ = false;      // reading stopped past kMaxInputFileSize bytes
+    std::size_t bytes_read_ = 0;  // from the stream, line ends counted
+    std::size_t max_bytes_ = std::size_t{256} << 20;
 };
 
 // A count read from the file (`name`: "the number of soil points") must lie in 0..maximum, so

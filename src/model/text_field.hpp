@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/read_limits.hpp"
+
 namespace korva {
 
 std::string fixed_field(std::string_view line, std::size_t length);
@@ -14,9 +16,9 @@ std::string_view trim_trailing(std::string_view text);
 // Without trailing blanks and tabs: a tab typed after a file name is not part of it.
 std::string_view trim_trailing_blanks_and_tabs(std::string_view text);
 
-// No line of an input may be longer than this: a file without line ends (/dev/zero, a binary
-// file given by mistake) would otherwise be read into memory without bound.
-constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
+// No line of an input may be longer than kMaxLineLength (model/read_limits.hpp): a file without
+// line ends (/dev/zero, a binary file given by mistake) would otherwise be read into memory
+// without bound.
 
 enum class LineRead { Line, End, TooLong };
 

@@ -52,8 +52,9 @@ TEST(CptImportCommand, GefByCorrectedDepthInEnglishUnitsBesideTheInput) {
               "korva: cone test CPT-01 read from cpt-01.gef (GEF)\n"
               "  ground surface at    -1.250 m (datum 31000)\n"
               "  points read:            37\n"
-              "  points dropped:          2  (1 missing a value, 0 negative, 1 at a repeated "
-              "depth)\n"
+              "  points dropped:          1  (1 missing a value, 0 negative)\n"
+              "  points merged:           1  (1 at a repeated depth, 0 at a depth written the "
+              "same)\n"
               "  points thinned:          0  (at most 1000 are kept)\n"
               "  points written:         35  to cpt-01.cpt (ft, psf)\n");
     const auto lines = lines_of(read_file(work.path() / "cpt-01.cpt"));
@@ -97,8 +98,7 @@ TEST(CptImportCommand, BroDocumentWithAMissingResistance) {
     const Command c = korva(work.path(), "cpt import '" + (kData / "dispatch.xml").string() +
                                              "' --test CPT000000098765 -o bro.cpt");
     ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_NE(c.out.find("  points dropped:          1  (1 missing a value, 0 negative, 0 at a "
-                         "repeated depth)\n"),
+    EXPECT_NE(c.out.find("  points dropped:          1  (1 missing a value, 0 negative)\n"),
               std::string::npos)
         << c.out;
     const auto lines = lines_of(read_file(work.path() / "bro.cpt"));
@@ -107,12 +107,148 @@ TEST(CptImportCommand, BroDocumentWithAMissingResistance) {
     EXPECT_EQ(lines[19], "       7.600       8332.00");
 }
 
+TEST(CptImportCommand, DepthsWrittenAlikeMergedAndTheTestNameEscaped) {
+    // 1.0000 and 1.0004 m both write as 1.000: one point at 2.5 MPa, counted on the console.
+    WorkDir work("cpt-import-merge");
+    write_file(work.path() / "m.gef",
+               "#GEFID= 1, 1, 0\n#TESTID= M\x1b[31m1\n#COLUMN= 2\n#COLUMNINFO= 1, m, l, 1\n"
+               "#COLUMNINFO= 2, MPa, qc, 2\n#EOH=\n0.5 1.0\n1.0000 2.0\n1.0004 3.0\n1.5 4.0\n");
+    const Command c = korva(work.path(), "cpt import m.gef");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out,
+              "korva: cone test M\\x1b[31m1 read from m.gef (GEF)\n"
+              "  points read:             4\n"
+              "  points dropped:          0  (0 missing a value, 0 negative)\n"
+              "  points merged:           1  (0 at a repeated depth, 1 at a depth written the "
+              "same)\n"
+              "  points thinned:          0  (at most 1000 are kept)\n"
+              "  points written:          3  to m.cpt (m, kPa)\n");
+    expect_same_file("m.cpt",
+                     "    1    3\n"
+                     "       0.500       1000.00\n"
+                     "       1.000       2500.00\n"
+                     "       1.500       4000.00\n",
+                     read_file(work.path() / "m.cpt"));
+}
+
+TEST(CptImportCommand, BroTestChosenByPosition) {
+    WorkDir work("cpt-import-bro-position");
+    const Command c = korva(work.path(), "cpt import '" + (kData / "dispatch.xml").string() +
+                                             "' --test '#2' -o second.cpt");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.out.find("korva: cone test CPT000000098766 read from "), std::string::npos);
+    const auto lines = lines_of(read_file(work.path() / "second.cpt"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[8], "       3.500       7250.00");
+}
+
+TEST(CptImportCommand, GefAndBroXmlOfOneCptGiveTheSameCptDataFile) {
+    // same-cpt.gef and same-cpt.xml hold one CPT (12 rows, a void cone resistance at 0.10 m,
+    // a thin layer of 5.727 MPa at 0.06 m), each in its format's own way.
+    WorkDir work("cpt-import-same");
+    for (const char* options :
+         {"", "--depth corrected", "--units english", "--depth corrected --units english"}) {
+        SCOPED_TRACE(options);
+        const std::string tail = std::string(" ") + options;
+        const Command gef = korva(work.path(), "cpt import '" + (kData / "same-cpt.gef").string() +
+                                                   "' -o gef.cpt" + tail);
+        const Command bro = korva(work.path(), "cpt import '" + (kData / "same-cpt.xml").string() +
+                                                   "' -o bro.cpt" + tail);
+        ASSERT_EQ(gef.status, 0) << gef.err;
+        ASSERT_EQ(bro.status, 0) << bro.err;
+        expect_same_file("bro.cpt", read_file(work.path() / "gef.cpt"),
+                         read_file(work.path() / "bro.cpt"));
+    }
+    const Command c = korva(work.path(), "cpt import '" + (kData / "same-cpt.xml").string() +
+                                             "' -o bro.cpt --depth corrected");
+    ASSERT_EQ(c.status, 0) << c.err;
+    expect_same_file("bro.cpt",
+                     "    1   11\n"
+                     "       0.000        812.00\n"
+                     "       0.020        955.00\n"
+                     "       0.040       1374.00\n"
+                     "       0.060       5727.00\n"
+                     "       0.080       2210.00\n"
+                     "       0.120       1980.00\n"
+                     "       0.139       1875.00\n"
+                     "       0.159       2044.00\n"
+                     "       0.179       2318.00\n"
+                     "       0.199       2470.00\n"
+                     "       0.219       2655.00\n",
+                     read_file(work.path() / "bro.cpt"));
+}
+
+TEST(CptImportCommand, AgsLocationWithItsPushesInDepthOrder) {
+    // pushes.ags: BH-1 pushed three times (listed P3, P1, P2); 0.4 m not pushed between P1 and
+    // P2; P2 and P3 overlap and both read 11.40 m (5.5 and 7.0 MN/m2: one point at 6.25).
+    WorkDir work("cpt-import-pushes");
+    fs::copy_file(kData / "pushes.ags", work.path() / "pushes.ags");
+    const Command c = korva(work.path(), "cpt import pushes.ags --test BH-1");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out,
+              "korva: cone test BH-1 read from pushes.ags (AGS4)\n"
+              "  ground surface at   -12.500 m\n"
+              "  push:      10.000 to     10.600 m  BH-1/P1 (     4 rows)\n"
+              "  gap:       10.600 to     11.000 m (no push)\n"
+              "  push:      11.000 to     11.400 m  BH-1/P2 (     3 rows)\n"
+              "  push:      11.300 to     11.600 m  BH-1/P3 (     4 rows)\n"
+              "  points read:            11\n"
+              "  points dropped:          0  (0 missing a value, 0 negative)\n"
+              "  points merged:           1  (1 at a repeated depth, 0 at a depth written the "
+              "same)\n"
+              "  points thinned:          0  (at most 1000 are kept)\n"
+              "  points written:         10  to pushes.cpt (m, kPa)\n");
+    expect_same_file("pushes.cpt",
+                     "    1   10\n"
+                     "      10.000       1000.00\n"
+                     "      10.200       2000.00\n"
+                     "      10.400       3000.00\n"
+                     "      10.600       4000.00\n"
+                     "      11.000       4500.00\n"
+                     "      11.200       5000.00\n"
+                     "      11.300       6000.00\n"
+                     "      11.400       6250.00\n"
+                     "      11.500       8000.00\n"
+                     "      11.600       9000.00\n",
+                     read_file(work.path() / "pushes.cpt"));
+}
+
+TEST(CptImportCommand, ConsoleSaysWhenDepthsWereNegatedOrThinned) {
+    WorkDir work("cpt-import-console");
+    fs::copy_file(kData / "negative-depths.gef", work.path() / "negative-depths.gef");
+    const Command negative = korva(work.path(), "cpt import negative-depths.gef");
+    ASSERT_EQ(negative.status, 0) << negative.err;
+    EXPECT_NE(negative.out.find(
+                  "  depths:           every one at or below zero, taken as absolute values\n"),
+              std::string::npos)
+        << negative.out;
+    // 1500 rows 0.01 m apart: thinned by depth bins, the console names their width.
+    std::string text =
+        "#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 2, MPa, qc, 2\n"
+        "#EOH=\n";
+    for (int i = 0; i < 1500; ++i) {
+        text += std::to_string(i / 100) + "." + std::to_string(100 + i % 100).substr(1) + " " +
+                std::to_string(1 + i % 7) + "\n";
+    }
+    write_file(work.path() / "long.gef", text);
+    const Command thinned = korva(work.path(), "cpt import long.gef");
+    ASSERT_EQ(thinned.status, 0) << thinned.err;
+    EXPECT_NE(thinned.out.find("(depth bins of 0.0"), std::string::npos) << thinned.out;
+    EXPECT_NE(thinned.out.find(" m: the highest and the lowest cone resistance of each kept)\n"),
+              std::string::npos)
+        << thinned.out;
+}
+
 TEST(CptImportCommand, FailuresWriteNothingAndSayWhy) {
     WorkDir work("cpt-import-fail");
     write_file(work.path() / "bad.gef",
                "#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 2, MPa, qc, 2\n"
                "#EOH=\n0.0 1.0\n0.1 1.1 7\n");
     write_file(work.path() / "kept.cpt", "    1    0\n");
+    write_file(work.path() / "huge.gef", "#GEFID= 1, 1, 0\n");
+    fs::resize_file(work.path() / "huge.gef", (std::uintmax_t{256} << 20) + 1);
+    write_file(work.path() / "long.gef", "#GEFID= 1, 1, 0\n#" + std::string(1 << 20, 'x') + "\n");
+    write_file(work.path() / "esc\x1b[2J.gef", "\x1b]0;title\x07\n");
     const struct {
         std::string args;
         int status;
@@ -120,7 +256,21 @@ TEST(CptImportCommand, FailuresWriteNothingAndSayWhy) {
     } rows[] = {
         {"cpt import bad.gef -o kept.cpt", 1,
          "korva cpt import: bad.gef:7: expected 2 values in a data row, found 3"},
-        {"cpt import missing.gef -o kept.cpt", 1, "korva cpt import: cannot open missing.gef"},
+        {"cpt import missing.gef -o kept.cpt", 1,
+         "korva cpt import: missing.gef: cannot open the file: No such file or directory"},
+        {"cpt import . -o kept.cpt", 1, "korva cpt import: .: expected a file, found a directory"},
+        // Refused at once: a file larger than 256 MiB (sparse here), a line longer than 1 MiB,
+        // a device without line ends.
+        {"cpt import huge.gef -o kept.cpt", 1,
+         "korva cpt import: huge.gef: expected a file of at most 256 MiB, found a larger one"},
+        {"cpt import long.gef -o kept.cpt", 1,
+         "korva cpt import: long.gef:2: expected a line of at most 1 MiB, found a longer one"},
+        {"cpt import /dev/zero -o kept.cpt", 1,
+         "korva cpt import: /dev/zero:1: expected a line of at most 1 MiB, found a longer one"},
+        // Control characters of the file and of its name are printed escaped.
+        {"cpt import \"$(printf 'esc\\033[2J.gef')\" -o kept.cpt", 1,
+         "korva cpt import: esc\\x1b[2J.gef:1: expected a GEF (#GEFID=), AGS4 (\"GROUP\") or "
+         "BRO XML file, found '\\x1b]0;title\\x07'"},
         {"cpt import bad.gef --units metric", 3,
          "korva cpt import: --units takes si or english, not 'metric'"},
         {"cpt import bad.gef --fast", 3, "korva cpt import: unknown option '--fast'"},

@@ -36,10 +36,37 @@ std::string error_of(const std::string& text, const char* test_id = "") {
 TEST(AgsReader, SeveralTestsNeedAChoice) {
     EXPECT_EQ(error_of(berth()),
               "x.ags:48: expected one cone test, found 3 (CPT01, CPT02/1, CPT02/2); choose one "
-              "with --test");
-    // CPT02 has two tests (SCPG_TESN 1 and 2): its name alone picks neither.
-    EXPECT_EQ(error_of(berth(), "CPT02"),
-              "x.ags:48: expected the test 'CPT02', found CPT01, CPT02/1, CPT02/2");
+              "with --test (a location takes all its pushes)");
+    EXPECT_EQ(error_of(berth(), "CPT03"),
+              "x.ags:48: expected the test 'CPT03', found 3 (CPT01, CPT02/1, CPT02/2)");
+}
+
+TEST(AgsReader, ALocationTakesAllItsPushes) {
+    // pushes.ags: location BH-1 pushed three times, listed out of depth order (P3, P1, P2); P2
+    // and P3 overlap at 11.30-11.40 m; test NEAR is another location.
+    ConeTest test;
+    ASSERT_FALSE(read_ags4(testing::read_file(kData / "pushes.ags"), "pushes.ags",
+                           {"BH-1", DepthKind::Penetration}, test));
+    EXPECT_EQ(test.id, "BH-1");
+    EXPECT_EQ(test.rows.size(), 11u);
+    ASSERT_EQ(test.pushes.size(), 3u);
+    const struct {
+        const char* name;
+        double top, bottom;
+        int rows;
+    } expected[] = {
+        {"BH-1/P1", 10.0, 10.6, 4}, {"BH-1/P2", 11.0, 11.4, 3}, {"BH-1/P3", 11.3, 11.6, 4}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(test.pushes[k].name, expected[k].name);
+        EXPECT_EQ(test.pushes[k].top_m, expected[k].top);
+        EXPECT_EQ(test.pushes[k].bottom_m, expected[k].bottom);
+        EXPECT_EQ(test.pushes[k].rows, expected[k].rows);
+    }
+    // One push by its number: only its rows, no list of pushes.
+    ASSERT_FALSE(read_ags4(testing::read_file(kData / "pushes.ags"), "pushes.ags",
+                           {"BH-1/P2", DepthKind::Penetration}, test));
+    EXPECT_EQ(test.rows.size(), 3u);
+    EXPECT_TRUE(test.pushes.empty());
 }
 
 TEST(AgsReader, FixtureTestsByLocationAndNumber) {

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/work_dir.hpp"
 
@@ -36,6 +38,19 @@ std::string document(const std::string& values, const std::string& qc_flag = "ja
            "<c:cptResult><c:encoding><c:TextEncoding " +
            encoding + "/></c:encoding>\n<c:values>" + values +
            "</c:values></c:cptResult></CPT_O></d>\n";
+}
+
+// One document holding a one-row test for each name, in order, on one line; test k has the
+// cone resistance k MPa.
+std::string tests_named(const std::vector<std::string>& names) {
+    std::string text = "<d>";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        text += "<CPT_O><broId>" + names[k] +
+                "</broId><parameters><penetrationLength>ja</penetrationLength><coneResistance>ja"
+                "</coneResistance></parameters><cptResult><values>1," +
+                std::to_string(k + 1) + "</values></cptResult></CPT_O>";
+    }
+    return text + "</d>";
 }
 
 std::string error_of(const std::string& text, const char* test_id = "",
@@ -95,6 +110,15 @@ TEST(BroXmlReader, OtherSeparatorsAndBlocksOverLines) {
     EXPECT_EQ(test.rows[2].qc_kpa, 2500.0);
 }
 
+TEST(BroXmlReader, TestChosenByPosition) {
+    for (const auto& [id, qc] : {std::pair{"#1", 1000.0}, {"#2", 2000.0}, {"#3", 3000.0}}) {
+        ConeTest test;
+        ASSERT_FALSE(read_bro_xml(tests_named({"A", "B", "A"}), "x.xml", {id}, test)) << id;
+        ASSERT_EQ(test.rows.size(), 1u);
+        EXPECT_EQ(test.rows[0].qc_kpa, qc) << id;
+    }
+}
+
 TEST(BroXmlReader, Errors) {
     const struct {
         std::string text;
@@ -109,9 +133,24 @@ TEST(BroXmlReader, Errors) {
         {"<r/>\n", "", DepthKind::Penetration, "x.xml:2: expected a CPT_O element, found none"},
         {dispatch(), "", DepthKind::Penetration,
          "x.xml:8: expected one cone test, found 2 (CPT000000098765, CPT000000098766); choose "
-         "one with --test"},
+         "one with --test (a broId, or a position: '#1')"},
         {dispatch(), "CPT1", DepthKind::Penetration,
-         "x.xml:8: expected the test 'CPT1', found CPT000000098765, CPT000000098766"},
+         "x.xml:8: expected the test 'CPT1', found 2 (CPT000000098765, CPT000000098766)"},
+        {dispatch(), "#3", DepthKind::Penetration,
+         "x.xml:8: expected a test position from #1 to #2, found '#3'"},
+        {dispatch(), "#0", DepthKind::Penetration,
+         "x.xml:8: expected the test '#0', found 2 (CPT000000098765, CPT000000098766)"},
+        // Two tests with one broId: chosen by position only.
+        {tests_named({"A", "B", "A"}), "A", DepthKind::Penetration,
+         "x.xml:1: expected one test with the broId 'A', found 2 (#1, #3); choose one by its "
+         "position with --test"},
+        // A file of many tests lists ten of them; a control character in a name is escaped.
+        {tests_named({"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12"}),
+         "", DepthKind::Penetration,
+         "x.xml:1: expected one cone test, found 12 (T1, T2, T3, T4, T5, T6, T7, T8, T9, T10 and "
+         "2 more); choose one with --test (a broId, or a position: '#1')"},
+        {tests_named({"A\tB\x7f\xc2\x9b", "B"}), "C", DepthKind::Penetration,
+         "x.xml:1: expected the test 'C', found 2 (A\\x09B\\x7f\\xc2\\x9b, B)"},
         {document("0,1", "misschien"), "", DepthKind::Penetration,
          "x.xml:2: expected ja or nee for the parameter coneResistance, found 'misschien'"},
         {document("0,1", "nee"), "", DepthKind::Penetration,

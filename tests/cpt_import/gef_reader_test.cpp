@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cpt_import/read_cpt.hpp"
 #include "support/work_dir.hpp"
@@ -76,6 +77,67 @@ TEST(GefReader, BlankSeparatedColumnsInKilopascals) {
     EXPECT_EQ(test.rows[2].qc_kpa, 9.0);
 }
 
+// Files as they come from the field, each written for one feature from the format's description:
+// the profile written, or the message.
+TEST(GefReader, FieldFilesAsTheyCome) {
+    const struct {
+        const char* file;
+        DepthKind depth;
+        std::vector<double> depths;  // m
+        std::vector<double> qc;      // kPa
+        bool negated;
+    } rows[] = {
+        // Units with their names in brackets, #COLUMNINFO= before #COLUMN=, a wrapped
+        // #MEASUREMENTTEXT, CR LF; the row at 0.6 m has a void cone resistance.
+        {"register-units.gef",
+         DepthKind::Penetration,
+         {0.0, 0.2, 0.4, 0.8, 1.0, 1.2, 1.4},
+         {1200.0, 1990.0, 2520.0, 2605.0, 2546.0, 3341.0, 4150.0},
+         false},
+        {"register-units.gef",
+         DepthKind::Corrected,
+         {0.0, 0.199, 0.399, 0.798, 0.998, 1.197, 1.397},
+         {1200.0, 1990.0, 2520.0, 2605.0, 2546.0, 3341.0, 4150.0},
+         false},
+        // Penetration recorded downwards as negative numbers; free text after the last column
+        // before the record separator; a wrapped header line; 999.999 void in both columns.
+        {"negative-depths.gef",
+         DepthKind::Penetration,
+         {0.0, 0.12, 0.24, 0.36, 0.6},
+         {0.0, 1250.0, 2500.0, 3750.0, 4800.0},
+         true},
+        // Every line quoted by a spreadsheet, a doubled quote inside one.
+        {"quoted-lines.gef",
+         DepthKind::Penetration,
+         {0.1, 0.2, 0.3},
+         {1100.0, 1200.0, 1300.0},
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        CptImport r;
+        const auto e = read_cpt(testing::read_file(kData / row.file), row.file, {"", row.depth},
+                                UnitChoice::Si, r);
+        ASSERT_FALSE(e) << e->message;
+        EXPECT_EQ(r.format, CptFormat::Gef);
+        EXPECT_EQ(r.profile.depth, row.depths);
+        ASSERT_EQ(r.profile.qc.size(), row.qc.size());
+        for (std::size_t i = 0; i < row.qc.size(); ++i) {
+            EXPECT_NEAR(r.profile.qc[i], row.qc[i], 1e-9);
+        }
+        EXPECT_EQ(r.profile.depths_negated, row.negated);
+    }
+    // A depth of -999.999 where +999.999 is declared void is a depth, of the other sign.
+    CptImport r;
+    const auto e = read_cpt(
+        "#GEFID= 1, 1, 0\n#COLUMN= 2\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 2, MPa, qc, 2\n"
+        "#COLUMNVOID= 1, 999.999\n#EOH=\n-999.999 1.0\n0.1 1.1\n999.999 1.2\n0.2 1.3\n",
+        "x.gef", {}, UnitChoice::Si, r);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message,
+              "x.gef:8: expected depths of one sign (line 7 has -999.999 m), found 0.1 m");
+}
+
 TEST(GefReader, Errors) {
     constexpr DepthKind kPen = DepthKind::Penetration;
     const struct {
@@ -87,13 +149,31 @@ TEST(GefReader, Errors) {
         {"", "", kPen, "x.gef:1: expected #GEFID= on the first line of a GEF file"},
         {"#GEFID= 1, 1, 0\n#COLUMN= 2\n", "", kPen,
          "x.gef:2: expected #EOH= to end the header, found the end of the file"},
-        {"#GEFID= 1, 1, 0\nCOLUMN 2\n", "", kPen,
-         "x.gef:2: expected a header line #KEYWORD= values, found 'COLUMN 2'"},
+        {"#GEFID= 1, 1, 0\n#COLUMN 2\n", "", kPen,
+         "x.gef:2: expected a header line #KEYWORD= values, found '#COLUMN 2'"},
+        // A line without '#' continues the one before: here #COLUMN= 2 becomes "2 3".
+        {"#GEFID= 1, 1, 0\n#COLUMN= 2\n3\n#EOH=\n", "", kPen,
+         "x.gef:2: expected a number of columns from 1 to 1000 after #COLUMN=, found '2 3'"},
+        // A number after the declared columns is no remark: the row has too many columns.
+        {kHead + "0.1;2.0;7;remark\n", "", kPen,
+         "x.gef:7: expected 2 values in a data row, found 4"},
         {"#GEFID= 1, 1, 0\n#EOH=\n", "", kPen, "x.gef:2: expected #COLUMN= before #EOH="},
         {"#GEFID= 1, 1, 0\n#COLUMN= 0\n", "", kPen,
          "x.gef:2: expected a number of columns from 1 to 1000 after #COLUMN=, found '0'"},
-        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 2, m, l, 1\n", "", kPen,
+        {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 2, m, l, 1\n#EOH=\n", "", kPen,
          "x.gef:3: expected a column from 1 to #COLUMN= 1 in #COLUMNINFO=, found 2"},
+        // Column numbers are checked against the last #COLUMN=: lowered after the
+        // #COLUMNINFO= lines, column 3 would be read past the end of a row of 2.
+        {"#GEFID= 1, 1, 0\n#COLUMN= 3\n#COLUMNINFO= 1, m, l, 1\n#COLUMNINFO= 3, MPa, qc, 2\n"
+         "#COLUMN= 2\n#EOH=\n0.1 2.0\n",
+         "", kPen, "x.gef:4: expected a column from 1 to #COLUMN= 2 in #COLUMNINFO=, found 3"},
+        {"#GEFID= 1, 1, 0\n#COLUMN= 3\n#COLUMNVOID= 3, -1\n#COLUMN= 2\n#EOH=\n", "", kPen,
+         "x.gef:3: expected a column from 1 to #COLUMN= 2 in #COLUMNVOID=, found 3"},
+        {"#GEFID= 1, 1, 0\n#COLUMNINFO= 1, m, l, 1\n#EOH=\n", "", kPen,
+         "x.gef:3: expected #COLUMN= before #EOH="},
+        // A control character from the file is printed escaped.
+        {"#GEFID= 1, 1, 0\n#COLUMNSEPARATOR= \x1b[2J\n", "", kPen,
+         "x.gef:2: expected one character after #COLUMNSEPARATOR=, found '\\x1b[2J'"},
         {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNINFO= 1, m, l\n", "", kPen,
          "x.gef:3: expected #COLUMNINFO= column, unit, name, quantity number"},
         {"#GEFID= 1, 1, 0\n#COLUMN= 1\n#COLUMNVOID= 1, none\n", "", kPen,

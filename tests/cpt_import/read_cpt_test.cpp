@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/work_dir.hpp"
+
 namespace korva::cpt_import {
 namespace {
 
@@ -12,6 +14,7 @@ TEST(ReadCpt, FormatFromTheFirstCharacters) {
     EXPECT_EQ(detect_format("\xEF\xBB\xBF#GEFID= 1, 1, 0\r\n"), CptFormat::Gef);
     EXPECT_EQ(detect_format("\n  \"GROUP\",\"PROJ\"\n"), CptFormat::Ags4);
     EXPECT_EQ(detect_format("<?xml version=\"1.0\"?>"), CptFormat::BroXml);
+    EXPECT_EQ(detect_format("\"#GEFID= 1,1,0\"\n"), CptFormat::Gef);  // quoted by a spreadsheet
     EXPECT_EQ(detect_format("#COLUMN= 2\n"), std::nullopt);
 
     CptImport result;
@@ -20,6 +23,18 @@ TEST(ReadCpt, FormatFromTheFirstCharacters) {
     EXPECT_EQ(e->message,
               "site.txt:1: expected a GEF (#GEFID=), AGS4 (\"GROUP\") or BRO XML file, found "
               "'0.0 1.2'");
+}
+
+TEST(ReadCpt, AFileThatCannotBeReadIsAnErrorNamingIt) {
+    testing::WorkDir work("read-cpt-file");
+    CptImport result;
+    const auto folder = import_cpt_file(work.path(), "site", {}, UnitChoice::Si, result);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->message, "site: expected a file, found a directory");
+    const auto missing =
+        import_cpt_file(work.path() / "none.gef", "none.gef", {}, UnitChoice::Si, result);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->message, "none.gef: cannot open the file: No such file or directory");
 }
 
 }  // namespace

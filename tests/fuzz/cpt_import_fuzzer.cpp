@@ -1,8 +1,8 @@
 // Fuzz target of the cone data readers: the bytes are read as a GEF, AGS4 or BRO XML file (the
-// first byte picks the depth and the unit system, so every path is reached). Whatever the bytes,
-// the import returns a message naming the file, or a profile the engine takes: 1 to 1000 points,
-// depths strictly rising, finite values, no negative cone resistance, and a CPT data file that
-// the engine's reader reads back with the same count.
+// first byte picks the depth, the unit system and the test, so every path is reached). Whatever the
+// bytes, the import returns a message naming the file, or a profile the engine takes: 1 to 1000
+// points, depths strictly rising, finite values, no negative cone resistance, and a CPT data file
+// that the engine's reader reads back with the same count and with written depths strictly rising.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,10 @@ void check_profile(const ConeProfile& p) {
         model->cpt_table_count != static_cast<int>(n)) {
         std::abort();
     }
+    // The depths as written (3 decimals) rise strictly too: rows closer than that were merged.
+    for (int j = 2; j <= model->cpt_table_count; ++j) {
+        if (!(model->cpt_table_depth[j - 1] < model->cpt_table_depth[j])) std::abort();
+    }
 }
 
 }  // namespace
@@ -46,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     ReadOptions options;
     options.depth = (choice & 1) != 0 ? DepthKind::Corrected : DepthKind::Penetration;
+    // Bits 2 and 3 pick a test: none, a BRO position, an AGS4 location (all its pushes), one push.
+    constexpr const char* kTests[] = {"", "#2", "A", "A/1"};
+    options.test_id = kTests[(choice >> 2) & 3];
     const UnitChoice units = (choice & 2) != 0 ? UnitChoice::English : UnitChoice::Si;
     CptImport result;
     if (const auto error = read_cpt(text, "f.dat", options, units, result)) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
 
 #include "model/text_field.hpp"
 #include "report/messages.hpp"
@@ -88,6 +91,42 @@ TEST(ControlFile, MissingHeaderLinesAreErrorsNamingTheLine) {
         const ControlRead r = read(c.text);
         ASSERT_TRUE(r.error) << c.text;
         EXPECT_EQ(*r.error, c.message);
+    }
+}
+
+// A stream that gives its text, then fails as a lost device does.
+class FailingNames : public std::streambuf {
+  public:
+    explicit FailingNames(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("device lost"); }
+
+  private:
+    std::string text_;
+};
+
+TEST(ControlFile, AReadErrorIsNotTheEndOfTheFile) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1.0\nA\n", "names.dat:3: expected the second header line, found a read error"},
+        {"1.0\nA\nB\n", "names.dat:4: expected an integer, found a read error"},
+        // Not the short names.dat that asks for the paths on the console.
+        {"1.0\nA\nB\n4\nin.dat\n",
+         "names.dat:6: expected the path of the output report, found a read error"},
+    };
+    for (const auto& c : cases) {
+        FailingNames buffer(c.text);
+        std::istream names(&buffer);
+        ControlFile control;
+        std::istringstream console_in("a.inp\na.out\na.plt\n");
+        const auto error = read_control_file(names, control, {}, console_in);
+        ASSERT_TRUE(error) << c.text;
+        EXPECT_EQ(*error, c.message);
     }
 }
 

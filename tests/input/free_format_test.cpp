@@ -380,6 +380,34 @@ TEST(FreeFormatTest, ReadErrorsAreNotTakenForTheEndOfTheFile) {
     EXPECT_EQ(memory_error->message, error->message);
 }
 
+// An endless stream of blank lines (a pipe or a device that never ends).
+class BlankLines : public std::streambuf {
+  public:
+    BlankLines() : lines_(std::size_t{1} << 16, '\n') {}
+
+  protected:
+    int_type underflow() override {
+        setg(lines_.data(), lines_.data(), lines_.data() + lines_.size());
+        return traits_type::to_int_type('\n');
+    }
+
+  private:
+    std::string lines_;
+};
+
+TEST(FreeFormatTest, AStreamStopsPastTheLargestInputFile) {
+    BlankLines buffer;
+    std::istream in(&buffer);
+    RecordReader reader(in, "t.inp");
+    std::vector<FieldValue> values(1);
+    const auto error = reader.read_record("the record", integers(1), values);
+    ASSERT_TRUE(error.has_value());
+    // 2^28 blank lines of one byte each fill 256 MiB; the next one is refused.
+    EXPECT_EQ(error->message,
+              "t.inp:268435457: expected an integer for the record, found a file "
+              "larger than 256 MiB");
+}
+
 TEST(FreeFormatTest, CountsOutsideTheirRange) {
     std::istringstream in;
     RecordReader reader(in, "t.inp");
