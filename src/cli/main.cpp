@@ -2,6 +2,8 @@
 // names.dat, writes a starter job, and tells from the run's result where the report and the plot
 // data file went and what they hold; optionally writes the result as CSV tables and JSON.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,8 +33,10 @@
 #include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
+#include "files/whole_file.hpp"
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
+#include "korva/length_study.hpp"
 #include "korva_config.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +67,11 @@ constexpr const char* kUsage =
     "       korva run INPUT|DIR --plots FIGDIR [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              also draw the run's figures into FIGDIR (gnuplot), write one\n"
     "                              HTML page of it, and tell where each method carries load Q\n"
+    "       korva run INPUT|DIR --lengths FROM:TO:STEP [--load Q] [--csv DIR] [--json FILE]\n"
+    "                              capacity against pile length: the job run once per embedded\n"
+    "                              length, each a pile ending there (CSV: DIR/length_study.csv,\n"
+    "                              JSON: FILE's stem + .lengths.json); with --load, the shortest\n"
+    "                              pile carrying Q per method\n"
     "       korva plot [DIR] [--out FIGDIR] [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              draw the figures of the job of DIR (default FIGDIR:\n"
     "                              DIR/figures), running it again in memory\n"
@@ -249,11 +258,180 @@ int with_pictures(int status, korva::Job job, const korva::cli::PictureOptions& 
     return status == 0 ? drawn : status;
 }
 
+// ---- Capacity against pile length: --lengths FROM:TO:STEP ----------------------------------
+// A table row of a run is the job's pile read at a shallower penetration; the length study runs
+// the job once per embedded length, each run a pile that ends there.
+
+// "FROM:TO:STEP" as its lengths; empty when the text is not three numbers or names no length.
+std::vector<double> parse_lengths(const std::string& text) {
+    double values[3] = {0.0, 0.0, 0.0};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        const auto [ptr, ec] = std::from_chars(at, end, values[i]);
+        if (ec != std::errc() || !std::isfinite(values[i])) return {};
+        if (i < 2 && (ptr == end || *ptr != ':')) return {};
+        at = i < 2 ? ptr + 1 : ptr;
+    }
+    if (at != end || !(values[0] > 0.0)) return {};
+    return korva::length_range(values[0], values[1], values[2]);
+}
+
+// Takes --lengths FROM:TO:STEP out of `args`; an error text when its value is missing or wrong.
+std::string take_length_option(std::vector<std::string>& args, std::vector<double>& lengths) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--lengths") {
+            kept.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 == args.size()) return "--lengths needs FROM:TO:STEP (embedded lengths)";
+        lengths = parse_lengths(args[++i]);
+        if (lengths.empty()) {
+            return "--lengths takes FROM:TO:STEP, embedded lengths with FROM above 0, TO not "
+                   "below FROM, STEP above 0 and at most 10000 lengths, not '" +
+                   args[i] + "'";
+        }
+    }
+    args = std::move(kept);
+    return {};
+}
+
+std::string fixed(double value, int decimals = 2) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The study's table on the console: the ultimate capacity of each selected method's pile.
+void print_length_study(const korva::LengthStudy& study, std::ostream& out) {
+    const char* length = study.units.system == 1 ? "ft" : "m";
+    const char* force = study.units.system == 1 ? "kip" : "kN";
+    out << "korva: ultimate capacity (" << force
+        << ") against embedded length, each length run as a pile that ends there:\n";
+    std::vector<const korva::MethodLengthStudy*> shown;
+    for (const korva::MethodLengthStudy& m : study.methods) {
+        if (m.printed) shown.push_back(&m);
+    }
+    std::string line =
+        "  " + std::string(10 - std::string(length).size() - 3, ' ') + "L (" + length + ")";
+    for (const korva::MethodLengthStudy* m : shown) {
+        const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+        line += std::string(width - m->name.size(), ' ') + m->name;
+    }
+    out << line << '\n';
+    for (std::size_t i = 0; i < study.lengths.size(); ++i) {
+        const std::string l = fixed(study.lengths[i]);
+        line = "  " + std::string(l.size() < 10 ? 10 - l.size() : 0, ' ') + l;
+        for (const korva::MethodLengthStudy* m : shown) {
+            const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+            const std::string u = fixed(m->rows[i].ultimate);
+            line += std::string(u.size() < width ? width - u.size() : 1, ' ') + u;
+        }
+        out << line << '\n';
+    }
+}
+
+// Per selected method the shortest pile of the study carrying `load`, and a warning for every
+// run of longer lengths whose pile carries less.
+void print_load_carried(const korva::LengthStudy& study, double load, std::ostream& out) {
+    const std::string length = study.units.system == 1 ? " ft" : " m";
+    const std::string q = "Q = " + fixed(load, 1) + (study.units.system == 1 ? " kip" : " kN");
+    out << "korva: shortest pile carrying " << q
+        << " (ultimate capacity of the pile ending there):\n";
+    std::string warnings;
+    for (const korva::MethodLengthStudy& m : study.methods) {
+        if (!m.printed) continue;
+        const korva::LoadCarried carried = korva::load_carried(m, load);
+        char line[160];
+        if (carried.shortest) {
+            std::snprintf(line, sizeof line, "  %-15s %9.2f%s\n", m.name.c_str(), *carried.shortest,
+                          length.c_str());
+        } else {
+            std::snprintf(line, sizeof line,
+                          "  %-15s not carried by any length from %.2f to %.2f%s\n", m.name.c_str(),
+                          study.lengths.front(), study.lengths.back(), length.c_str());
+        }
+        out << line;
+        for (const korva::LengthSpan& span : carried.shortfalls) {
+            warnings += "korva: warning: " + m.name + ": piles of " + fixed(span.from) + " to " +
+                        fixed(span.to) + length + " carry less than " + q + ", though a pile of " +
+                        fixed(*carried.shortest) + length + " carries it\n";
+        }
+    }
+    out << warnings;
+}
+
+// Runs the study of `job`, prints it, writes its CSV table and JSON document when asked for, and
+// answers --load from it. The exit status: 0, or 1 when the study stopped or a file could not
+// be written.
+int length_study_command(korva::Job job, const std::vector<double>& lengths,
+                         const DataOutputs& outputs, std::optional<double> load) {
+    job.outputs = korva::OutputMode::none;
+    job.console = nullptr;
+    const korva::LengthStudy study = korva::length_study(job, lengths);
+    if (!study.completed()) {
+        std::cerr << "korva: the length study stopped: " << study.stop_message << '\n';
+        return 1;
+    }
+    print_length_study(study, std::cout);
+    if (load) print_load_carried(study, *load, std::cout);
+    int status = 0;
+    const auto write = [&status](const fs::path& path, const std::string& text, const char* what) {
+        if (const std::optional<std::string> error = korva::files::write_whole_file(path, text)) {
+            std::cerr << "korva: " << *error << '\n';
+            status = 1;
+        } else {
+            std::cout << "  " << what << path.string() << '\n';
+        }
+    };
+    if (outputs.csv_directory) {
+        std::error_code ec;
+        fs::create_directories(*outputs.csv_directory, ec);
+        write(*outputs.csv_directory / "length_study.csv", korva::length_study_csv(study),
+              "length study CSV: ");
+    }
+    if (outputs.json_file) {
+        fs::path json = *outputs.json_file;
+        json.replace_extension(".lengths.json");
+        write(json, korva::length_study_json(study), "length study JSON: ");
+    }
+    std::cout.flush();
+    return status;
+}
+
+// What --lengths asks for: the lengths, and the load the study places (--load).
+struct LengthRequest {
+    std::vector<double> lengths;
+    bool with_load = false;
+    double load = 0.0;
+};
+
+// The run's status followed by the study's, when the run completed and lengths were asked for.
+int with_length_study(int status, const korva::Job& job, const LengthRequest& request,
+                      const DataOutputs& outputs) {
+    if (request.lengths.empty() || status != 0) return status;
+    return length_study_command(
+        job, request.lengths, outputs,
+        request.with_load ? std::optional<double>(request.load) : std::nullopt);
+}
+
 // korva run [INPUT [--cpt FILE] [--report FILE] [--plot FILE] | DIR] [picture options]
 int run_command(std::vector<std::string> args) {
     korva::cli::PictureOptions pictures;
     const std::string picture_error = korva::cli::take_picture_options(args, pictures, "--plots");
     if (!picture_error.empty()) return usage_error(picture_error);
+    LengthRequest lengths;
+    if (const std::string error = take_length_option(args, lengths.lengths); !error.empty()) {
+        return usage_error(error);
+    }
+    // With a length study the study answers --load; the figures still draw its line.
+    if (!lengths.lengths.empty() && pictures.load) {
+        lengths.with_load = true;
+        lengths.load = *pictures.load;
+        pictures.print_load_reach = false;
+        if (!pictures.plots && !pictures.html) pictures.load.reset();
+    }
     std::vector<std::string> targets;
     std::optional<fs::path> cpt, report, plot;
     DataOutputs outputs;
@@ -297,7 +475,9 @@ int run_command(std::vector<std::string> args) {
         named.report = files.report.string();
         named.plot = files.plot.string();
         named.cpt = files.cpt.string();
-        return with_pictures(run_input(files, outputs), korva::job_from_files(named), pictures);
+        const korva::Job job = korva::job_from_files(named);
+        const int run_status = with_length_study(run_input(files, outputs), job, lengths, outputs);
+        return with_pictures(run_status, job, pictures);
     }
     fs::path dir;
     if (fs::is_directory(status)) {
@@ -306,7 +486,10 @@ int run_command(std::vector<std::string> args) {
         dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     }
     if (!dir.empty()) {
-        return with_pictures(run_directory(dir, outputs), korva::job_from_directory(dir), pictures);
+        const korva::Job job = korva::job_from_directory(dir);
+        const int run_status =
+            with_length_study(run_directory(dir, outputs), job, lengths, outputs);
+        return with_pictures(run_status, job, pictures);
     }
     return usage_error("no such file or folder: " + target.string());
 }

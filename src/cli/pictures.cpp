@@ -131,7 +131,9 @@ int draw_pictures(const Result& result, const PictureOptions& options, std::ostr
             << " holds a control character, which gnuplot cannot be given\n";
         return kFrontEndFailure;
     }
-    if (options.load && result.completed()) print_load_reach(result, *options.load, out);
+    if (options.load && options.print_load_reach && result.completed()) {
+        print_load_reach(result, *options.load, out);
+    }
     figures::Options wanted{options.format, options.load};
     const std::vector<figures::Figure> pictures =
         options.plots ? figures::figure_scripts(result, wanted) : std::vector<figures::Figure>{};

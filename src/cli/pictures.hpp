@@ -18,6 +18,8 @@ struct PictureOptions {
     std::optional<std::filesystem::path> html;   // the page
     std::optional<double> load;                  // design load Q (force unit of the run)
     figures::Format format = figures::Format::svg;
+    // Print where each method's table rows reach the load (off when a length study answers it).
+    bool print_load_reach = true;
     bool any() const { return plots || html || load; }
 };
 
