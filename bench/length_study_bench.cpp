@@ -34,6 +34,8 @@ void length_study_of_the_demo(benchmark::State& state) {
 BENCHMARK(length_study_of_the_demo)
     ->Name("length_study/demo_60")
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Arg(4)
+    ->Arg(2)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

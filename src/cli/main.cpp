@@ -67,6 +67,9 @@ constexpr const char* kUsage =
     "       korva run INPUT|DIR --plots FIGDIR [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              also draw the run's figures into FIGDIR (gnuplot), write one\n"
     "                              HTML page of it, and tell where each method carries load Q\n"
+    "       korva run INPUT|DIR --at D1,D2,...\n"
+    "                              also print every printed method's ultimate capacity at those\n"
+    "                              penetrations, side by side (rows of the run's own pile)\n"
     "       korva run INPUT|DIR --lengths FROM:TO:STEP [--load Q] [--csv DIR] [--json FILE]\n"
     "                              capacity against pile length: the job run once per embedded\n"
     "                              length, each a pile ending there (CSV: DIR/length_study.csv,\n"
@@ -116,7 +119,120 @@ std::vector<std::string> control_lines(const fs::path& dir) {
 struct DataOutputs {
     std::optional<fs::path> csv_directory;  // --csv DIR: one CSV table per kind of result
     std::optional<fs::path> json_file;      // --json FILE: the whole result as one document
+    std::vector<double> at;                 // --at D1,D2,...: capacities side by side there
 };
+
+// ---- Capacities side by side: --at D1,D2,... ------------------------------------------------
+
+// "D1,D2,..." as lengths below ground; empty when any is not a number of at least 0.
+std::vector<double> parse_penetrations(const std::string& text) {
+    std::vector<double> lengths;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (true) {
+        double value = 0.0;
+        const auto [ptr, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || !std::isfinite(value) || value < 0.0) return {};
+        lengths.push_back(value);
+        if (ptr == end) return lengths;
+        if (*ptr != ',') return {};
+        at = ptr + 1;
+    }
+}
+
+// Takes --at D1,D2,... out of `args`; an error text when its value is missing or wrong.
+std::string take_at_option(std::vector<std::string>& args, std::vector<double>& lengths) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--at") {
+            kept.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 == args.size()) return "--at needs penetrations D1,D2,... (lengths below ground)";
+        lengths = parse_penetrations(args[++i]);
+        if (lengths.empty()) {
+            return "--at takes penetrations D1,D2,... (lengths below ground, 0 or more, separated "
+                   "by commas), not '" +
+                   args[i] + "'";
+        }
+    }
+    args = std::move(kept);
+    return {};
+}
+
+// A method's capacity at `length` below ground: its row there, or the straight line between the
+// rows around it; nullopt beyond its last row.
+struct CapacityAt {
+    double skin_friction = 0.0;
+    double end_bearing = 0.0;
+    double ultimate = 0.0;
+    bool between_rows = false;
+};
+std::optional<CapacityAt> capacity_at(const korva::MethodCapacity& m, double length) {
+    const std::vector<korva::CapacityRow>& rows = m.rows;
+    if (rows.empty() || length > rows.back().length_below_ground + 1.0e-9) return std::nullopt;
+    std::size_t k = 0;
+    while (k + 1 < rows.size() && rows[k + 1].length_below_ground <= length + 1.0e-9) ++k;
+    const korva::CapacityRow& a = rows[k];
+    if (std::abs(a.length_below_ground - length) <= 1.0e-9 || k + 1 == rows.size()) {
+        return CapacityAt{a.skin_friction, a.end_bearing, a.ultimate, false};
+    }
+    const korva::CapacityRow& b = rows[k + 1];
+    const double t =
+        (length - a.length_below_ground) / (b.length_below_ground - a.length_below_ground);
+    const auto line = [t](double x, double y) { return x + t * (y - x); };
+    return CapacityAt{line(a.skin_friction, b.skin_friction), line(a.end_bearing, b.end_bearing),
+                      line(a.ultimate, b.ultimate), true};
+}
+
+// Every printed method's ultimate capacity at the lengths asked for, one line per length.
+void print_capacity_at(const korva::Result& result, const std::vector<double>& lengths,
+                       std::ostream& out) {
+    const bool english = result.units.system == 1;
+    const std::string length = english ? "ft" : "m";
+    std::vector<const korva::MethodCapacity*> shown;
+    for (const korva::MethodCapacity& m : result.methods) {
+        if (m.printed) shown.push_back(&m);
+    }
+    out << "korva: ultimate capacity (" << (english ? "kip" : "kN")
+        << ") at the penetrations asked for, table rows of this run's pile:\n";
+    std::string line = "  " + std::string(7 - length.size(), ' ') + "L (" + length + ")";
+    for (const korva::MethodCapacity* m : shown) {
+        line += std::string(std::max<std::size_t>(11, m->name.size() + 2) - m->name.size(), ' ') +
+                m->name;
+    }
+    out << line << '\n';
+    bool between = false;
+    for (double at : lengths) {
+        char l[48];
+        std::snprintf(l, sizeof l, "%10.2f", at);
+        line = std::string("  ") + l;
+        for (const korva::MethodCapacity* m : shown) {
+            const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+            const std::optional<CapacityAt> c = capacity_at(*m, at);
+            char v[48];
+            if (c) {
+                std::snprintf(v, sizeof v, "%.2f", c->ultimate);
+                between = between || c->between_rows;
+            } else {
+                std::snprintf(v, sizeof v, "%s", "-");
+            }
+            const std::string value(v);
+            line += std::string(value.size() < width ? width - value.size() : 1, ' ') + value;
+        }
+        out << line << '\n';
+    }
+    if (between) out << "  (a length between two rows: the straight line between them)\n";
+    const double last = result.methods.empty() || result.methods.front().rows.empty()
+                            ? 0.0
+                            : result.methods.front().rows.back().length_below_ground;
+    if (std::any_of(lengths.begin(), lengths.end(),
+                    [last](double at) { return at > last + 1.0e-9; })) {
+        char tip[48];
+        std::snprintf(tip, sizeof tip, "%.2f", last);
+        out << "  (-: below the pile's tip at " << tip << ' ' << length << ")\n";
+    }
+}
 
 // What a run's result says, on the console: the length-increment note, the summary, then the
 // CSV tables and the JSON document when asked for. Returns the exit status: the run's, or 1
@@ -126,6 +242,7 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
         std::cout << *note << '\n';
     }
     std::cout << korva::cli::run_summary_text(result);
+    if (!outputs.at.empty() && result.completed()) print_capacity_at(result, outputs.at, std::cout);
     int status = result.status;
     std::string error;
     if (outputs.csv_directory && result.completed()) {
@@ -435,6 +552,9 @@ int run_command(std::vector<std::string> args) {
     std::vector<std::string> targets;
     std::optional<fs::path> cpt, report, plot;
     DataOutputs outputs;
+    if (const std::string error = take_at_option(args, outputs.at); !error.empty()) {
+        return usage_error(error);
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::optional<fs::path>* option = arg == "--cpt"      ? &cpt

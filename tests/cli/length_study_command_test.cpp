@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -126,6 +127,48 @@ TEST(LengthStudyCommand, PrintsWritesAndPlacesTheLoadOnPilesEndingAtEachLength) 
                               "COMPUTATION DOES NOT PROCEED"),
               std::string::npos)
         << folder.err;
+}
+
+// --at: the printed methods' rows side by side, a length between rows on the straight line
+// between them, one below the tip marked.
+TEST(LengthStudyCommand, AtPrintsThePrintedMethodsSideBySide) {
+    WorkDir work("cli-at");
+    copy_of_example(work.path() / "job");
+    const Command run = korva(work.path(), {"run", "job", "--at", "10,20.5,55,70"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Result result = korva::run(job_from_directory(work.path() / "job"));
+    const auto value = [&result](int id, std::size_t row) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", result.method(id)->rows[row].ultimate);
+        return std::string(text);
+    };
+    EXPECT_NE(run.out.find("korva: ultimate capacity (kip) at the penetrations asked for, table "
+                           "rows of this run's pile:\n"
+                           "       L (ft)       FHWA      USACE  Revised Lambda  API RP-2A\n"),
+              std::string::npos)
+        << run.out;
+    const std::size_t at_10 = run.out.find("\n       10.00 ");
+    ASSERT_NE(at_10, std::string::npos) << run.out;
+    const std::string line_10 = run.out.substr(at_10 + 1, run.out.find('\n', at_10 + 1) - at_10);
+    EXPECT_NE(line_10.find(" " + value(1, 10) + " "), std::string::npos) << line_10;
+    EXPECT_NE(line_10.find(" " + value(4, 10) + "\n"), std::string::npos) << line_10;
+    char between[32];
+    std::snprintf(between, sizeof between, "%.2f",
+                  (result.method(4)->rows[20].ultimate + result.method(4)->rows[21].ultimate) / 2);
+    EXPECT_NE(run.out.find(std::string(between) + "\n       55.00 "), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n       70.00          -          -               -          -\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(a length between two rows: the straight line between them)"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("(-: below the pile's tip at 55.00 ft)"), std::string::npos);
+
+    for (const char* text : {"", "10,,20", "-1", "a", "10;20"}) {
+        const Command bad = korva(work.path(), {"run", "job", "--at", text});
+        EXPECT_EQ(bad.status, 3) << text;
+        EXPECT_NE(bad.err.find("--at takes penetrations"), std::string::npos) << bad.err;
+    }
 }
 
 TEST(LengthStudyCommand, RefusesLengthsItCannotRead) {

@@ -2,6 +2,7 @@
 errors of a stopped run naming the Job's field."""
 
 import csv
+import math
 import subprocess
 
 import pytest
@@ -176,3 +177,23 @@ def test_deck_fields_follow_every_line_of_the_input_data_file():
     lines = job.input_text().splitlines()
     assert names[lines.index("0.0 30.0")] == "pile.section_table[0]"
     assert names[-1] == "options.tip_curve_multipliers"
+
+
+def test_result_at_gives_the_printed_methods_side_by_side():
+    result = korva.Job.read(EXAMPLES / "open-pipe-sand-clay").run(report=False)
+    frame = result.at([10, 20.5, 55, 70])
+    assert list(frame.columns.levels[0]) == sorted(["FHWA", "USACE", "Revised Lambda",
+                                                    "API RP-2A"])
+    assert list(frame.index) == [10.0, 20.5, 55.0, 70.0]
+    for name in ("FHWA", "API RP-2A"):
+        a = result.arrays(name)
+        row = {float(length): i for i, length in enumerate(a["length"])}
+        for q in ("skin_friction", "end_bearing", "ultimate"):
+            assert frame[name][q][10.0] == a[q][row[10.0]]
+            assert frame[name][q][55.0] == a[q][-1]
+            # Between two rows: the straight line between them.
+            assert frame[name][q][20.5] == pytest.approx((a[q][row[20.0]] + a[q][row[21.0]]) / 2)
+        assert math.isnan(frame[name]["ultimate"][70.0])  # below the tip
+    assert list(result.at([30], methods=[1]).columns.levels[0]) == ["FHWA"]
+    with pytest.raises(ValueError):
+        result.at([-1])
