@@ -172,6 +172,13 @@ class Result:
         return [Warning_(METHODS.get(m) if m else None, t) for m, t in self._raw.warnings]
 
     @property
+    def cone_data_warnings(self) -> List[str]:
+        """What the engine does not say about the cone data (CPT-based methods with a CPT data
+        file): that they end above the pile tip (by how much), and a median cone resistance
+        implausible for the job's unit system (naming the unit the file looks written in)."""
+        return list(self._raw.cone_data_warnings)
+
+    @property
     def input(self) -> dict:
         """Key values of the input as the engine read them (pile length, diameters, soil...);
         under "echo" the rest of the report's input echo (None when the input checks stopped

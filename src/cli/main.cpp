@@ -34,6 +34,7 @@
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
 #include "files/whole_file.hpp"
+#include "korva/cone_checks.hpp"
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
 #include "korva/length_study.hpp"
@@ -243,6 +244,9 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
     }
     std::cout << korva::cli::run_summary_text(result);
     if (!outputs.at.empty() && result.completed()) print_capacity_at(result, outputs.at, std::cout);
+    for (const std::string& warning : korva::cone_data_warnings(result)) {
+        std::cout << "korva: warning: " << warning << '\n';
+    }
     int status = result.status;
     std::string error;
     if (outputs.csv_directory && result.completed()) {

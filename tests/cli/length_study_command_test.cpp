@@ -155,8 +155,7 @@ TEST(LengthStudyCommand, AtPrintsThePrintedMethodsSideBySide) {
     char between[32];
     std::snprintf(between, sizeof between, "%.2f",
                   (result.method(4)->rows[20].ultimate + result.method(4)->rows[21].ultimate) / 2);
-    EXPECT_NE(run.out.find(std::string(between) + "\n       55.00 "), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(std::string(between) + "\n       55.00 "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\n       70.00          -          -               -          -\n"),
               std::string::npos)
         << run.out;
@@ -169,6 +168,29 @@ TEST(LengthStudyCommand, AtPrintsThePrintedMethodsSideBySide) {
         EXPECT_EQ(bad.status, 3) << text;
         EXPECT_NE(bad.err.find("--at takes penetrations"), std::string::npos) << bad.err;
     }
+}
+
+// The cone data checks on the console: the starter job given the SI starter's cone data.
+TEST(LengthStudyCommand, RunWarnsOfConeDataThatDoNotFitTheJob) {
+    WorkDir work("cli-cone-checks");
+    ASSERT_EQ(korva(work.path(), {"init", "english"}).status, 0);
+    ASSERT_EQ(korva(work.path(), {"init", "si", "--si"}).status, 0);
+    const Command fine = korva(work.path(), {"run", "english"});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.out.find("warning"), std::string::npos) << fine.out;
+    fs::copy_file(work.path() / "si" / "pile.cpt", work.path() / "english" / "pile.cpt",
+                  fs::copy_options::overwrite_existing);
+    const Command run = korva(work.path(), {"run", "english"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("korva: warning: the cone data end at 21.00 ft, 29.00 ft above the "
+                           "pile tip at 50.00 ft"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("korva: warning: the median cone resistance of the CPT data file is "
+                           "2900 psf (0.139 MPa), implausible for a cone test: the file looks "
+                           "written in kPa (an SI file), while this English job reads it in psf\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(LengthStudyCommand, RefusesLengthsItCannotRead) {

@@ -29,7 +29,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model", "files"}},
     {"figures", {"files"}},
-    {"study", {}},  // the length study: runs through the public interface alone  // writes pictures and the page from the public Result alone
+    {"study", {}},  // the length study and the cone data checks: the public interface alone  // writes pictures and the page from the public Result alone
     {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
 };
 

@@ -197,3 +197,15 @@ def test_result_at_gives_the_printed_methods_side_by_side():
     assert list(result.at([30], methods=[1]).columns.levels[0]) == ["FHWA"]
     with pytest.raises(ValueError):
         result.at([-1])
+
+
+def test_cone_data_warnings_of_a_result():
+    si = korva.Job.read(EXAMPLES / "closed-pipe-si")
+    job = korva.Job.from_text(
+        korva.Job.read(EXAMPLES / "blow-count-cpt-english").input_text(), name="pile.inp")
+    job.cpt = [(0.0, 0.0), (10.0, 8000.0), (20.0, 8000.0)]  # kPa in an English job, to 20 ft
+    warnings = job.run(report=False).cone_data_warnings
+    assert len(warnings) == 2
+    assert warnings[0].startswith("the cone data end at 20.00 ft, 30.00 ft above the pile tip")
+    assert "looks written in kPa (an SI file)" in warnings[1]
+    assert si.run(report=False).cone_data_warnings == []
