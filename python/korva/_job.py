@@ -453,7 +453,8 @@ class Job:
         ground), each run a pile of its own with `pile.length` set to that length plus the
         stickup, on `workers` threads (None: one per core). Returns a pandas DataFrame with one
         row per method and length: method, length (as asked), tip_length (the run's last
-        penetration), skin_friction, end_bearing, ultimate, plugged, printed.
+        penetration), skin_friction, end_bearing, ultimate, plugged, printed;
+        `attrs["units"]` holds the length and force units.
 
         A row of `run().capacity` is the job's own pile read at a shallower penetration; for NGI,
         ICP/MTD, Fugro, UWA and FHWA (clay, toe factor) that is not the capacity of a pile that
@@ -492,7 +493,10 @@ class Job:
                              bool(info["printed"])))
         columns = ["method", "length", "tip_length", "skin_friction", "end_bearing", "ultimate",
                    "plugged", "printed"]
-        return pd.DataFrame(rows, columns=columns)
+        frame = pd.DataFrame(rows, columns=columns)
+        english = _code(self.units, UNIT_SYSTEMS, "units") == 1
+        frame.attrs["units"] = {"length": unit, "force": "kip" if english else "kN"}
+        return frame
 
 
 # The Job's fields of each line of the input data file `_format_input` writes, in line order.

@@ -209,3 +209,26 @@ def test_cone_data_warnings_of_a_result():
     assert warnings[0].startswith("the cone data end at 20.00 ft, 30.00 ft above the pile tip")
     assert "looks written in kPa (an SI file)" in warnings[1]
     assert si.run(report=False).cone_data_warnings == []
+
+
+def test_plots_show_the_selected_methods_and_the_length_study():
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import korva.plot as kp
+
+    job = korva.Job.read(EXAMPLES / "closed-pipe-si")  # FHWA, USACE, API selected; all run
+    result = job.run(report=False)
+    assert len(result.methods) > 3
+    labels = [line.get_label() for line in kp.ultimate(result).lines]
+    assert labels == ["FHWA", "USACE", "API RP-2A"]
+    assert [line.get_label() for line in kp.unit_side_friction(result).lines] == labels
+    study = job.length_study([4.0, 6.0, 8.0, 10.0])
+    assert study.attrs["units"] == {"length": "m", "force": "kN"}
+    ax = kp.length_study(study, load=500.0)
+    drawn = [line for line in ax.lines if line.get_label() in labels]
+    assert [line.get_label() for line in drawn] == labels
+    fhwa = study[study["method"] == "FHWA"]
+    assert list(drawn[0].get_ydata()) == list(fhwa["length"])
+    assert "embedded length (m)" == ax.get_ylabel()
+    assert "kN" in ax.get_xlabel()
