@@ -232,9 +232,35 @@ class SoilPoint:
     z_peak: float = 0.0  # in / mm
     t_residual: float = 0.0
 
+    @property
+    def yield_stress_ratio(self) -> float:
+        """The yield stress ratio of a clay point (cone-based methods): the input data file holds
+        it in the blow count's column, so it is `blow_count` under its own name."""
+        return self.blow_count
+
+    @yield_stress_ratio.setter
+    def yield_stress_ratio(self, value: float) -> None:
+        self.blow_count = value
+
 
 def layer(top: float, bottom: float, **values) -> List[SoilPoint]:
-    """A uniform layer from `top` to `bottom` as its two data points (same values at both)."""
+    """A uniform layer from `top` to `bottom` as its two data points (same values at both).
+
+    `yield_stress_ratio` (clay and silt: the cone-based methods' YSR) is written where the input
+    data file holds it, in the blow count's column; a sand layer, or one given both values, is
+    refused with an InputError naming the layer.
+    """
+    if "yield_stress_ratio" in values:
+        what = f"layer({top!r}, {bottom!r})"
+        ysr = values.pop("yield_stress_ratio")
+        if "blow_count" in values:
+            raise InputError(None, None, f"{what}: yield_stress_ratio and blow_count share one "
+                             "column of the input data file; give one of them")
+        soil_type = values.get("soil_type", SoilPoint.soil_type)
+        if _by_name(soil_type, SOIL_TYPES) == 1 or (_integer(soil_type) == 1):
+            raise InputError(None, None, f"{what}: yield_stress_ratio is a value of clay and "
+                             "silt; a sand layer gives its blow_count")
+        values["blow_count"] = ysr
     return [SoilPoint(depth=top, **values), SoilPoint(depth=bottom, **values)]
 
 
@@ -279,6 +305,9 @@ class Job:
     # names.dat's version label and two header lines, shown at the head of the report; None:
     # ("korva", title, job_number). Job.read of a directory keeps those of its names.dat.
     heading: Optional[Tuple[str, str, str]] = None
+    # The file (or the name given to Job.from_text) the job was read from; None for a job built
+    # in code. Errors of a run name it; they name the Job's field in every case.
+    read_from: Optional[str] = field(default=None, compare=False, repr=False)
 
     # -- reading -------------------------------------------------------------------------------
 
@@ -300,6 +329,7 @@ class Job:
         # Messages name the file as given; the job keeps its base name (report header, write).
         job = _parse_input(_read_text(path, "input data file"), path)
         job.name = os.path.basename(path)
+        job.read_from = path
         # The heading a written job would have anyway is kept as the default (None), so that a
         # job written and read back is equal to the job it was.
         job.heading = None if heading == ("korva", job.title, job.job_number) else heading
@@ -312,6 +342,7 @@ class Job:
     def from_text(cls, text: str, cpt_text: str = "", name: str = "input.dat") -> "Job":
         """A job from the text of an input data file (and of a CPT data file)."""
         job = _parse_input(text, name)
+        job.read_from = name
         if cpt_text:
             job.cpt, job.cpt_first_value = _parse_cpt(cpt_text, name + " (CPT data)")
         return job
@@ -411,7 +442,144 @@ class Job:
         """
         from ._result import Result
 
-        return Result._checked(_korva.run(self._texts(), report))
+        texts = self._texts()
+        try:
+            return Result._checked(_korva.run(texts, report))
+        except InputError as e:
+            raise _located(self, e) from None
+
+    def length_study(self, lengths, workers: Optional[int] = None):
+        """Capacity against pile length: the job run once per embedded length (ft / m below the
+        ground), each run a pile of its own with `pile.length` set to that length plus the
+        stickup, on `workers` threads (None: one per core). Returns a pandas DataFrame with one
+        row per method and length: method, length (as asked), tip_length (the run's last
+        penetration), skin_friction, end_bearing, ultimate, plugged, printed;
+        `attrs["units"]` holds the length and force units.
+
+        A row of `run().capacity` is the job's own pile read at a shallower penetration; for NGI,
+        ICP/MTD, Fugro, UWA and FHWA (clay, toe factor) that is not the capacity of a pile that
+        ends there. This is. Raises InputError (naming the length) when a run stops, ValueError
+        for a length that is not a positive finite number.
+        """
+        import pandas as pd
+
+        from ._run import run_many
+
+        values = [float(v) for v in lengths]
+        if not values:
+            raise ValueError("length_study needs at least one length")
+        for v in values:
+            if not (v > 0.0 and math.isfinite(v)):
+                raise ValueError(f"a pile length of {v!r} cannot be studied: it must be positive")
+        stickup = float(self.pile.stickup)
+        jobs = []
+        for v in values:
+            job = self.copy()
+            job.pile.length = v + stickup
+            jobs.append(job)
+        results = run_many(jobs, workers=workers or 0, errors="return", report=False)
+        unit = unit_of("pile.length", self.units)
+        rows = []
+        for v, result in zip(values, results):
+            if isinstance(result, InputError):
+                raise InputError(result.file, result.line,
+                                 f"embedded length {v:g} {unit}: {result.message}",
+                                 result.result, result.field)
+            for info in result.method_info:
+                a = result.arrays(info["name"])
+                rows.append((info["name"], v, float(a["length"][-1]),
+                             float(a["skin_friction"][-1]), float(a["end_bearing"][-1]),
+                             float(a["ultimate"][-1]), bool(a["plugged"][-1]),
+                             bool(info["printed"])))
+        columns = ["method", "length", "tip_length", "skin_friction", "end_bearing", "ultimate",
+                   "plugged", "printed"]
+        frame = pd.DataFrame(rows, columns=columns)
+        english = _code(self.units, UNIT_SYSTEMS, "units") == 1
+        frame.attrs["units"] = {"length": unit, "force": "kip" if english else "kN"}
+        return frame
+
+
+# The Job's fields of each line of the input data file `_format_input` writes, in line order.
+def _deck_fields(job: Job) -> List[str]:
+    opt, pile = job.options, job.pile
+    names = ["title", "designer", "job_number", "units, options.output_interval, pile.end",
+             "pile (perimeter, tip_area, outside_diameter, inside_diameter, elastic_modulus, "
+             "length, stickup)",
+             "pile (end_section_length, end_section_inside_diameter, batter_angle)",
+             "pile.zero_friction_length, length_increment, pile.type, pile.taper_angle, "
+             "transfer_method, cone_methods, options.reduced_unit_values",
+             "methods", "soil_profile_depth, pile.section_area"]
+    for i in range(len(job.soil)):
+        names += [f"soil[{i}]", f"soil[{i}]"]
+
+    def listed(name, count):
+        names.extend([name] * (2 + count) if count else [name])
+
+    listed("options.verification_depths", len(opt.verification_depths))
+    names += ["options.loading, options.tension_factor",
+              "options.icp_clay_drained, options.plug, options.usace_long_pile",
+              "pile.section_table, pile.section_area_mode"]
+    names += [f"pile.section_table[{j}]" for j in range(len(pile.section_table))]
+    names.append("options.usace_critical_depth_option, options.usace_critical_depth")
+    listed("options.tz_multipliers", len(opt.tz_multipliers))
+    listed("options.tip_movements", len(opt.tip_movements))
+    names += ["options.tip_curve_multipliers"] * (1 if opt.tip_curve_multipliers is None else 2)
+    return names
+
+
+# The value a check's message names -> the Job's field.
+_NAMED_FIELDS = (
+    ("the pile perimeter", "pile.perimeter"),
+    ("the outside diameter", "pile.outside_diameter"),
+    ("the batter angle", "pile.batter_angle"),
+    ("the pile type", "pile.type"),
+    ("the modulus of elasticity", "pile.elastic_modulus"),
+    ("the taper angle", "pile.taper_angle"),
+    ("the tension factor", "options.tension_factor"),
+    ("the cross-section area from the pile dimensions",
+     "pile.outside_diameter, pile.inside_diameter, pile.tip_area"),
+    ("the cross-section area is", "pile.section_area"),
+    ("the section area mode", "pile.section_area_mode, pile.section_table"),
+)
+_SOIL_VALUE = re.compile(r"^the (soil type|depth|effective unit weight|friction angle) of soil "
+                         r"point (\d+)")
+_SECTION_VALUE = re.compile(r"^the (distance|area) of section row (\d+)")
+
+
+def _field_of(job: Job, error: InputError) -> Optional[str]:
+    """The Job's field a stopped run's message is about, or None."""
+    message = error.message
+    m = _SOIL_VALUE.match(message)
+    if m:
+        return f"soil[{int(m[2]) - 1}].{m[1].replace(' ', '_')}"
+    m = _SECTION_VALUE.match(message)
+    if m:
+        return f"pile.section_table[{int(m[2]) - 1}]"
+    for phrase, name in _NAMED_FIELDS:
+        if message.startswith(phrase):
+            return name
+    if "DEEPEST SOIL PROFILE" in message:
+        return "soil_profile_depth, pile.length"
+    if "NUMBERS OF SEGMENT" in message:
+        return "length_increment, soil_profile_depth"
+    if error.line is not None:
+        names = _deck_fields(job)
+        if 1 <= error.line <= len(names):
+            return names[error.line - 1]
+    return None
+
+
+def _located(job: Job, error: InputError) -> InputError:
+    """A stopped run's error naming the Job's field rather than a line of the input data file
+    written for the run (a job built in code has no file; a job read from one is written again,
+    so its lines need not be the file's). Other errors are returned as they are."""
+    if error.result is None or error.result.status == 0:
+        return error
+    name = _field_of(job, error)
+    if name is None:
+        return error
+    file = job.name if job.read_from is not None else None
+    return InputError(file, None, error.message, error.result, name)
 
 
 def _deep_copy(job: Job) -> Job:

@@ -172,6 +172,13 @@ class Result:
         return [Warning_(METHODS.get(m) if m else None, t) for m, t in self._raw.warnings]
 
     @property
+    def cone_data_warnings(self) -> List[str]:
+        """What the engine does not say about the cone data (CPT-based methods with a CPT data
+        file): that they end above the pile tip (by how much), and a median cone resistance
+        implausible for the job's unit system (naming the unit the file looks written in)."""
+        return list(self._raw.cone_data_warnings)
+
+    @property
     def input(self) -> dict:
         """Key values of the input as the engine read them (pile length, diameters, soil...);
         under "echo" the rest of the report's input echo (None when the input checks stopped
@@ -217,6 +224,36 @@ class Result:
                 else pd.DataFrame(columns=list(CAPACITY_COLUMNS))
             )
         return self._cache["capacity"].copy()
+
+    def at(self, lengths, methods=None):
+        """Every printed method's capacity at the penetrations `lengths` (below ground, ft / m),
+        side by side: a DataFrame indexed by length, with per method the columns
+        skin_friction, end_bearing and ultimate (a MultiIndex: frame["FHWA"]["ultimate"]). These are rows of this run's pile (see
+        Job.length_study for piles that end there). A length between two rows takes the
+        straight line between them; one below the pile's tip gives NaN. `methods` picks others
+        than the printed ones (names or codes).
+        """
+        import pandas as pd
+
+        values = [float(v) for v in lengths]
+        for v in values:
+            if not (v >= 0.0 and np.isfinite(v)):
+                raise ValueError(f"a penetration of {v!r}: expected a length of 0 or more")
+        if methods is None:
+            names = [i["name"] for i in self.method_info if i["printed"]]
+        else:
+            names = [METHODS[_method_id(m)] for m in methods]
+        columns = {}
+        for name in names:
+            a = self.arrays(name)
+            x = a["length"]
+            for q in ("skin_friction", "end_bearing", "ultimate"):
+                y = np.interp(values, x, a[q]) if len(x) else np.full(len(values), np.nan)
+                if len(x):
+                    y[np.asarray(values) > x[-1] + 1e-9] = np.nan
+                columns[(name, q)] = y
+        frame = pd.DataFrame(columns, index=pd.Index(values, name="length"))
+        return frame
 
     def printed(self, method: Union[str, int]):
         """The rows the report's table of `method` prints (a DataFrame)."""

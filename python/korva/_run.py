@@ -7,7 +7,7 @@ from typing import Iterable, List
 
 from . import _korva
 from ._errors import InputError
-from ._job import _bytes, _read_bytes
+from ._job import _bytes, _located, _read_bytes
 from ._result import Result
 
 
@@ -26,17 +26,19 @@ def run_many(jobs: Iterable, workers: int = 0, errors: str = "raise", report: bo
     """
     if errors not in ("raise", "return"):
         raise ValueError("errors must be 'raise' or 'return'")
+    jobs = list(jobs)
     texts = [job._texts() for job in jobs]
     if workers <= 0:
         workers = os.cpu_count() or 1
     out = []
-    for raw in _korva.run_many(texts, workers, report):
+    for job, raw in zip(jobs, _korva.run_many(texts, workers, report)):
         try:
             out.append(Result._checked(raw))
         except InputError as e:
+            located = _located(job, e)
             if errors == "raise":
-                raise
-            out.append(e)
+                raise located from None
+            out.append(located)
     return out
 
 

@@ -87,13 +87,18 @@ def capacity(result, method: Union[str, int], ax=None):
     return ax
 
 
+def _selected(result) -> list:
+    """The methods the job selected (their tables are printed), in the order they ran."""
+    return [i["name"] for i in result.method_info if i["printed"]]
+
+
 def ultimate(result, methods: Optional[Iterable] = None, ax=None, load: Optional[float] = None):
-    """The ultimate capacity of every method (or of `methods`) against the pile length; with
-    `load` a vertical line at that load and, per method, the shallowest penetration that carries
-    it."""
+    """The ultimate capacity of the selected methods (or of `methods`) against the penetration:
+    the rows of this run's pile (for piles that end at each length, see `length_study`); with
+    `load` a vertical line at that load and, per method, the shallowest row that reaches it."""
     ax = _axes(ax)
     u = result.units
-    for name in methods or result.methods:
+    for name in methods or _selected(result):
         a = result.arrays(name)
         ax.plot(a["ultimate"], a["length"], color=colour(name), label=str(name))
         if load is not None:
@@ -109,14 +114,40 @@ def ultimate(result, methods: Optional[Iterable] = None, ax=None, load: Optional
 
 
 def unit_side_friction(result, methods: Optional[Iterable] = None, ax=None):
-    """The unit side friction of every method (or of `methods`) against the tip depth."""
+    """The unit side friction of the selected methods (or of `methods`) against the tip depth."""
     ax = _axes(ax)
     u = result.units
-    for name in methods or result.methods:
+    for name in methods or _selected(result):
         a = result.arrays(name)
         ax.plot(a["unit_side_friction"], a["depth"], color=colour(name), label=str(name))
     ax.set_xlabel(f"unit side friction ({u['stress']})")
     _depth_down(ax, f"depth ({u['length']})")
+    ax.legend()
+    return ax
+
+
+def length_study(study, methods: Optional[Iterable] = None, ax=None,
+                 load: Optional[float] = None):
+    """Capacity against pile length: the ultimate capacity of each pile of `study` (the
+    DataFrame of `Job.length_study`) against its embedded length, for the selected methods (or
+    `methods`); with `load` a vertical line at that load and, per method, the shortest pile that
+    carries it."""
+    ax = _axes(ax)
+    units = study.attrs.get("units", {"length": "ft", "force": "kip"})
+    length, force = units["length"], units["force"]
+    names = list(methods) if methods else list(
+        dict.fromkeys(study[study["printed"]]["method"]))
+    for name in names:
+        rows = study[study["method"] == name]
+        ax.plot(rows["ultimate"], rows["length"], ".-", color=colour(name), label=str(name))
+        if load is not None:
+            carried = rows[rows["ultimate"] >= load]
+            if len(carried):
+                ax.plot(load, carried["length"].iloc[0], "o", color=colour(name))
+    if load is not None:
+        ax.axvline(load, color="k", linewidth=1)
+    ax.set_xlabel(f"ultimate capacity of the pile ending there ({force})")
+    _depth_down(ax, f"embedded length ({length})")
     ax.legend()
     return ax
 

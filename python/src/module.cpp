@@ -25,6 +25,7 @@
 #include "engine/run_context.hpp"
 #include "engine/run_workspace.hpp"
 #include "input/free_format.hpp"
+#include "korva/cone_checks.hpp"
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
 
@@ -615,7 +616,12 @@ PYBIND11_MODULE(_korva, m) {
             [](const korva::Result& r) { return load_settlement(r.load_settlement); })
         .def_property_readonly("verification",
                                [](const korva::Result& r) { return tz_curves(r.verification); })
-        .def_property_readonly("non_finite", &non_finite);
+        .def_property_readonly("non_finite", &non_finite)
+        .def_property_readonly("cone_data_warnings", [](const korva::Result& r) {
+            py::list out;
+            for (const std::string& w : korva::cone_data_warnings(r)) out.append(latin1(w));
+            return out;
+        });
 
     m.def(
         "run",

@@ -2,6 +2,8 @@
 // names.dat, writes a starter job, and tells from the run's result where the report and the plot
 // data file went and what they hold; optionally writes the result as CSV tables and JSON.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,8 +34,11 @@
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
 #include "figures/figures.hpp"
+#include "files/whole_file.hpp"
+#include "korva/cone_checks.hpp"
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
+#include "korva/length_study.hpp"
 #include "korva_config.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +69,14 @@ constexpr const char* kUsage =
     "       korva run INPUT|DIR --plots FIGDIR [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              also draw the run's figures into FIGDIR (gnuplot), write one\n"
     "                              HTML page of it, and tell where each method carries load Q\n"
+    "       korva run INPUT|DIR --at D1,D2,...\n"
+    "                              also print every printed method's ultimate capacity at those\n"
+    "                              penetrations, side by side (rows of the run's own pile)\n"
+    "       korva run INPUT|DIR --lengths FROM:TO:STEP [--load Q] [--csv DIR] [--json FILE]\n"
+    "                              capacity against pile length: the job run once per embedded\n"
+    "                              length, each a pile ending there (CSV: DIR/length_study.csv,\n"
+    "                              JSON: FILE's stem + .lengths.json); with --load, the shortest\n"
+    "                              pile carrying Q per method\n"
     "       korva plot [DIR] [--out FIGDIR] [--format svg|png|pdf] [--html FILE] [--load Q]\n"
     "                              draw the figures of the job of DIR (default FIGDIR:\n"
     "                              DIR/figures), running it again in memory\n"
@@ -110,7 +123,120 @@ std::vector<std::string> control_lines(const fs::path& dir) {
 struct DataOutputs {
     std::optional<fs::path> csv_directory;  // --csv DIR: one CSV table per kind of result
     std::optional<fs::path> json_file;      // --json FILE: the whole result as one document
+    std::vector<double> at;                 // --at D1,D2,...: capacities side by side there
 };
+
+// ---- Capacities side by side: --at D1,D2,... ------------------------------------------------
+
+// "D1,D2,..." as lengths below ground; empty when any is not a number of at least 0.
+std::vector<double> parse_penetrations(const std::string& text) {
+    std::vector<double> lengths;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (true) {
+        double value = 0.0;
+        const auto [ptr, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || !std::isfinite(value) || value < 0.0) return {};
+        lengths.push_back(value);
+        if (ptr == end) return lengths;
+        if (*ptr != ',') return {};
+        at = ptr + 1;
+    }
+}
+
+// Takes --at D1,D2,... out of `args`; an error text when its value is missing or wrong.
+std::string take_at_option(std::vector<std::string>& args, std::vector<double>& lengths) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--at") {
+            kept.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 == args.size()) return "--at needs penetrations D1,D2,... (lengths below ground)";
+        lengths = parse_penetrations(args[++i]);
+        if (lengths.empty()) {
+            return "--at takes penetrations D1,D2,... (lengths below ground, 0 or more, separated "
+                   "by commas), not '" +
+                   args[i] + "'";
+        }
+    }
+    args = std::move(kept);
+    return {};
+}
+
+// A method's capacity at `length` below ground: its row there, or the straight line between the
+// rows around it; nullopt beyond its last row.
+struct CapacityAt {
+    double skin_friction = 0.0;
+    double end_bearing = 0.0;
+    double ultimate = 0.0;
+    bool between_rows = false;
+};
+std::optional<CapacityAt> capacity_at(const korva::MethodCapacity& m, double length) {
+    const std::vector<korva::CapacityRow>& rows = m.rows;
+    if (rows.empty() || length > rows.back().length_below_ground + 1.0e-9) return std::nullopt;
+    std::size_t k = 0;
+    while (k + 1 < rows.size() && rows[k + 1].length_below_ground <= length + 1.0e-9) ++k;
+    const korva::CapacityRow& a = rows[k];
+    if (std::abs(a.length_below_ground - length) <= 1.0e-9 || k + 1 == rows.size()) {
+        return CapacityAt{a.skin_friction, a.end_bearing, a.ultimate, false};
+    }
+    const korva::CapacityRow& b = rows[k + 1];
+    const double t =
+        (length - a.length_below_ground) / (b.length_below_ground - a.length_below_ground);
+    const auto line = [t](double x, double y) { return x + t * (y - x); };
+    return CapacityAt{line(a.skin_friction, b.skin_friction), line(a.end_bearing, b.end_bearing),
+                      line(a.ultimate, b.ultimate), true};
+}
+
+// Every printed method's ultimate capacity at the lengths asked for, one line per length.
+void print_capacity_at(const korva::Result& result, const std::vector<double>& lengths,
+                       std::ostream& out) {
+    const bool english = result.units.system == 1;
+    const std::string length = english ? "ft" : "m";
+    std::vector<const korva::MethodCapacity*> shown;
+    for (const korva::MethodCapacity& m : result.methods) {
+        if (m.printed) shown.push_back(&m);
+    }
+    out << "korva: ultimate capacity (" << (english ? "kip" : "kN")
+        << ") at the penetrations asked for, table rows of this run's pile:\n";
+    std::string line = "  " + std::string(7 - length.size(), ' ') + "L (" + length + ")";
+    for (const korva::MethodCapacity* m : shown) {
+        line += std::string(std::max<std::size_t>(11, m->name.size() + 2) - m->name.size(), ' ') +
+                m->name;
+    }
+    out << line << '\n';
+    bool between = false;
+    for (double at : lengths) {
+        char l[48];
+        std::snprintf(l, sizeof l, "%10.2f", at);
+        line = std::string("  ") + l;
+        for (const korva::MethodCapacity* m : shown) {
+            const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+            const std::optional<CapacityAt> c = capacity_at(*m, at);
+            char v[48];
+            if (c) {
+                std::snprintf(v, sizeof v, "%.2f", c->ultimate);
+                between = between || c->between_rows;
+            } else {
+                std::snprintf(v, sizeof v, "%s", "-");
+            }
+            const std::string value(v);
+            line += std::string(value.size() < width ? width - value.size() : 1, ' ') + value;
+        }
+        out << line << '\n';
+    }
+    if (between) out << "  (a length between two rows: the straight line between them)\n";
+    const double last = result.methods.empty() || result.methods.front().rows.empty()
+                            ? 0.0
+                            : result.methods.front().rows.back().length_below_ground;
+    if (std::any_of(lengths.begin(), lengths.end(),
+                    [last](double at) { return at > last + 1.0e-9; })) {
+        char tip[48];
+        std::snprintf(tip, sizeof tip, "%.2f", last);
+        out << "  (-: below the pile's tip at " << tip << ' ' << length << ")\n";
+    }
+}
 
 // What a run's result says, on the console: the length-increment note, the summary, then the
 // CSV tables and the JSON document when asked for. Returns the exit status: the run's, or 1
@@ -120,6 +246,10 @@ int report_result(const korva::Result& result, const DataOutputs& outputs) {
         std::cout << *note << '\n';
     }
     std::cout << korva::cli::run_summary_text(result);
+    if (!outputs.at.empty() && result.completed()) print_capacity_at(result, outputs.at, std::cout);
+    for (const std::string& warning : korva::cone_data_warnings(result)) {
+        std::cout << "korva: warning: " << warning << '\n';
+    }
     int status = result.status;
     std::string error;
     if (outputs.csv_directory && result.completed()) {
@@ -253,12 +383,21 @@ int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
 }
 
 // What the data options write: the JSON document, the CSV folder and its tables.
-std::vector<korva::cli::NamedFile> data_output_files(const DataOutputs& outputs) {
+// With a length study, its CSV table and JSON document too.
+std::vector<korva::cli::NamedFile> data_output_files(const DataOutputs& outputs,
+                                                     bool length_study) {
     std::vector<korva::cli::NamedFile> files;
-    if (outputs.json_file) files.push_back({*outputs.json_file, "--json"});
+    if (outputs.json_file) {
+        files.push_back({*outputs.json_file, "--json"});
+        if (length_study) {
+            files.push_back({fs::path(*outputs.json_file).replace_extension(".lengths.json"),
+                             "--json (length study)"});
+        }
+    }
     if (outputs.csv_directory) {
-        korva::cli::add_folder_outputs(files, *outputs.csv_directory, korva::csv_table_names(),
-                                       "--csv");
+        std::vector<std::string> names = korva::csv_table_names();
+        if (length_study) names.emplace_back("length_study.csv");
+        korva::cli::add_folder_outputs(files, *outputs.csv_directory, names, "--csv");
     }
     return files;
 }
@@ -329,14 +468,186 @@ int with_pictures(int status, korva::Job job, const korva::cli::PictureOptions& 
     return status == 0 ? drawn : status;
 }
 
+// ---- Capacity against pile length: --lengths FROM:TO:STEP ----------------------------------
+// A table row of a run is the job's pile read at a shallower penetration; the length study runs
+// the job once per embedded length, each run a pile that ends there.
+
+// "FROM:TO:STEP" as its lengths; empty when the text is not three numbers or names no length.
+std::vector<double> parse_lengths(const std::string& text) {
+    double values[3] = {0.0, 0.0, 0.0};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        const auto [ptr, ec] = std::from_chars(at, end, values[i]);
+        if (ec != std::errc() || !std::isfinite(values[i])) return {};
+        if (i < 2 && (ptr == end || *ptr != ':')) return {};
+        at = i < 2 ? ptr + 1 : ptr;
+    }
+    if (at != end || !(values[0] > 0.0)) return {};
+    return korva::length_range(values[0], values[1], values[2]);
+}
+
+// Takes --lengths FROM:TO:STEP out of `args`; an error text when its value is missing or wrong.
+std::string take_length_option(std::vector<std::string>& args, std::vector<double>& lengths) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--lengths") {
+            kept.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 == args.size()) return "--lengths needs FROM:TO:STEP (embedded lengths)";
+        lengths = parse_lengths(args[++i]);
+        if (lengths.empty()) {
+            return "--lengths takes FROM:TO:STEP, embedded lengths with FROM above 0, TO not "
+                   "below FROM, STEP above 0 and at most 10000 lengths, not '" +
+                   args[i] + "'";
+        }
+    }
+    args = std::move(kept);
+    return {};
+}
+
+std::string fixed(double value, int decimals = 2) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The study's table on the console: the ultimate capacity of each selected method's pile.
+void print_length_study(const korva::LengthStudy& study, std::ostream& out) {
+    const char* length = study.units.system == 1 ? "ft" : "m";
+    const char* force = study.units.system == 1 ? "kip" : "kN";
+    out << "korva: ultimate capacity (" << force
+        << ") against embedded length, each length run as a pile that ends there:\n";
+    std::vector<const korva::MethodLengthStudy*> shown;
+    for (const korva::MethodLengthStudy& m : study.methods) {
+        if (m.printed) shown.push_back(&m);
+    }
+    std::string line =
+        "  " + std::string(10 - std::string(length).size() - 3, ' ') + "L (" + length + ")";
+    for (const korva::MethodLengthStudy* m : shown) {
+        const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+        line += std::string(width - m->name.size(), ' ') + m->name;
+    }
+    out << line << '\n';
+    for (std::size_t i = 0; i < study.lengths.size(); ++i) {
+        const std::string l = fixed(study.lengths[i]);
+        line = "  " + std::string(l.size() < 10 ? 10 - l.size() : 0, ' ') + l;
+        for (const korva::MethodLengthStudy* m : shown) {
+            const std::size_t width = std::max<std::size_t>(11, m->name.size() + 2);
+            const std::string u = fixed(m->rows[i].ultimate);
+            line += std::string(u.size() < width ? width - u.size() : 1, ' ') + u;
+        }
+        out << line << '\n';
+    }
+}
+
+// Per selected method the shortest pile of the study carrying `load`, and a warning for every
+// run of longer lengths whose pile carries less.
+void print_load_carried(const korva::LengthStudy& study, double load, std::ostream& out) {
+    const std::string length = study.units.system == 1 ? " ft" : " m";
+    const std::string q = "Q = " + fixed(load, 1) + (study.units.system == 1 ? " kip" : " kN");
+    out << "korva: shortest pile carrying " << q
+        << " (ultimate capacity of the pile ending there):\n";
+    std::string warnings;
+    for (const korva::MethodLengthStudy& m : study.methods) {
+        if (!m.printed) continue;
+        const korva::LoadCarried carried = korva::load_carried(m, load);
+        char line[160];
+        if (carried.shortest) {
+            std::snprintf(line, sizeof line, "  %-15s %9.2f%s\n", m.name.c_str(), *carried.shortest,
+                          length.c_str());
+        } else {
+            std::snprintf(line, sizeof line,
+                          "  %-15s not carried by any length from %.2f to %.2f%s\n", m.name.c_str(),
+                          study.lengths.front(), study.lengths.back(), length.c_str());
+        }
+        out << line;
+        for (const korva::LengthSpan& span : carried.shortfalls) {
+            warnings += "korva: warning: " + m.name + ": piles of " + fixed(span.from) + " to " +
+                        fixed(span.to) + length + " carry less than " + q + ", though a pile of " +
+                        fixed(*carried.shortest) + length + " carries it\n";
+        }
+    }
+    out << warnings;
+}
+
+// Runs the study of `job`, prints it, writes its CSV table and JSON document when asked for, and
+// answers --load from it. The exit status: 0, or 1 when the study stopped or a file could not
+// be written.
+int length_study_command(korva::Job job, const std::vector<double>& lengths,
+                         const DataOutputs& outputs, std::optional<double> load) {
+    job.outputs = korva::OutputMode::none;
+    job.console = nullptr;
+    const korva::LengthStudy study = korva::length_study(job, lengths);
+    if (!study.completed()) {
+        std::cerr << "korva: the length study stopped: " << study.stop_message << '\n';
+        return 1;
+    }
+    print_length_study(study, std::cout);
+    if (load) print_load_carried(study, *load, std::cout);
+    int status = 0;
+    const auto write = [&status](const fs::path& path, const std::string& text, const char* what) {
+        if (const std::optional<std::string> error = korva::files::write_whole_file(path, text)) {
+            std::cerr << "korva: " << *error << '\n';
+            status = 1;
+        } else {
+            std::cout << "  " << what << path.string() << '\n';
+        }
+    };
+    if (outputs.csv_directory) {
+        std::error_code ec;
+        fs::create_directories(*outputs.csv_directory, ec);
+        write(*outputs.csv_directory / "length_study.csv", korva::length_study_csv(study),
+              "length study CSV: ");
+    }
+    if (outputs.json_file) {
+        fs::path json = *outputs.json_file;
+        json.replace_extension(".lengths.json");
+        write(json, korva::length_study_json(study), "length study JSON: ");
+    }
+    std::cout.flush();
+    return status;
+}
+
+// What --lengths asks for: the lengths, and the load the study places (--load).
+struct LengthRequest {
+    std::vector<double> lengths;
+    bool with_load = false;
+    double load = 0.0;
+};
+
+// The run's status followed by the study's, when the run completed and lengths were asked for.
+int with_length_study(int status, const korva::Job& job, const LengthRequest& request,
+                      const DataOutputs& outputs) {
+    if (request.lengths.empty() || status != 0) return status;
+    return length_study_command(
+        job, request.lengths, outputs,
+        request.with_load ? std::optional<double>(request.load) : std::nullopt);
+}
+
 // korva run [INPUT [--cpt FILE] [--report FILE] [--plot FILE] | DIR] [picture options]
 int run_command(std::vector<std::string> args) {
     korva::cli::PictureOptions pictures;
     const std::string picture_error = korva::cli::take_picture_options(args, pictures, "--plots");
     if (!picture_error.empty()) return usage_error(picture_error);
+    LengthRequest lengths;
+    if (const std::string error = take_length_option(args, lengths.lengths); !error.empty()) {
+        return usage_error(error);
+    }
+    // With a length study the study answers --load; the figures still draw its line.
+    if (!lengths.lengths.empty() && pictures.load) {
+        lengths.with_load = true;
+        lengths.load = *pictures.load;
+        pictures.print_load_reach = false;
+        if (!pictures.plots && !pictures.html) pictures.load.reset();
+    }
     std::vector<std::string> targets;
     std::optional<fs::path> cpt, report, plot;
     DataOutputs outputs;
+    if (const std::string error = take_at_option(args, outputs.at); !error.empty()) {
+        return usage_error(error);
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::optional<fs::path>* option = arg == "--cpt"      ? &cpt
@@ -381,10 +692,13 @@ int run_command(std::vector<std::string> args) {
                                                               {files.cpt, "CPT data file"},
                                                               {files.report, "report"},
                                                               {files.plot, "plot data file"}};
-        std::vector<korva::cli::NamedFile> written = data_output_files(outputs);
-        add_picture_outputs(written, job_files, pictures, "--plots", korva::job_from_files(named));
+        const korva::Job job = korva::job_from_files(named);
+        std::vector<korva::cli::NamedFile> written =
+            data_output_files(outputs, !lengths.lengths.empty());
+        add_picture_outputs(written, job_files, pictures, "--plots", job);
         if (const std::optional<int> stop = stop_on_clash(job_files, written)) return *stop;
-        return with_pictures(run_input(files, outputs), korva::job_from_files(named), pictures);
+        const int run_status = with_length_study(run_input(files, outputs), job, lengths, outputs);
+        return with_pictures(run_status, job, pictures);
     }
     fs::path dir;
     if (fs::is_directory(status)) {
@@ -395,16 +709,19 @@ int run_command(std::vector<std::string> args) {
     if (!dir.empty()) {
         // A run that writes nothing but the report and the plot data file reads no names.dat
         // here.
+        const korva::Job job = korva::job_from_directory(dir);
         const bool writes_more =
             outputs.json_file || outputs.csv_directory || pictures.plots || pictures.html;
         if (writes_more && fs::exists(dir / "names.dat", ec)) {
             const std::vector<korva::cli::NamedFile> job_files = korva::cli::folder_job_files(dir);
-            std::vector<korva::cli::NamedFile> written = data_output_files(outputs);
-            add_picture_outputs(written, job_files, pictures, "--plots",
-                                korva::job_from_directory(dir));
+            std::vector<korva::cli::NamedFile> written =
+                data_output_files(outputs, !lengths.lengths.empty());
+            add_picture_outputs(written, job_files, pictures, "--plots", job);
             if (const std::optional<int> stop = stop_on_clash(job_files, written)) return *stop;
         }
-        return with_pictures(run_directory(dir, outputs), korva::job_from_directory(dir), pictures);
+        const int run_status =
+            with_length_study(run_directory(dir, outputs), job, lengths, outputs);
+        return with_pictures(run_status, job, pictures);
     }
     return usage_error("no such file or folder: " + target.string());
 }

@@ -233,7 +233,9 @@ int draw_pictures(const Result& result, const PictureOptions& options, std::ostr
         err << "korva: " << *refused << '\n';
         return kFrontEndFailure;
     }
-    if (options.load && result.completed()) print_load_reach(result, *options.load, out);
+    if (options.load && options.print_load_reach && result.completed()) {
+        print_load_reach(result, *options.load, out);
+    }
 
     // From here on a Ctrl-C or a kill waits until gnuplot is stopped and every temporary file
     // made below is removed (the objects made after this one go first).

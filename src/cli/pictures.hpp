@@ -19,6 +19,8 @@ struct PictureOptions {
     std::optional<double> load;                  // design load Q (force unit of the run)
     figures::Format format = figures::Format::svg;
     double gnuplot_timeout = 60.0;  // seconds gnuplot may take for every figure
+    // Print where each method's table rows reach the load (off when a length study answers it).
+    bool print_load_reach = true;
     bool any() const { return plots || html || load; }
 };
 

@@ -28,7 +28,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model", "files"}},
-    {"figures", {"files"}},  // writes pictures and the page from the public Result alone
+    {"figures", {"files"}},
+    {"study", {}},  // the length study and the cone data checks: the public interface alone  // writes pictures and the page from the public Result alone
     {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
 };
 

@@ -149,10 +149,12 @@ def test_stopped_run_raises_with_its_result():
     assert error.value.result.status == 1
     assert "DEEPEST SOIL PROFILE" in error.value.message
     assert "DEEPEST SOIL PROFILE" in error.value.result.report_text
-    # A stop of the input checks that names its line: an H-pile needs its tip area (record 5).
+    # A stop of the input checks of a job built in code names the Job's fields, not a line of
+    # the input data file written for the run: an H-pile needs its tip area.
     with pytest.raises(korva.InputError) as error:
         sand_over_clay(type="H-pile").run()
-    assert (error.value.file, error.value.line) == ("input.dat", 5)
+    assert (error.value.file, error.value.line) == (None, None)
+    assert error.value.field == "pile.outside_diameter, pile.inside_diameter, pile.tip_area"
     assert error.value.message.startswith("the cross-section area")
 
 
