@@ -31,7 +31,9 @@
 #include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
 #include "engine/run_context.hpp"
+#include "jobfile/command.hpp"
 #include "korva/export.hpp"
+#include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
 
@@ -75,6 +77,11 @@ constexpr const char* kUsage =
     "       korva cpt import FILE [--test ID] [--units si|english] [--depth "
     "penetration|corrected]\n"
     "                        [-o OUT]  write a CPT data file from GEF, AGS4 or BRO XML cone data\n"
+    "       korva run JOB.toml|JOB.json [--report FILE] [--plot FILE] [--csv DIR] [--json FILE]\n"
+    "                              analyse a job file (docs/job-format.md)\n"
+    "       korva convert FILE --to toml|json|inp [-o OUT] [--cpt FILE] [--lossy]\n"
+    "                              write a job file as an input data file (and <stem>.cpt)\n"
+    "                              or as the other syntax, or an input data file as a job file\n"
     "       korva demo EXAMPLE WORK copy the example directory EXAMPLE to WORK and analyse it\n"
     "       korva --help | --version\n"
     "\n"
@@ -287,6 +294,18 @@ int run_command(std::vector<std::string> args) {
     if (!is_input && (cpt || report || plot)) {
         return usage_error("--cpt, --report and --plot go with an input data file");
     }
+    if (is_input && korva::job_syntax_of(target.string())) {  // a job file
+        if (cpt) return usage_error("--cpt goes with an input data file");
+        std::string error;
+        std::optional<korva::Job> job = korva::jobfile::job_file_job(target, report, plot, error);
+        if (!job) {
+            std::cerr << error;
+            return 1;
+        }
+        job->console = &std::cout;
+        const int run_status = report_result(korva::run(*job), outputs);
+        return with_pictures(run_status, *job, pictures);
+    }
     if (is_input) {
         korva::cli::InputFiles files = korva::cli::files_beside(target);
         if (cpt) files.cpt = *cpt;
@@ -360,7 +379,7 @@ int init_command(const std::vector<std::string>& args) {
 // A command that makes one run: run, plot, demo, or a folder or file alone.
 bool makes_one_run(std::string_view command) {
     return (command.empty() || command[0] != '-') && command != "batch" && command != "cpt" &&
-           command != "init" && command != "help";
+           command != "init" && command != "convert" && command != "help";
 }
 
 // `korva batch`: its arguments copied once, and its jobs and outcomes (thousands of objects) given
@@ -420,6 +439,7 @@ int main(int argc, char** argv) {
         return demo(rest[0], rest[1]);
     }
     if (command == "init") return init_command(rest);
+    if (command == "convert") return korva::jobfile::convert_main(rest, std::cout, std::cerr);
     if (command == "run") return run_command(rest);
     if (command == "plot") return korva::cli::plot_command(rest, std::cout, std::cerr);
     if (command.size() > 1 && command[0] == '-') {

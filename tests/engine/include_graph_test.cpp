@@ -29,7 +29,9 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model", "files"}},
     {"figures", {"files"}},  // writes pictures and the page from the public Result alone
-    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
+    {"jobfile",
+     {"input", "files"}},  // job files: the input data file's reader, files written whole
+    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files", "jobfile"}},
 };
 
 // The model headers the report may use: shared constants, the method table, the numeric and

@@ -1,0 +1,82 @@
+// The tree a job file reads into, the same for TOML and JSON: tables of named members, arrays,
+// strings, integers, reals and booleans, each with the line it stands on, so that a message can
+// name the line of the value it is about. Also the writers of a tree in both syntaxes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korva::jobfile {
+
+struct Node {
+    enum class Kind { table, array, string, integer, real, boolean };
+    Kind kind = Kind::table;
+    int line = 0;  // 0: not known
+    std::string text;
+    std::int64_t integer = 0;
+    double real = 0.0;
+    bool boolean = false;
+    std::vector<std::pair<std::string, Node>> members;  // a table's, in the file's order
+    std::vector<Node> items;                            // an array's
+    std::string comment;  // written after the value in TOML (the unit)
+
+    static Node table() { return {}; }
+    static Node array() {
+        Node n;
+        n.kind = Kind::array;
+        return n;
+    }
+    static Node of_string(std::string value) {
+        Node n;
+        n.kind = Kind::string;
+        n.text = std::move(value);
+        return n;
+    }
+    static Node of_integer(std::int64_t value) {
+        Node n;
+        n.kind = Kind::integer;
+        n.integer = value;
+        return n;
+    }
+    static Node of_real(double value) {
+        Node n;
+        n.kind = Kind::real;
+        n.real = value;
+        return n;
+    }
+    static Node of_boolean(bool value) {
+        Node n;
+        n.kind = Kind::boolean;
+        n.boolean = value;
+        return n;
+    }
+    const Node* find(std::string_view key) const;
+    Node& add(std::string key, Node value, std::string comment = {});
+};
+
+// A syntax error: its line (0: not known) and what is wrong.
+struct SyntaxError {
+    int line = 0;
+    std::string what;
+};
+
+// JSON text (RFC 8259) into a tree; a member named twice in one object is an error.
+std::optional<Node> parse_json(std::string_view text, SyntaxError& error);
+
+// TOML text into a tree; nothing with `error` set when this build has no TOML reader.
+std::optional<Node> parse_toml(std::string_view text, SyntaxError& error);
+bool toml_available();
+
+// The shortest text that reads back as the same double ("24", "22.5", "2.9e-07").
+std::string number_text(double value);
+
+std::string write_json(const Node& root);
+// Tables of the root become [sections], arrays of tables [[sections]]; `header` opens the file
+// (comment lines).
+std::string write_toml(const Node& root, std::string_view header);
+
+}  // namespace korva::jobfile
