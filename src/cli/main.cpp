@@ -73,7 +73,8 @@ constexpr const char* kUsage =
     "                              DIR runs from its names.dat, or else runs every .inp, .in and\n"
     "                              .dat file in it; an input data file runs as with korva run\n"
     "       korva init DIR [--si]  write a small job to start from: names.dat, pile.inp (every\n"
-    "                              record explained at the end of its line), pile.cpt\n"
+    "                              record explained at the end of its line), pile.cpt, and\n"
+    "                              the same job as a job file, job.toml\n"
     "       korva cpt import FILE [--test ID] [--units si|english] [--depth "
     "penetration|corrected]\n"
     "                        [-o OUT]  write a CPT data file from GEF, AGS4 or BRO XML cone data\n"
@@ -351,8 +352,8 @@ int init_command(const std::vector<std::string>& args) {
     for (const auto& file : job) {
         if (fs::exists(dir / file.name, ec)) {
             std::cerr << "korva: " << (dir / file.name).string()
-                      << " exists; korva init writes only where names.dat, pile.inp and "
-                         "pile.cpt are not\n";
+                      << " exists; korva init writes only where names.dat, pile.inp, "
+                         "pile.cpt and job.toml are not\n";
             return kFrontEndFailure;
         }
     }
@@ -371,8 +372,10 @@ int init_command(const std::vector<std::string>& args) {
               << "  names.dat  the control file: which files the run reads and writes\n"
               << "  pile.inp   the input data file, every record explained after its values\n"
               << "  pile.cpt   the CPT data file: a count, then depth and cone resistance\n"
+              << "  job.toml   the same job as a job file: named fields, layers, water table\n"
               << "run it with:  korva run " << dir.string() << "\n"
-              << "the format:   docs/input-format.md\n";
+              << "or:           korva run " << (dir / "job.toml").string() << "\n"
+              << "the format:   docs/input-format.md, docs/job-format.md\n";
     return 0;
 }
 
