@@ -201,9 +201,6 @@ enum class JobSyntax { toml, json };
 // The syntax a file name asks for (.toml, .json), or nothing.
 KORVA_API std::optional<JobSyntax> job_syntax_of(std::string_view file_name);
 
-// False when this build reads and writes no TOML (built without toml++).
-KORVA_API bool job_toml_available() noexcept;
-
 // Reads a job file's text. On failure returns nothing and sets `error` to one line per problem,
 // "<name>:<line>: <field path>: <what>", e.g. "job.toml:31: layers[2].bottom: 12.0 is above
 // top 15.0" (layers[1] is the first layer). Nothing is run.

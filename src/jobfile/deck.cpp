@@ -1,5 +1,6 @@
 #include "jobfile/deck.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,23 +33,29 @@ constexpr std::array<std::string_view, 20> kColumnNames = {
     "the T residual",
 };
 
-// Deck numbers as short as they read back exactly.
+// Deck numbers as short as they read back exactly, in plain digits unless very large or small
+// (29000000 rather than 2.9e+07).
+char* put_number(char* first, char* last, double value) {
+    const auto result = std::to_chars(first, last, value);
+    const double size = std::fabs(value);
+    if (size < 1e15 && size >= 1e-5 && std::find(first, result.ptr, 'e') != result.ptr) {
+        return std::to_chars(first, last, value, std::chars_format::fixed).ptr;
+    }
+    return result.ptr;
+}
+
 std::string num(double value) {
     char buffer[400];
-    const double size = std::fabs(value);
-    const auto result =
-        size < 1e15 && (size >= 1e-5 || size == 0.0)
-            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-            : std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return std::string(buffer, put_number(buffer, buffer + sizeof buffer, value));
 }
 
 // Decimals of the shortest text of `value`, or -1 when it is written with an exponent.
 int decimals(double value) {
-    const std::string text = num(value);
-    if (text.find_first_of("eE") != std::string::npos) return -1;
+    char buffer[400];
+    const std::string_view text(buffer, put_number(buffer, buffer + sizeof buffer, value));
+    if (text.find_first_of("eE") != std::string_view::npos) return -1;
     const std::size_t dot = text.find('.');
-    return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+    return dot == std::string_view::npos ? 0 : static_cast<int>(text.size() - dot - 1);
 }
 
 double rounded(double value, int places) {
@@ -423,6 +430,8 @@ Deck deck_of(const JobSpec& s) {
             }
             if (below) pt.v[3] = decimal_difference(pt.v[3], water);
             pt.note = marker + " " + role;
+            pt.layer = static_cast<int>(k);
+            pt.below = below;
             d.points.push_back(std::move(pt));
         };
         const bool has_water = s.water_table.has_value();
@@ -464,78 +473,134 @@ Deck deck_of(const JobSpec& s) {
     return d;
 }
 
-std::string write_input(const Deck& d) {
-    std::string out;
-    const auto line = [&out](std::string values, std::string_view note) {
+namespace {
+
+// A deck's text, record by record: values separated by ", ", then the record's note.
+class DeckText {
+  public:
+    DeckText() { out_.reserve(4096); }
+    DeckText& real(double v) {
+        separate();
+        char buffer[400];
+        out_.append(buffer, put_number(buffer, buffer + sizeof buffer, v));
+        return *this;
+    }
+    DeckText& integer(long long v) {
+        separate();
+        char buffer[24];
+        out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+        return *this;
+    }
+    // Ends the record, its note aligned after the values.
+    void end(std::string_view note = {}) {
         if (!note.empty()) {
-            values += std::string(values.size() < 40 ? 40 - values.size() : 2, ' ');
-            values += note;
+            const std::size_t width = out_.size() - line_start_;
+            out_.append(width < 40 ? 40 - width : 2, ' ');
+            out_.append(note);
         }
-        out += values + '\n';
-    };
-    const auto list = [](std::initializer_list<std::string> values) {
-        std::string text;
-        for (const std::string& v : values) text += (text.empty() ? " " : ", ") + v;
-        return text;
-    };
+        out_ += '\n';
+        line_start_ = out_.size();
+        first_ = true;
+    }
+    void text_line(std::string_view line) {
+        out_.append(line);
+        end();
+    }
+    std::string take() { return std::move(out_); }
+
+  private:
+    void separate() {
+        out_.append(first_ ? " " : ", ");
+        first_ = false;
+    }
+    std::string out_;
+    std::size_t line_start_ = 0;
+    bool first_ = true;
+};
+
+}  // namespace
+
+std::string write_input(const Deck& d) {
+    DeckText t;
     const bool english = d.unit_system == 1;
-    const char* len = english ? "ft" : "m";
-    const char* small = english ? "in" : "mm";
-    out += d.title + '\n' + d.designer + '\n' + d.job_number + '\n';
-    line(list({std::to_string(d.unit_system), std::to_string(d.output_interval),
-               std::to_string(d.points.size()), std::to_string(d.end_condition)}),
-         "units (1 English, 2 SI), print interval, soil points, end (0 open, 1 closed)");
-    line(list({num(d.pile[0]), num(d.pile[1]), num(d.pile[2]), num(d.pile[3]), num(d.pile[4]),
-               num(d.pile[5]), num(d.pile[6])}),
-         std::string("perimeter, tip area, OD, ID (") + small + "), E, length, stickup (" + len +
-             ")");
-    line(list({num(d.end_section[0]), num(d.end_section[1]), num(d.end_section[2])}),
-         "end section length, its ID, batter (degrees)");
-    line(list({num(d.zero_friction_length), num(d.increment), std::to_string(d.pile_type),
-               num(d.taper), std::to_string(d.transfer), std::to_string(d.cpt_option),
-               std::to_string(d.reduced)}),
-         "zero-friction length, increment, pile type, taper, transfer method, CPT methods, "
-         "factored");
-    std::string flags;
-    for (const int f : d.flags) flags += " " + std::to_string(f);
-    line(flags, "tables: FHWA USACE Lambda API general NGI ICP Fugro UWA");
-    line(list({num(d.profile_depth), num(d.section_area)}),
-         d.profile_note.empty() ? std::string("deepest soil profile, cross-section area")
-                                : "deepest soil profile, cross-section area; " + d.profile_note);
+    t.text_line(d.title);
+    t.text_line(d.designer);
+    t.text_line(d.job_number);
+    t.integer(d.unit_system)
+        .integer(d.output_interval)
+        .integer(static_cast<long long>(d.points.size()));
+    t.integer(d.end_condition);
+    t.end("units (1 English, 2 SI), print interval, soil points, end (0 open, 1 closed)");
+    for (const double v : d.pile) t.real(v);
+    t.end(english ? "perimeter, tip area, OD, ID (in), E, length, stickup (ft)"
+                  : "perimeter, tip area, OD, ID (mm), E, length, stickup (m)");
+    for (const double v : d.end_section) t.real(v);
+    t.end("end section length, its ID, batter (degrees)");
+    t.real(d.zero_friction_length).real(d.increment).integer(d.pile_type).real(d.taper);
+    t.integer(d.transfer).integer(d.cpt_option).integer(d.reduced);
+    t.end(
+        "zero-friction length, increment, pile type, taper, transfer method, CPT methods, "
+        "factored");
+    for (const int f : d.flags) t.integer(f);
+    t.end("tables: FHWA USACE Lambda API general NGI ICP Fugro UWA");
+    t.real(d.profile_depth).real(d.section_area);
+    t.end(d.profile_note.empty() ? std::string("deepest soil profile, cross-section area")
+                                 : "deepest soil profile, cross-section area; " + d.profile_note);
     for (const DeckPoint& p : d.points) {
-        line(list({num(p.v[0]), num(p.v[1]), num(p.v[2]), num(p.v[3]), num(p.v[4]), num(p.v[5])}),
-             p.note);
-        std::string second;
-        for (std::size_t c = 6; c <= 19; ++c) second += (c == 6 ? " " : ", ") + num(p.v[c]);
-        line(second, "");
+        for (std::size_t c = 0; c <= 5; ++c) t.real(p.v[c]);
+        t.end(p.note);
+        for (std::size_t c = 6; c <= 19; ++c) t.real(p.v[c]);
+        t.end();
     }
-    line(" " + std::to_string(d.verification_option), "t-z verification depths (1: a list)");
+    t.integer(d.verification_option);
+    t.end("t-z verification depths (1: a list)");
     if (d.verification_option == 1) {
-        line(" " + std::to_string(d.verification.size()), "number of depths");
-        for (const double v : d.verification) line(" " + num(v), "");
+        t.integer(static_cast<long long>(d.verification.size()));
+        t.end("number of depths");
+        for (const double v : d.verification) {
+            t.real(v);
+            t.end();
+        }
     }
-    line(list({std::to_string(d.loading), num(d.tension_factor)}),
-         "loading (1 tension, 2 compression), tension factor");
-    line(list({std::to_string(d.icp_drained), std::to_string(d.plug), std::to_string(d.long_pile)}),
-         "ICP clay drained, plug (0 computed, 1 plugged, 2 unplugged), USACE long pile");
-    line(list({std::to_string(d.sections.size()), std::to_string(d.section_mode)}),
-         "section rows, area mode (0 geometry, 1 given, 2 table)");
-    for (const auto& [distance, area] : d.sections) line(list({num(distance), num(area)}), "");
-    line(list({std::to_string(d.critical_option), num(d.critical_depth)}),
-         "USACE critical depth (0 density, 1 stress, 2 given), its depth");
-    line(" " + std::to_string(d.tz_option), "t-z multipliers (1: a table)");
+    t.integer(d.loading).real(d.tension_factor);
+    t.end("loading (1 tension, 2 compression), tension factor");
+    t.integer(d.icp_drained).integer(d.plug).integer(d.long_pile);
+    t.end("ICP clay drained, plug (0 computed, 1 plugged, 2 unplugged), USACE long pile");
+    t.integer(static_cast<long long>(d.sections.size())).integer(d.section_mode);
+    t.end("section rows, area mode (0 geometry, 1 given, 2 table)");
+    for (const auto& [distance, area] : d.sections) {
+        t.real(distance).real(area);
+        t.end();
+    }
+    t.integer(d.critical_option).real(d.critical_depth);
+    t.end("USACE critical depth (0 density, 1 stress, 2 given), its depth");
+    t.integer(d.tz_option);
+    t.end("t-z multipliers (1: a table)");
     if (d.tz_option == 1) {
-        line(" " + std::to_string(d.tz.size()), "number of rows");
-        for (const auto& row : d.tz) line(list({num(row[0]), num(row[1]), num(row[2])}), "");
+        t.integer(static_cast<long long>(d.tz.size()));
+        t.end("number of rows");
+        for (const auto& row : d.tz) {
+            t.real(row[0]).real(row[1]).real(row[2]);
+            t.end();
+        }
     }
-    line(" " + std::to_string(d.tip_option), "tip movements (1: a list)");
+    t.integer(d.tip_option);
+    t.end("tip movements (1: a list)");
     if (d.tip_option == 1) {
-        line(" " + std::to_string(d.tips.size()), "number of movements");
-        for (const double v : d.tips) line(" " + num(v), "");
+        t.integer(static_cast<long long>(d.tips.size()));
+        t.end("number of movements");
+        for (const double v : d.tips) {
+            t.real(v);
+            t.end();
+        }
     }
-    line(" " + std::to_string(d.tip_curve_option), "tip curve multipliers (1: they follow)");
-    if (d.tip_curve_option == 1) line(list({num(d.tip_curve.first), num(d.tip_curve.second)}), "");
-    return out;
+    t.integer(d.tip_curve_option);
+    t.end("tip curve multipliers (1: they follow)");
+    if (d.tip_curve_option == 1) {
+        t.real(d.tip_curve.first).real(d.tip_curve.second);
+        t.end();
+    }
+    return t.take();
 }
 
 std::string write_cpt(const Deck& d) {

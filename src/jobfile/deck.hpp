@@ -17,6 +17,8 @@ namespace korva::jobfile {
 struct DeckPoint {
     std::array<double, 20> v{};  // [0] the depth, [1..19] the columns of records 10 and 11
     std::string note;            // the comment after record 10's values (a layer marker)
+    int layer = 0;               // of a job's deck: the layer (from 0) and whether the point
+    bool below = false;          // lies below the water table (its weight effective)
 };
 
 struct Deck {

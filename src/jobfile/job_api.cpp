@@ -36,10 +36,6 @@ std::optional<JobSyntax> job_syntax_of(std::string_view file_name) {
     return std::nullopt;
 }
 
-bool job_toml_available() noexcept {
-    return jobfile::toml_available();
-}
-
 std::optional<JobSpec> parse_job(std::string_view text, JobSyntax syntax, std::string_view name,
                                  std::string* error) noexcept {
     std::string message;
@@ -56,7 +52,7 @@ std::optional<JobSpec> parse_job(std::string_view text, JobSyntax syntax, std::s
             for (const auto& [line, what] : problems.list) message += located(name, line, what);
             if (spec) {
                 for (const auto& [path, what] : jobfile::check(*spec)) {
-                    message += located(name, problems.line_of(path), path + ": " + what);
+                    message += located(name, jobfile::line_at(*tree, path), path + ": " + what);
                 }
                 if (message.empty()) return spec;
             }

@@ -3,6 +3,7 @@
 #include "jobfile/spec.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -121,7 +122,7 @@ const char* word_text(LayerEnd::Word word) {
 std::string found_text(const Node& node) {
     switch (node.kind) {
         case Kind::string:
-            return node.integer == -1 ? "a date or time" : "the text \"" + node.text + "\"";
+            return "the text \"" + node.text + "\"";
         case Kind::integer:
             return "the number " + std::to_string(node.integer);
         case Kind::real:
@@ -141,7 +142,7 @@ class Reader {
   public:
     Reader(const Node& table, std::string path, Problems& problems)
         : table_(table), path_(std::move(path)), problems_(problems) {
-        problems_.lines[path_] = table.line;
+        used_.reserve(32);
     }
 
     std::string path(std::string_view key) const {
@@ -151,9 +152,7 @@ class Reader {
     const Node* get(std::string_view key, bool required) {
         used_.emplace_back(key);
         const Node* node = table_.find(key);
-        if (node != nullptr) {
-            problems_.lines[path(key)] = node->line;
-        } else if (required) {
+        if (node == nullptr && required) {
             problems_.add(table_.line, path(key) + ": missing (required)");
         }
         return node;
@@ -193,7 +192,7 @@ class Reader {
     std::optional<std::string> text(std::string_view key, bool required = false) {
         const Node* node = get(key, required);
         if (node == nullptr) return std::nullopt;
-        if (node->kind == Kind::string && node->integer != -1) return node->text;
+        if (node->kind == Kind::string) return node->text;
         wrong(*node, key, "a text in quotes");
         return std::nullopt;
     }
@@ -212,12 +211,14 @@ class Reader {
     }
     template <class E, std::size_t N>
     std::optional<E> word_of(const Node& node, const std::string& where, const Words<E, N>& words) {
-        std::string list;
-        for (const char* w : words.names) list += (list.empty() ? "" : ", ") + std::string(w);
         if (node.kind == Kind::string) {
             for (std::size_t i = 0; i < N; ++i) {
                 if (node.text == words.names[i]) return static_cast<E>(i);
             }
+        }
+        std::string list;
+        for (const char* w : words.names) list += (list.empty() ? "" : ", ") + std::string(w);
+        if (node.kind == Kind::string) {
             problems_.add(node.line, where + ": \"" + node.text + "\" is not one of " + list);
             return std::nullopt;
         }
@@ -265,7 +266,7 @@ class Reader {
     const Node& table_;
     std::string path_;
     Problems& problems_;
-    std::vector<std::string> used_;
+    std::vector<std::string_view> used_;
 };
 
 std::optional<LayerEnd> end_of(Reader& r, const Node& node, const std::string& key,
@@ -313,13 +314,29 @@ void Problems::add(int line, std::string what) {
     list.emplace_back(line, std::move(what));
 }
 
-int Problems::line_of(std::string path) const {
-    while (true) {
-        if (auto it = lines.find(path); it != lines.end() && it->second > 0) return it->second;
-        const std::size_t cut = path.find_last_of(".[");
-        if (cut == std::string::npos || cut == 0) return 1;
-        path.resize(cut);
+int line_at(const Node& root, std::string_view path) {
+    const Node* node = &root;
+    int line = root.line > 0 ? root.line : 1;
+    while (!path.empty() && node != nullptr) {
+        if (path.front() == '.') path.remove_prefix(1);
+        const Node* next = nullptr;
+        if (path.front() == '[') {
+            const std::size_t close = path.find(']');
+            std::size_t index = 0;
+            std::from_chars(path.data() + 1, path.data() + close, index);
+            if (node->kind == Kind::array && index >= 1 && index <= node->items.size()) {
+                next = &node->items[index - 1];
+            }
+            path.remove_prefix(close == std::string_view::npos ? path.size() : close + 1);
+        } else {
+            const std::size_t end = path.find_first_of(".[");
+            next = node->find(path.substr(0, end));
+            path.remove_prefix(end == std::string_view::npos ? path.size() : end);
+        }
+        node = next;
+        if (node != nullptr && node->line > 0) line = node->line;
     }
+    return line;
 }
 
 std::optional<JobSpec> decode(const Node& root, Problems& problems) {
@@ -394,12 +411,17 @@ std::optional<JobSpec> decode(const Node& root, Problems& problems) {
         q.profile_depth = a.number("profile_depth");
         if (const Node* tables = a.list("tables")) {
             for (std::size_t i = 0; i < tables->items.size(); ++i) {
-                if (auto m =
-                        a.word_of(tables->items[i],
-                                  "analysis.tables[" + std::to_string(i + 1) + "]", kMethods)) {
+                const std::string path = "analysis.tables[" + std::to_string(i + 1) + "]";
+                if (auto m = a.word_of(tables->items[i], path, kMethods)) {
+                    if (std::find(q.tables.begin(), q.tables.end(), *m) != q.tables.end()) {
+                        problems.add(tables->items[i].line,
+                                     path + ": \"" + kMethods.name(*m) + "\" is given twice");
+                    }
                     q.tables.push_back(*m);
                 }
             }
+            // Held in the methods' order, as the input data file's flags keep them.
+            std::sort(q.tables.begin(), q.tables.end());
         }
         if (auto v = a.word("cpt_methods", kCpt)) q.cpt_methods = *v;
         if (auto v = a.word("loading", Words<int, 2>{{"compression", "tension"}})) {
@@ -523,17 +545,25 @@ struct Check {
     const JobSpec& s;
     std::vector<std::pair<std::string, std::string>>& out;
 
-    void add(const std::string& path, const std::string& what) { out.emplace_back(path, what); }
-    void range(const std::string& path, double v, bool ok, const std::string& rule) {
-        if (!ok) add(path, number_text(v) + " is out of range (" + rule + ")");
+    void add(std::string path, std::string what) {
+        out.emplace_back(std::move(path), std::move(what));
     }
-    void given_positive(const std::string& path, const std::optional<double>& v,
-                        const std::string& absent) {
-        if (v) range(path, *v, *v > 0.0, "above 0; " + absent);
+    // Texts are put together only for a problem: a job that is right costs no strings.
+    void range(std::string_view path, double v, bool ok, std::string_view rule) {
+        if (!ok)
+            add(std::string(path), number_text(v) + " is out of range (" + std::string(rule) + ")");
     }
-    void count(const std::string& path, std::size_t n, std::size_t maximum, const char* what) {
+    void given_positive(std::string_view path, const std::optional<double>& v,
+                        std::string_view absent) {
+        if (v && !(*v > 0.0)) {
+            add(std::string(path),
+                number_text(*v) + " is out of range (above 0; " + std::string(absent) + ")");
+        }
+    }
+    void count(std::string_view path, std::size_t n, std::size_t maximum, std::string_view what) {
         if (n > maximum) {
-            add(path, std::to_string(n) + " " + what + ", at most " + std::to_string(maximum));
+            add(std::string(path), std::to_string(n) + " " + std::string(what) + ", at most " +
+                                       std::to_string(maximum));
         }
     }
 };
@@ -575,27 +605,30 @@ void check_layers(Check& c) {
         }
         for (const LayerField& f : kLayerFields) {
             const LayerValue& v = l.*f.member;
-            const std::string fp = path + "." + f.name;
             for (const LayerEnd* end : {&v.top, &v.bottom}) {
                 if (end->word != LayerEnd::Word::number) continue;
                 const double x = end->number;
+                std::string what;
                 if (f.member == &LayerSpec::unit_weight) {
-                    c.range(fp, x, x > 0.0, "above 0");
+                    if (!(x > 0.0)) what = number_text(x) + " is out of range (above 0)";
                 } else if (f.member == &LayerSpec::friction_angle) {
-                    c.range(fp, x, x >= 0.0 && x < 90.0, "0 to below 90 degrees");
+                    if (!(x >= 0.0 && x < 90.0)) {
+                        what = number_text(x) + " is out of range (0 to below 90 degrees)";
+                    }
                 } else if ((f.words & kProgram) != 0 && x == 0.0) {
-                    c.add(fp,
-                          "0.0 is out of range (leave the field out, or write \"program\", "
-                          "for the program's value)");
+                    what =
+                        "0.0 is out of range (leave the field out, or write \"program\", for "
+                        "the program's value)";
                 } else if ((f.words & kNoLimit) != 0 && x == 0.0) {
-                    c.add(fp,
-                          "0.0 is out of range (leave the field out, or write \"none\", for "
-                          "no limit)");
+                    what =
+                        "0.0 is out of range (leave the field out, or write \"none\", for no "
+                        "limit)";
                 } else if ((f.words & kApiTable) != 0 && x == api_table_code(u)) {
-                    c.add(fp, number_text(x) +
-                                  " is the input data file's code for the API "
-                                  "table's limit: write \"api-table\"");
+                    what = number_text(x) +
+                           " is the input data file's code for the API table's limit: write "
+                           "\"api-table\"";
                 }
+                if (!what.empty()) c.add(path + "." + f.name, std::move(what));
             }
         }
         const bool sand = l.soil == SoilKind::sand;
@@ -629,36 +662,26 @@ void check_layers(Check& c) {
             "soil points (a top and a bottom point per layer, two more at the water table)");
     const double limit = submerged_unit_weight(u);
     const double water = s.water_table ? s.water_table->unit_weight : 0.0;
-    std::size_t layer = 0;
     bool seen = false;
     for (const DeckPoint& p : deck.points) {
-        while (layer + 1 < s.layers.size() &&
-               p.note.rfind("layer " + std::to_string(layer + 2) + " ", 0) == 0) {
-            ++layer;
-        }
-        const std::string fp = "layers[" + std::to_string(layer + 1) + "].unit_weight";
+        const auto fp = [&p] { return "layers[" + std::to_string(p.layer + 1) + "].unit_weight"; };
         const double effective = p.v[3];
-        const LayerSpec& l = s.layers[layer];
-        const bool below =
-            s.water_table &&
-            (l.top >= s.water_table->depth ||
-             (l.bottom > s.water_table->depth &&
-              (p.note.ends_with("below the water table") || p.note.ends_with("bottom"))));
+        const bool below = p.below;
         if (below && effective <= 0.0) {
-            c.add(fp, "at " + where(p.v[0], u) + " it is not above the unit weight of water (" +
-                          number_text(water) + ")");
+            c.add(fp(), "at " + where(p.v[0], u) + " it is not above the unit weight of water (" +
+                            number_text(water) + ")");
             return;
         }
         if (seen || effective >= limit) continue;
         seen = true;
         if (!s.water_table) {
-            c.add(fp, "at " + where(p.v[0], u) + " it is under " + number_text(limit) + " " +
-                          unit_label(Unit::unit_weight, u) +
-                          ", which the engine takes for the water table: give water_table.depth");
+            c.add(fp(), "at " + where(p.v[0], u) + " it is under " + number_text(limit) + " " +
+                            unit_label(Unit::unit_weight, u) +
+                            ", which the engine takes for the water table: give water_table.depth");
         } else if (p.v[0] != s.water_table->depth) {
-            c.add(fp, "at " + where(p.v[0], u) + " it is under " + number_text(limit) + " " +
-                          unit_label(Unit::unit_weight, u) +
-                          " above the water table, which the engine would put there");
+            c.add(fp(), "at " + where(p.v[0], u) + " it is under " + number_text(limit) + " " +
+                            unit_label(Unit::unit_weight, u) +
+                            " above the water table, which the engine would put there");
         }
     }
     if (s.water_table && !seen) {

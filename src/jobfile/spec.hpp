@@ -2,9 +2,9 @@
 // path), written (with the unit of each value), and the checks of a job as a whole.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,11 +15,12 @@ namespace korva::jobfile {
 
 struct Problems {
     std::vector<std::pair<int, std::string>> list;  // line, "path: what"
-    std::map<std::string, int> lines;               // the line of every field read, by path
     void add(int line, std::string what);
-    // The line of a field path, or of the nearest table holding it (1 for the file).
-    int line_of(std::string path) const;
 };
+
+// The line of a field path ("layers[2].bottom", layers counted from 1) in the tree, or of the
+// nearest table holding it (1 for the file).
+int line_at(const Node& root, std::string_view path);
 
 // The job of a tree; nothing when any problem was found (each in `problems`).
 std::optional<JobSpec> decode(const Node& root, Problems& problems);

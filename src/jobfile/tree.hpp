@@ -67,9 +67,8 @@ struct SyntaxError {
 // JSON text (RFC 8259) into a tree; a member named twice in one object is an error.
 std::optional<Node> parse_json(std::string_view text, SyntaxError& error);
 
-// TOML text into a tree; nothing with `error` set when this build has no TOML reader.
+// TOML 1.0 text into a tree; dates and times are refused (no field takes one).
 std::optional<Node> parse_toml(std::string_view text, SyntaxError& error);
-bool toml_available();
 
 // The shortest text that reads back as the same double ("24", "22.5", "2.9e-07").
 std::string number_text(double value);
