@@ -579,6 +579,7 @@ void check_layers(Check& c) {
         c.add("layers", "no layer given; at least one is needed");
         return;
     }
+    const std::size_t before = c.out.size();  // the problems of the rest of the job
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         const LayerSpec& l = s.layers[i];
         const std::string path = "layers[" + std::to_string(i + 1) + "]";
@@ -606,7 +607,10 @@ void check_layers(Check& c) {
         for (const LayerField& f : kLayerFields) {
             const LayerValue& v = l.*f.member;
             for (const LayerEnd* end : {&v.top, &v.bottom}) {
-                if (end->word != LayerEnd::Word::number) continue;
+                if (end->word != LayerEnd::Word::number ||
+                    (end == &v.bottom && v.bottom == v.top)) {
+                    continue;
+                }
                 const double x = end->number;
                 std::string what;
                 if (f.member == &LayerSpec::unit_weight) {
@@ -645,6 +649,7 @@ void check_layers(Check& c) {
     }
     const double first = s.layers.front().top;
     const double last = s.layers.back().bottom;
+    if (c.out.size() > before) return;  // the profile itself is wrong: no place for the water
     if (s.water_table) {
         const double d = s.water_table->depth;
         if (d < first || d >= last) {
@@ -655,7 +660,7 @@ void check_layers(Check& c) {
         c.range("water_table.unit_weight", s.water_table->unit_weight,
                 s.water_table->unit_weight > 0.0, "above 0");
     }
-    if (!c.out.empty()) return;
+    if (c.out.size() > before) return;
     // The points the input data file gets, and where the engine would see the water table.
     const Deck deck = deck_of(s);
     c.count("layers", deck.points.size(), 80,
