@@ -365,6 +365,10 @@ std::optional<JobSpec> decode(const Node& root, Problems& problems) {
             } else if (!(end->kind == Kind::string && end->text == "open")) {
                 p.word_of(*end, "pile.end", Words<int, 2>{{"open", "closed"}});
             }
+        } else if (!pipe) {
+            problems.add(pile->line, "pile.end: missing (required for a " +
+                                         std::string(kPileTypes.name(q.type)) +
+                                         " pile: \"open\" or \"closed\")");
         }
         q.perimeter = p.number("perimeter");
         q.tip_area = p.number("tip_area");
