@@ -116,6 +116,8 @@ TEST(JobErrors, EachProblemNamesTheFileTheLineAndTheField) {
          "column holds the blow count)\n"},
         {"a field of a pipe that its type gives", with_line(4, "end = \"closed\""),
          "job.toml:4: pile.end: a open-pipe pile is open or closed by its type\n"},
+        {"a pile type that needs its end", with_line(3, "type = \"concrete\""),
+         "job.toml:2: pile.end: missing (required for a concrete pile: \"open\" or \"closed\")\n"},
         {"a whole number expected",
          kJob.substr(0, kJob.find("[water_table]")) + "print_interval = 2.5\n" +
              kJob.substr(kJob.find("[water_table]")),
@@ -138,7 +140,7 @@ TEST(JobErrors, JsonNamesTheLineToo) {
         std::string message;
     };
     const std::string head =
-        "{\n  \"units\": \"si\",\n  \"pile\": {\"type\": \"concrete\", \"outside_diameter\": 400,\n"
+        "{\n  \"units\": \"si\",\n  \"pile\": {\"type\": \"concrete\", \"end\": \"closed\",\n    \"outside_diameter\": 400,\n"
         "    \"elastic_modulus\": 30000000, \"length\": 12},\n"
         "  \"analysis\": {\"increment\": 0.1},\n";
     const std::vector<Case> cases = {
@@ -149,16 +151,16 @@ TEST(JobErrors, JsonNamesTheLineToo) {
         {"unknown field",
          head + "  \"layers\": [{\"top\": 0, \"bottom\": 20, \"soil\": \"clay\",\n"
                 "    \"unit_weight\": 18, \"colour\": \"grey\"}]\n}\n",
-         "job.json:7: layers[1].colour: unknown field\n"},
+         "job.json:8: layers[1].colour: unknown field\n"},
         {"wrong type",
          head + "  \"layers\": [{\"top\": 0, \"bottom\": \"deep\", \"soil\": \"clay\",\n"
                 "    \"unit_weight\": 18}]\n}\n",
-         "job.json:6: layers[1].bottom: expected a number, found the text \"deep\"\n"},
+         "job.json:7: layers[1].bottom: expected a number, found the text \"deep\"\n"},
         {"no layers", head + "  \"layers\": []\n}\n",
-         "job.json:6: layers: no layer given; at least one is needed\n"},
+         "job.json:7: layers: no layer given; at least one is needed\n"},
         {"null", head + "  \"water_table\": null,\n  \"layers\": []\n}\n",
-         "job.json:6: null is not a value of a job file; leave the field out\n"},
-        {"syntax", head + "  \"layers\": [\n}\n", "job.json:7: expected a value, found '}'\n"},
+         "job.json:7: null is not a value of a job file; leave the field out\n"},
+        {"syntax", head + "  \"layers\": [\n}\n", "job.json:8: expected a value, found '}'\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(c.text, JobSyntax::json), c.message) << c.kind << "\n" << c.text;
