@@ -140,7 +140,8 @@ TEST(JobErrors, JsonNamesTheLineToo) {
         std::string message;
     };
     const std::string head =
-        "{\n  \"units\": \"si\",\n  \"pile\": {\"type\": \"concrete\", \"end\": \"closed\",\n    \"outside_diameter\": 400,\n"
+        "{\n  \"units\": \"si\",\n  \"pile\": {\"type\": \"concrete\", \"end\": \"closed\",\n    "
+        "\"outside_diameter\": 400,\n"
         "    \"elastic_modulus\": 30000000, \"length\": 12},\n"
         "  \"analysis\": {\"increment\": 0.1},\n";
     const std::vector<Case> cases = {
