@@ -84,6 +84,9 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     const fs::path input(files.front());
     const bool from_job = job_syntax_of(input.string()).has_value();
     if (cpt && from_job) return usage(err, "--cpt goes with an input data file");
+    if (*to == "inp" && output && output->string() == "-") {
+        return usage(err, "-o - goes with --to toml or json (--to inp writes two files)");
+    }
     std::string error;
     std::optional<JobSpec> spec;
     if (from_job) {

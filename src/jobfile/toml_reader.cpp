@@ -2,6 +2,7 @@
 // file's reading and converting has to cost a small part of a run, which a general TOML library
 // (toml++ took 50 us for the demo job, against the 72 us of the run itself) does not allow. The
 // tests hold it against toml++. Dates and times are refused: no field of a job file takes one.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -217,6 +218,7 @@ class TomlReader {
     }
 
     bool read_value(Node& node, int depth) {
+        depth = std::max(depth, depth_);
         if (depth > 64) return fail("nested too deeply");
         node.line = line_;
         const char c = peek();
@@ -269,6 +271,13 @@ class TomlReader {
     }
 
     bool inline_table(Node& node, int depth) {
+        // The values of an inline table lie one level deeper than the table.
+        struct Deeper {
+            int& level;
+            int before;
+            Deeper(int& l, int to) : level(l), before(l) { level = to; }
+            ~Deeper() { level = before; }
+        } deeper(depth_, depth + 1);
         node = Node::table();
         node.line = line_;
         ++pos_;
@@ -579,6 +588,7 @@ class TomlReader {
     SyntaxError& error_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    int depth_ = 0;  // of the inline table being read
 };
 
 // The flags kept in `integer` mean nothing outside the reader.

@@ -142,6 +142,14 @@ TEST(TomlReader, RefusesWhatTomlPlusPlusRefuses) {
         "a = 9223372036854775808",
         "a = 1 2",
     };
+    // Nesting without end is refused, not followed down the stack.
+    std::string deep = "a = ";
+    for (int i = 0; i < 100000; ++i) deep += i % 2 == 0 ? "{ b = " : "[";
+    jobfile::SyntaxError deep_error;
+    EXPECT_FALSE(jobfile::parse_toml(deep, deep_error).has_value());
+    EXPECT_EQ(deep_error.what, "nested too deeply");
+    std::string json_deep(100000, '[');
+    EXPECT_FALSE(jobfile::parse_json(json_deep, deep_error).has_value());
     for (const std::string& text : bad) {
         jobfile::SyntaxError error;
         EXPECT_FALSE(jobfile::parse_toml(text, error).has_value()) << text;
