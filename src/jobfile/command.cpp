@@ -197,7 +197,8 @@ std::optional<Job> job_file_job(const fs::path& file, const std::optional<fs::pa
                                                                  : absolute.filename().string();
     names.report = place(report, ".out").string();
     names.plot = place(plot, ".plt").string();
-    if (!spec->cone.empty()) names.cpt = absolute.stem().string() + ".cpt";
+    // The cone data come from the job file itself; the summary names it.
+    if (!spec->cone.empty()) names.cpt = names.input;
     for (const std::string* path : {&names.report, &names.plot}) {
         if (path->size() > kControlPathLength) {
             error = *path + ": a path longer than 255 characters\n";

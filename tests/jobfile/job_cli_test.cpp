@@ -120,6 +120,12 @@ TEST(JobCli, TheDocumentedExamplesRunAndPassTheSchema) {
     for (const char* file : {"english.toml", "si.json"}) {
         const Command run = korva(work.path(), {"run", file});
         EXPECT_EQ(run.status, 0) << file << run.err;
+        if (std::string(file) == "english.toml") {  // its cone data come from the job file
+            EXPECT_NE(
+                run.out.find("CPT data file:  " + (work.path() / file).string() + " (5 points)"),
+                std::string::npos)
+                << run.out;
+        }
         const fs::path report = work.path() / fs::path(file).replace_extension(".out");
         EXPECT_EQ(read_file(report).find("STOPPED"), std::string::npos) << file;
     }
