@@ -213,7 +213,7 @@ class TomlReader {
         Node value;
         if (!read_value(value, 0)) return false;
         value.line = line;
-        target->members.emplace_back(std::move(keys.back()), std::move(value));
+        target->members.push_back(Node::Member{std::move(keys.back()), std::move(value)});
         return true;
     }
 

@@ -7,6 +7,44 @@
 
 namespace korva::jobfile {
 
+Node Node::table() {
+    return Node();
+}
+
+Node Node::array() {
+    Node n;
+    n.kind = Kind::array;
+    return n;
+}
+
+Node Node::of_string(std::string value) {
+    Node n;
+    n.kind = Kind::string;
+    n.text = std::move(value);
+    return n;
+}
+
+Node Node::of_integer(std::int64_t value) {
+    Node n;
+    n.kind = Kind::integer;
+    n.integer = value;
+    return n;
+}
+
+Node Node::of_real(double value) {
+    Node n;
+    n.kind = Kind::real;
+    n.real = value;
+    return n;
+}
+
+Node Node::of_boolean(bool value) {
+    Node n;
+    n.kind = Kind::boolean;
+    n.boolean = value;
+    return n;
+}
+
 const Node* Node::find(std::string_view key) const {
     for (const auto& [name, value] : members) {
         if (name == key) return &value;
@@ -16,8 +54,8 @@ const Node* Node::find(std::string_view key) const {
 
 Node& Node::add(std::string key, Node value, std::string note) {
     value.comment = std::move(note);
-    members.emplace_back(std::move(key), std::move(value));
-    return members.back().second;
+    members.push_back(Member{std::move(key), std::move(value)});
+    return members.back().value;
 }
 
 std::string number_text(double value) {
@@ -129,7 +167,7 @@ class JsonReader {
             Node member;
             if (!value(member, depth + 1)) return false;
             member.line = key_line;
-            node.members.emplace_back(std::move(key), std::move(member));
+            node.members.push_back(Node::Member{std::move(key), std::move(member)});
             skip_blanks();
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
@@ -395,9 +433,9 @@ void json_value(std::string& out, const Node& node, int indent) {
             for (std::size_t i = 0; i < node.members.size(); ++i) {
                 out += i > 0 ? ",\n" : "\n";
                 out += pad;
-                quote(out, node.members[i].first, true);
+                quote(out, node.members[i].key, true);
                 out += ": ";
-                json_value(out, node.members[i].second, indent + 2);
+                json_value(out, node.members[i].value, indent + 2);
             }
             out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + '}';
             return;
@@ -424,8 +462,8 @@ void toml_inline(std::string& out, const Node& node, int indent) {
             out += '{';
             for (std::size_t i = 0; i < node.members.size(); ++i) {
                 out += i > 0 ? ", " : " ";
-                out += node.members[i].first + " = ";
-                toml_inline(out, node.members[i].second, indent);
+                out += node.members[i].key + " = ";
+                toml_inline(out, node.members[i].value, indent);
             }
             out += node.members.empty() ? "}" : " }";
             return;

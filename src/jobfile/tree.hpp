@@ -14,48 +14,30 @@ namespace korva::jobfile {
 
 struct Node {
     enum class Kind { table, array, string, integer, real, boolean };
+    struct Member;  // a named member of a table
     Kind kind = Kind::table;
     int line = 0;  // 0: not known
     std::string text;
     std::int64_t integer = 0;
     double real = 0.0;
     bool boolean = false;
-    std::vector<std::pair<std::string, Node>> members;  // a table's, in the file's order
-    std::vector<Node> items;                            // an array's
-    std::string comment;  // written after the value in TOML (the unit)
+    std::vector<Member> members;  // a table's, in the file's order
+    std::vector<Node> items;      // an array's
+    std::string comment;          // written after the value in TOML (the unit)
 
-    static Node table() { return {}; }
-    static Node array() {
-        Node n;
-        n.kind = Kind::array;
-        return n;
-    }
-    static Node of_string(std::string value) {
-        Node n;
-        n.kind = Kind::string;
-        n.text = std::move(value);
-        return n;
-    }
-    static Node of_integer(std::int64_t value) {
-        Node n;
-        n.kind = Kind::integer;
-        n.integer = value;
-        return n;
-    }
-    static Node of_real(double value) {
-        Node n;
-        n.kind = Kind::real;
-        n.real = value;
-        return n;
-    }
-    static Node of_boolean(bool value) {
-        Node n;
-        n.kind = Kind::boolean;
-        n.boolean = value;
-        return n;
-    }
+    static Node table();
+    static Node array();
+    static Node of_string(std::string value);
+    static Node of_integer(std::int64_t value);
+    static Node of_real(double value);
+    static Node of_boolean(bool value);
     const Node* find(std::string_view key) const;
     Node& add(std::string key, Node value, std::string comment = {});
+};
+
+struct Node::Member {
+    std::string key;
+    Node value;
 };
 
 // A syntax error: its line (0: not known) and what is wrong.
