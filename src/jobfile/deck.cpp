@@ -36,6 +36,10 @@ constexpr std::array<std::string_view, 20> kColumnNames = {
 // Deck numbers as short as they read back exactly, in plain digits unless very large or small
 // (29000000 rather than 2.9e+07).
 char* put_number(char* first, char* last, double value) {
+    // Whole numbers (most of a deck) as integers: the same text, a fraction of the work.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && !std::signbit(value)) {
+        return std::to_chars(first, last, static_cast<long long>(value)).ptr;
+    }
     const auto result = std::to_chars(first, last, value);
     const double size = std::fabs(value);
     if (size < 1e15 && size >= 1e-5 && std::find(first, result.ptr, 'e') != result.ptr) {

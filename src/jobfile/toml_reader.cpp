@@ -142,7 +142,7 @@ class TomlReader {
         const int line = line_;
         const bool array = peek(1) == '[';
         pos_ += array ? 2 : 1;
-        std::vector<std::string> keys;
+        std::vector<std::string>& keys = keys_;
         if (!dotted_key(keys)) return nullptr;
         if (peek() != ']' || (array && peek(1) != ']')) {
             return fail<Node*>(array ? "expected ']]' to close the header" : "expected ']'");
@@ -189,8 +189,7 @@ class TomlReader {
 
     bool key_value(Node& table) {
         const int line = line_;
-        std::vector<std::string> keys;
-        keys.reserve(2);
+        std::vector<std::string>& keys = keys_;
         if (!dotted_key(keys)) return false;
         if (peek() != '=') return fail("expected '=' after the key");
         ++pos_;
@@ -210,10 +209,12 @@ class TomlReader {
         if (member(*target, keys.back()) != nullptr) {
             return fail("\"" + keys.back() + "\" is given twice");
         }
+        // Taken out before the value is read: an inline table reads its own keys into keys_.
+        std::string key = std::move(keys.back());
         Node value;
         if (!read_value(value, 0)) return false;
         value.line = line;
-        target->members.push_back(Node::Member{std::move(keys.back()), std::move(value)});
+        target->members.push_back(Node::Member{std::move(key), std::move(value)});
         return true;
     }
 
@@ -378,6 +379,15 @@ class TomlReader {
     bool basic_string(std::string& out) {
         ++pos_;
         while (!at_end()) {
+            // A run of plain characters at once.
+            std::size_t end = pos_;
+            while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
+                   !control(text_[end])) {
+                ++end;
+            }
+            out.append(text_.substr(pos_, end - pos_));
+            pos_ = end;
+            if (at_end()) break;
             const char c = text_[pos_];
             if (c == '"') {
                 ++pos_;
@@ -588,7 +598,8 @@ class TomlReader {
     SyntaxError& error_;
     std::size_t pos_ = 0;
     int line_ = 1;
-    int depth_ = 0;  // of the inline table being read
+    int depth_ = 0;                  // of the inline table being read
+    std::vector<std::string> keys_;  // the keys of the line being read, kept from line to line
 };
 
 // The flags kept in `integer` mean nothing outside the reader.
