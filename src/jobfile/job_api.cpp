@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "jobfile/deck.hpp"
-#include "jobfile/spec.hpp"
+#include "jobfile/fields.hpp"
 #include "jobfile/tree.hpp"
 #include "korva/job.hpp"
 

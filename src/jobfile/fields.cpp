@@ -1,6 +1,6 @@
 // The job file's fields: read from the tree both syntaxes share (with the line of every field, for
 // the messages), written back to it with the unit of each value, and checked as a whole.
-#include "jobfile/spec.hpp"
+#include "jobfile/fields.hpp"
 
 #include <algorithm>
 #include <charconv>
