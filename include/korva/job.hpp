@@ -13,7 +13,7 @@
 // fills with 0 for "the program's value" or "no limit" is left out here (or written as a word
 // inside a top/bottom pair).
 //
-// Self-contained: standard library only.
+// Self-contained: standard library only; C++17 or later (C++20 for ==).
 #pragma once
 
 #include <optional>
@@ -24,6 +24,13 @@
 
 #include "korva/api.hpp"
 #include "korva/korva.hpp"
+
+// Two jobs (and their parts) compare equal field by field, in C++20 and later.
+#if __cplusplus >= 202002L || (defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
+#define KORVA_JOB_EQUALITY(Type) friend bool operator==(const Type&, const Type&) = default;
+#else
+#define KORVA_JOB_EQUALITY(Type)
+#endif
 
 namespace korva {
 
@@ -58,7 +65,7 @@ struct LayerEnd {
     static LayerEnd program() { return {Word::program, 0.0}; }
     static LayerEnd no_limit() { return {Word::no_limit, 0.0}; }
     static LayerEnd api_table() { return {Word::api_table, 0.0}; }
-    friend bool operator==(const LayerEnd&, const LayerEnd&) = default;
+    KORVA_JOB_EQUALITY(LayerEnd)
 };
 
 // A layer's value at its top and at its bottom, linear in between (one value in the file when
@@ -71,7 +78,7 @@ struct LayerValue {
     static LayerValue linear(double top_value, double bottom_value) {
         return {LayerEnd::of(top_value), LayerEnd::of(bottom_value)};
     }
-    friend bool operator==(const LayerValue&, const LayerValue&) = default;
+    KORVA_JOB_EQUALITY(LayerValue)
 };
 
 // One soil layer from `top` to `bottom` (length, depths below the ground). Every value is given
@@ -101,13 +108,13 @@ struct LayerSpec {
     LayerValue method_parameter = LayerValue::constant(LayerEnd::program());  // FHWA / USACE
     LayerValue z_peak = LayerValue::constant(LayerEnd::program());            // small length
     LayerValue t_residual = LayerValue::constant(LayerEnd::program());        // ratio
-    friend bool operator==(const LayerSpec&, const LayerSpec&) = default;
+    KORVA_JOB_EQUALITY(LayerSpec)
 };
 
 struct WaterTableSpec {
     double depth = 0.0;        // length below the ground
     double unit_weight = 0.0;  // pcf or kN/m3; the job file's default is 62.4 or 9.8
-    friend bool operator==(const WaterTableSpec&, const WaterTableSpec&) = default;
+    KORVA_JOB_EQUALITY(WaterTableSpec)
 };
 
 enum class SectionArea { geometry, given, table };
@@ -115,7 +122,7 @@ enum class SectionArea { geometry, given, table };
 struct SectionRowSpec {
     double distance = 0.0;  // along the pile (length)
     double area = 0.0;      // in2 or m2
-    friend bool operator==(const SectionRowSpec&, const SectionRowSpec&) = default;
+    KORVA_JOB_EQUALITY(SectionRowSpec)
 };
 
 struct PileSpec {
@@ -136,7 +143,7 @@ struct PileSpec {
     SectionArea section_area = SectionArea::geometry;
     std::optional<double> cross_section_area;  // area, used with section_area given
     std::vector<SectionRowSpec> sections;      // used with section_area table
-    friend bool operator==(const PileSpec&, const PileSpec&) = default;
+    KORVA_JOB_EQUALITY(PileSpec)
 };
 
 enum class CptMethods { off, on, echo_only };
@@ -156,14 +163,14 @@ struct AnalysisSpec {
     bool usace_long_pile = false;
     UsaceCriticalDepth usace_critical_depth_rule = UsaceCriticalDepth::density;
     std::optional<double> usace_critical_depth;  // length
-    friend bool operator==(const AnalysisSpec&, const AnalysisSpec&) = default;
+    KORVA_JOB_EQUALITY(AnalysisSpec)
 };
 
 struct TzMultiplierSpec {
     double depth = 0.0;
     double load = 1.0;
     double movement = 1.0;
-    friend bool operator==(const TzMultiplierSpec&, const TzMultiplierSpec&) = default;
+    KORVA_JOB_EQUALITY(TzMultiplierSpec)
 };
 
 struct SettlementSpec {
@@ -173,13 +180,13 @@ struct SettlementSpec {
     std::vector<TzMultiplierSpec> tz_multipliers;
     std::vector<double> tip_movements;  // in or m, as the input data file takes them
     std::optional<std::pair<double, double>> tip_curve_multipliers;  // load, movement
-    friend bool operator==(const SettlementSpec&, const SettlementSpec&) = default;
+    KORVA_JOB_EQUALITY(SettlementSpec)
 };
 
 struct ConePointSpec {
     double depth = 0.0;            // length
     double cone_resistance = 0.0;  // psf or kPa
-    friend bool operator==(const ConePointSpec&, const ConePointSpec&) = default;
+    KORVA_JOB_EQUALITY(ConePointSpec)
 };
 
 struct JobSpec {
@@ -193,7 +200,7 @@ struct JobSpec {
     std::optional<WaterTableSpec> water_table;
     std::vector<LayerSpec> layers;
     std::vector<ConePointSpec> cone;
-    friend bool operator==(const JobSpec&, const JobSpec&) = default;
+    KORVA_JOB_EQUALITY(JobSpec)
 };
 
 enum class JobSyntax { toml, json };
