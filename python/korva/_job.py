@@ -16,7 +16,7 @@ import stat
 from dataclasses import dataclass, field, replace
 from typing import List, Optional, Sequence, Tuple, Union
 
-from . import _korva
+from . import _jobfile, _korva
 from ._errors import InputError
 
 Code = Union[str, int]
@@ -319,6 +319,8 @@ class Job:
         when that file exists. Raises InputError with the file, line and what was expected.
         """
         path = os.fspath(path)
+        if _jobfile.is_job_file(path):  # a job file (docs/job-format.md)
+            return _jobfile.read_job_file(path)
         heading = None
         if os.path.isdir(path):
             path, found_cpt, heading = _names_dat(path)
@@ -348,6 +350,14 @@ class Job:
         return job
 
     # -- writing -------------------------------------------------------------------------------
+
+    def to_toml(self, lossy: bool = False) -> str:
+        """The job as a job file in TOML (docs/job-format.md)."""
+        return _jobfile.job_file_text(self, "toml", lossy)
+
+    def to_json(self, lossy: bool = False) -> str:
+        """The job as a job file in JSON (docs/job-format.md)."""
+        return _jobfile.job_file_text(self, "json", lossy)
 
     def input_text(self) -> str:
         """The input data file the engine reads."""

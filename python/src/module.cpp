@@ -26,6 +26,7 @@
 #include "engine/run_workspace.hpp"
 #include "input/free_format.hpp"
 #include "korva/cone_checks.hpp"
+#include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
 
@@ -567,6 +568,24 @@ py::tuple read_cone_text(const std::string& text, const std::string& path, const
 PYBIND11_MODULE(_korva, m) {
     m.doc() = "Runs of the korva pile capacity engine (use the korva package, not this module).";
     m.attr("__version__") = korva::version();
+
+    // Job files (korva/job.hpp): a job file's text to the deck and cone texts, and back.
+    m.def("job_file_to_texts", [](const std::string& text, bool json, const std::string& name) {
+        std::string error;
+        const auto spec = korva::parse_job(
+            text, json ? korva::JobSyntax::json : korva::JobSyntax::toml, name, &error);
+        if (!spec) throw_input_error(error);
+        const korva::JobDeck deck = korva::job_to_deck(*spec);
+        return py::make_tuple(deck.input, spec->cone.empty() ? std::string() : deck.cpt);
+    });
+    m.def("texts_to_job_file", [](const std::string& input, const std::string& cpt,
+                                  const std::string& name, bool json) {
+        std::vector<std::string> losses;
+        std::string error;
+        const auto spec = korva::job_from_deck(input, cpt, name, &losses, &error);
+        if (!spec) throw_input_error(error);
+        return py::make_tuple(json ? korva::job_to_json(*spec) : korva::job_to_toml(*spec), losses);
+    });
 
     py::class_<JobTexts>(m, "JobTexts")
         .def(py::init(&checked_texts), py::arg("input"), py::arg("cpt") = "",

@@ -1,6 +1,7 @@
 // `korva init`: a small job a new user runs as written and then edits: the control file, an
 // input data file whose every numeric record explains itself after its last value (the reader
-// skips the rest of that line), and a CPT data file.
+// skips the rest of that line), a CPT data file, and beside them the same job as a job file
+// (job.toml: layers by name, total unit weights and the water table).
 #pragma once
 
 #include <array>
@@ -13,7 +14,7 @@ struct StarterFile {
     std::string_view text;
 };
 
-// names.dat, pile.inp and pile.cpt of the starter job in English or SI units.
-std::array<StarterFile, 3> starter_job(bool si);
+// names.dat, pile.inp, pile.cpt and job.toml of the starter job in English or SI units.
+std::array<StarterFile, 4> starter_job(bool si);
 
 }  // namespace korva::cli

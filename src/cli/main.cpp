@@ -35,8 +35,10 @@
 #include "engine/run_context.hpp"
 #include "figures/figures.hpp"
 #include "files/whole_file.hpp"
+#include "jobfile/command.hpp"
 #include "korva/cone_checks.hpp"
 #include "korva/export.hpp"
+#include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva/length_study.hpp"
 #include "korva_config.h"
@@ -86,10 +88,16 @@ constexpr const char* kUsage =
     "                              DIR runs from its names.dat, or else runs every .inp, .in and\n"
     "                              .dat file in it; an input data file runs as with korva run\n"
     "       korva init DIR [--si]  write a small job to start from: names.dat, pile.inp (every\n"
-    "                              record explained at the end of its line), pile.cpt\n"
+    "                              record explained at the end of its line), pile.cpt, and\n"
+    "                              the same job as a job file, job.toml\n"
     "       korva cpt import FILE [--test ID] [--units si|english] [--depth "
     "penetration|corrected]\n"
     "                        [-o OUT]  write a CPT data file from GEF, AGS4 or BRO XML cone data\n"
+    "       korva run JOB.toml|JOB.json [--report FILE] [--plot FILE] [--csv DIR] [--json FILE]\n"
+    "                              analyse a job file (docs/job-format.md)\n"
+    "       korva convert FILE --to toml|json|inp [-o OUT] [--cpt FILE] [--lossy]\n"
+    "                              write a job file as an input data file (and <stem>.cpt)\n"
+    "                              or as the other syntax, or an input data file as a job file\n"
     "       korva demo EXAMPLE WORK copy the example directory EXAMPLE to WORK and analyse it\n"
     "       korva --help | --version\n"
     "\n"
@@ -678,6 +686,28 @@ int run_command(std::vector<std::string> args) {
     if (!is_input && (cpt || report || plot)) {
         return usage_error("--cpt, --report and --plot go with an input data file");
     }
+    if (is_input && korva::job_syntax_of(target.string())) {  // a job file
+        if (cpt) return usage_error("--cpt goes with an input data file");
+        std::string error;
+        std::optional<korva::Job> job = korva::jobfile::job_file_job(target, report, plot, error);
+        if (!job) {
+            std::cerr << error;
+            return 1;
+        }
+        const fs::path stem = fs::path(target).replace_extension();
+        const std::vector<korva::cli::NamedFile> job_files = {
+            {target, "job file"},
+            {report ? *report : fs::path(stem).replace_extension(".out"), "report"},
+            {plot ? *plot : fs::path(stem).replace_extension(".plt"), "plot data file"}};
+        std::vector<korva::cli::NamedFile> written =
+            data_output_files(outputs, !lengths.lengths.empty());
+        add_picture_outputs(written, job_files, pictures, "--plots", *job);
+        if (const std::optional<int> stop = stop_on_clash(job_files, written)) return *stop;
+        job->console = &std::cout;
+        const int run_status =
+            with_length_study(report_result(korva::run(*job), outputs), *job, lengths, outputs);
+        return with_pictures(run_status, *job, pictures);
+    }
     if (is_input) {
         korva::cli::InputFiles files = korva::cli::files_beside(target);
         if (cpt) files.cpt = *cpt;
@@ -747,8 +777,8 @@ int init_command(const std::vector<std::string>& args) {
     for (const auto& file : job) {
         if (fs::exists(dir / file.name, ec)) {
             std::cerr << "korva: " << (dir / file.name).string()
-                      << " exists; korva init writes only where names.dat, pile.inp and "
-                         "pile.cpt are not\n";
+                      << " exists; korva init writes only where names.dat, pile.inp, "
+                         "pile.cpt and job.toml are not\n";
             return kFrontEndFailure;
         }
     }
@@ -767,8 +797,10 @@ int init_command(const std::vector<std::string>& args) {
               << "  names.dat  the control file: which files the run reads and writes\n"
               << "  pile.inp   the input data file, every record explained after its values\n"
               << "  pile.cpt   the CPT data file: a count, then depth and cone resistance\n"
+              << "  job.toml   the same job as a job file: named fields, layers, water table\n"
               << "run it with:  korva run " << dir.string() << "\n"
-              << "the format:   docs/input-format.md\n";
+              << "or:           korva run " << (dir / "job.toml").string() << "\n"
+              << "the format:   docs/input-format.md, docs/job-format.md\n";
     return 0;
 }
 
@@ -808,6 +840,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (command == "convert") return korva::jobfile::convert_main(rest, std::cout, std::cerr);
     if (command == "run") return run_command(rest);
     if (command == "plot") {
         if (const std::optional<int> stop = plot_clash(rest)) return *stop;

@@ -328,7 +328,7 @@ TEST(FrontEnd, InitWritesAJobThatRunsAsWritten) {
         EXPECT_EQ(again.status, 3);
         EXPECT_EQ(again.err,
                   "korva: job/names.dat exists; korva init writes only where "
-                  "names.dat, pile.inp and pile.cpt are not\n");
+                  "names.dat, pile.inp, pile.cpt and job.toml are not\n");
         EXPECT_EQ(read_file(job / "pile.inp"), input);
     }
 }

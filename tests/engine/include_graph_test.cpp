@@ -28,9 +28,11 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"engine", {"model", "soil", "input", "capacity", "settlement", "report"}},
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model", "files"}},
-    {"figures", {"files"}},
-    {"study", {}},  // the length study and the cone data checks: the public interface alone  // writes pictures and the page from the public Result alone
-    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
+    {"figures", {"files"}},  // writes pictures and the page from the public Result alone
+    {"study", {}},  // the length study and the cone data checks: the public interface alone
+    {"jobfile",
+     {"input", "files"}},  // job files: the input data file's reader, files written whole
+    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files", "jobfile"}},
 };
 
 // The model headers the report may use: shared constants, the method table, the numeric and
