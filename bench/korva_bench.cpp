@@ -25,9 +25,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "korva/export.hpp"
-#include "model/analysis_model.hpp"
 
 namespace fs = std::filesystem;
 
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("analysis model: %zu KiB per run\n", sizeof(korva::AnalysisModel) / 1024);
+    std::printf("analysis model: %zu KiB per run\n", korva::Workspace::model_bytes() / 1024);
 #if defined(__unix__) || defined(__APPLE__)
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/run_context.hpp"
-#include "engine/run_workspace.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 #include "input/free_format.hpp"
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
@@ -72,7 +72,7 @@ struct JobTexts {
 // `keep_text` is set, and not written at all otherwise (no file in either case). `workspace`:
 // the memory of the thread's earlier runs (engine/run_workspace.hpp), or none.
 korva::Result run_texts(const JobTexts& texts, bool keep_text,
-                        korva::RunWorkspace* workspace = nullptr) {
+                        korva::Workspace* workspace = nullptr) {
     korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
     if (std::optional<korva::JobFiles> files = korva::job_files(job)) {
         files->version_label = texts.heading[0];
@@ -303,9 +303,9 @@ std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int worker
     std::vector<korva::Result> results(jobs.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() noexcept {
-        std::unique_ptr<korva::RunWorkspace> workspace;
+        std::unique_ptr<korva::Workspace> workspace;
         try {
-            workspace = std::make_unique<korva::RunWorkspace>();
+            workspace = std::make_unique<korva::Workspace>();
         } catch (const std::exception&) {  // then each run makes its own
         }
         for (std::size_t i = next++; i < jobs.size(); i = next++) {

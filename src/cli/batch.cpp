@@ -26,7 +26,7 @@
 
 #include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
-#include "engine/run_workspace.hpp"
+#include "korva/workspace.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
 
@@ -787,7 +787,7 @@ void assign_csv_directories(std::vector<BatchJob>& jobs, const fs::path& csv_roo
 }
 
 RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock,
-                   RunWorkspace* workspace) {
+                   Workspace* workspace) {
     RunOutcome outcome;
     outcome.summary.input = job.name;
     if (!job.error.empty()) {
@@ -852,9 +852,9 @@ BatchResult run_jobs(const std::vector<BatchJob>& jobs, unsigned workers,
     auto work = [&]() noexcept {
         // One model and one set of output buffers per worker, reset by each run in place: a
         // run takes no new pages and allocates no model. Without one, each run makes its own.
-        std::unique_ptr<RunWorkspace> workspace;
+        std::unique_ptr<Workspace> workspace;
         try {
-            workspace = std::make_unique<RunWorkspace>();
+            workspace = std::make_unique<Workspace>();
         } catch (const std::exception&) {
         }
         for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "korva/export.hpp"
 
 namespace korva::cli {
@@ -89,7 +89,7 @@ void assign_csv_directories(std::vector<BatchJob>& jobs, const std::filesystem::
 
 // `workspace`: the worker's memory kept from run to run (engine/run_workspace.hpp), or none.
 RunOutcome run_job(const BatchJob& job, const std::function<LocalDateTime()>& clock,
-                   RunWorkspace* workspace = nullptr);
+                   Workspace* workspace = nullptr);
 
 struct BatchProgress {
     std::size_t done = 0;

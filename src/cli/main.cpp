@@ -30,7 +30,7 @@
 #include "cli/pictures.hpp"
 #include "cli/run_memory.hpp"
 #include "cli/summary.hpp"
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "korva/export.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"

@@ -4,9 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/run_context.hpp"
 #include "input/control_file.hpp"
 #include "korva/korva.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 #include "korva_config.h"
 #include "model/text_field.hpp"
 
@@ -85,7 +86,7 @@ Result run(const Job& job) noexcept {
     return run(job, nullptr);
 }
 
-Result run(const Job& job, RunWorkspace* workspace) noexcept {
+Result run(const Job& job, Workspace* workspace) noexcept {
     Result result;
     try {
         RunContext ctx;

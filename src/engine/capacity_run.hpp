@@ -4,7 +4,7 @@
 // from there.
 #pragma once
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "engine/run_output.hpp"
 #include "model/analysis_model.hpp"
 

@@ -1,6 +1,8 @@
 // One workspace carries a run's model, output buffers and parsed layouts into the next run: a
 // run in a used workspace must write exactly what a run in a new one writes, whatever the run
 // before it left behind (a longer soil profile, a stop, a different unit system or output mode).
+#include "korva/workspace.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_context.hpp"
 #include "engine/run_workspace.hpp"
 #include "korva/result.hpp"
+#include "korva/run_context.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -28,7 +30,7 @@ std::string trimmed(std::string line) {
 
 // Runs `name` in a fresh copy with the shared workspace and compares every output with the
 // reference run's.
-void expect_reference_run(RunWorkspace& workspace, const std::string& name, OutputMode mode) {
+void expect_reference_run(Workspace& workspace, const std::string& name, OutputMode mode) {
     SCOPED_TRACE(name + (mode == OutputMode::memory ? " in memory" : " to files"));
     const fs::path source = kReference / name;
     WorkDir work("workspace-" + name);
@@ -63,7 +65,7 @@ void expect_reference_run(RunWorkspace& workspace, const std::string& name, Outp
 }
 
 TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
-    RunWorkspace workspace;
+    Workspace workspace;
     // The largest case first, so that every later one starts from a model full of its values;
     // the stop in between leaves its report open to the stop message and its plot file empty.
     const char* const order[] = {
@@ -82,8 +84,8 @@ TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
     for (const char* name : {"r1-open-pipe-english-cpt-methods", "r2-concrete-tension-si",
                              "r3-h-pile-battered-english", "r4-step-taper-english",
                              "r5-open-pipe-blow-counts-si", "r6-too-shallow-stop"}) {
-        RunWorkspace workspace;
-        for (MethodResult& r : workspace.model->results.v) {
+        Workspace workspace;
+        for (MethodResult& r : workspace.memory().model->results.v) {
             ASSERT_FALSE(r.computed);
             for (auto* column : {&r.skin_friction, &r.end_bearing, &r.end_bearing_unfactored,
                                  &r.ultimate_capacity, &r.plug_length, &r.unit_side_friction}) {
