@@ -20,8 +20,11 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
@@ -54,6 +57,10 @@ bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
 }
 
 }  // namespace
+
+bool cone_methods_apply(const AnalysisModel& model) {
+    return model.soil_table_option == 1;
+}
 
 double cpt_side_friction_pressure(const AnalysisModel& model) {
     return is_english(model) ? kSideFrictionPressureKsf : kAtmosphericPressureKpa;
@@ -96,67 +103,48 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
     }
 }
 
-void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method_id,
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, int method_id,
                             SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule) {
-    assert(method_id >= kNgi && method_id <= kUwa);
+    assert(method_by_id(method_id).cone_based);
     assert(model.segment_count >= 1);
-    const int v = accumulation_index_of(method_id);
-    model.method_index = v;
+    const int n_pen = penetration_count(model);
+    p.start(accumulation_index_of(method_id), n_pen);
 
-    // Step 1: unit side friction of every segment.
-    BoundaryArray& plug_slot = model.method_unit_friction[v];
+    // Step 1: unit side friction of every segment; the rules' warnings are filed with the depth
+    // of the segment.
+    Warnings warnings;
     for (int j = 1; j <= model.segment_count; ++j) {
         SegmentUnitFriction f;
         if (is_sand_for_side_friction(model, j)) {
             f = sand_rule(model, warnings, j);
         } else {
-            double& stress_bottom = model.effective_vertical_stress(2, j);
-            stress_bottom = std::max(kTolerance10, stress_bottom);
+            floor_clay_bottom_stress(model, j);
             f = clay_rule(model, warnings, j);
         }
-        model.segment_unit_friction(1, j) = f.top;
-        model.segment_unit_friction(2, j) = f.bottom;
-        plug_slot(1, j) = f.plug_top;
-        plug_slot(2, j) = f.plug_bottom;
+        p.segment_friction(1, j) = f.top;
+        p.segment_friction(2, j) = f.bottom;
+        p.plug_friction(1, j) = f.plug_top;
+        p.plug_friction(2, j) = f.plug_bottom;
+        for (std::string& text : warnings) {
+            p.warnings.push_back({std::move(text), cpt_segment_depth(model, j)});
+        }
+        warnings.clear();
     }
 
     // Steps 2 and 3: unit side friction at every penetration; no friction limit.
-    const double dl = model.length_increment;
-    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
-    assert(n_pen >= 1 && n_pen <= kMaxPenetrations);
-    auto& f = model.unit_side_friction;
-    model.penetration_depth[1] = 0.0;
+    write_vertical_depths(model, n_pen);
     const SegmentWalk walk(model);
     for (int i = 1; i <= n_pen; ++i) {
-        f[i] = profile_unit_friction_at(model, walk, model.penetration_depth[i]);
-        model.limited_unit_side_friction[i] = f[i];
-        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
+        p.unit_side_friction[i] =
+            profile_unit_friction_at(model, p.segment_friction, walk, model.penetration_depth[i]);
     }
 
-    // Step 4: trapezoidal integration over the pile length increment.
+    // Steps 4 and 5: trapezoidal integration over the pile length increment and the cumulative
+    // skin friction with the LRFD friction factors; no tension factor (each rule has its own
+    // tension form) and no limit.
     const double diameter = model.outside_diameter / cpt_length_to_diameter_unit(model);
-    model.side_friction_increment[1] = 0.0;
-    model.cumulative_side_friction[1] = 0.0;
-    for (int i = 1; i <= n_pen - 1; ++i) {
-        model.side_friction_increment[i + 1] =
-            (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
-    }
-
-    // Step 5: cumulative skin friction, unfactored (Q) and with the LRFD friction factors (W).
-    double unfactored = 0.0;
-    double factored = 0.0;
-    auto& settlement = model.settlement_side_friction[method_id];
-    for (int m = 2; m <= n_pen; ++m) {
-        const double increment = model.side_friction_increment[m];
-        unfactored = unfactored + increment;
-        factored = factored + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
-        if (model.reduced_unit_values == 0) {
-            settlement[m] = unfactored;
-        } else if (model.reduced_unit_values == 1) {
-            settlement[m] = factored;
-        }
-        model.cumulative_side_friction[m] = factored;
-    }
+    integrate_profile_friction(
+        model, diameter, 1.0, [](int) { return std::numeric_limits<double>::infinity(); }, p);
 }
 
 double icp_interface_friction_angle(double plasticity_index) {

@@ -71,9 +71,9 @@ SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment) 
     return same_for_plug(top, bottom);
 }
 
-void fugro_side_friction(AnalysisModel& model, Warnings& warnings) {
+void fugro_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, warnings, kFugro,
+        model, profile, kFugro,
         [](AnalysisModel& m, Warnings&, int j) { return fugro_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

@@ -82,9 +82,9 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
     return same_for_plug(top, bottom);
 }
 
-void icp_side_friction(AnalysisModel& model, Warnings& warnings) {
+void icp_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, warnings, kIcp,
+        model, profile, kIcp,
         [](AnalysisModel& m, Warnings&, int j) { return icp_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -91,8 +92,8 @@ SegmentUnitFriction ngi_sand_side_friction(AnalysisModel& model, int segment) {
 SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const SegmentSoil& seg = model.seg;
-    double& stress_bottom = model.effective_vertical_stress(2, j);
-    stress_bottom = std::max(kTolerance10, stress_bottom);
+    floor_clay_bottom_stress(model, j);
+    const double stress_bottom = model.effective_vertical_stress(2, j);
     const double su = seg.undrained_shear_strength[j];
     const double su_remolded = seg.remolded_shear_strength[j];
     const double pi = seg.plasticity_index[j];
@@ -122,9 +123,9 @@ SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
     return {tau, tau, plug, plug};
 }
 
-void ngi_side_friction(AnalysisModel& model, Warnings& warnings) {
+void ngi_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, warnings, kNgi,
+        model, profile, kNgi,
         [](AnalysisModel& m, Warnings&, int j) { return ngi_sand_side_friction(m, j); },
         [](AnalysisModel& m, Warnings&, int j) { return ngi_clay_side_friction(m, j); });
 }

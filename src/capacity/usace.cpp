@@ -33,6 +33,7 @@
 #include <span>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -236,114 +237,87 @@ void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
     }
 }
 
-void usace_side_friction(AnalysisModel& model) {
-    model.method_index = kAccUsace;
+namespace {
+
+// B. Unit side friction of segment i; with option 1 the critical depth is found on the way.
+void segment_friction(AnalysisModel& model, const HandedValues& handed, int i, MethodProfile& p) {
     const bool english = model.unit_system == 1;
     const SegmentSoil& seg = model.seg;
-    const int n = model.segment_count;
-    BoundaryArray& friction = model.segment_unit_friction;
-    BoundaryArray& plug_slot = model.method_unit_friction[kAccUsace];
-
-    // A. Set-up.
-    if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
-    const int m =
-        std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
-                 kMaxPenetrations);
     const double d = diameter_of(model);
-    const double perimeter = kPiCapacity * d;
     // Embedded length over diameter, both in the length unit.
     const double length_ratio = model.embedded_length / d;
-    const bool long_pile = model.usace_long_pile == 1;
-    const double default_k = model.loading_type == 1 ? kDefaultKTension : kDefaultKCompression;
-    const double sin_batter = std::sin(model.batter_angle);
-    const double cos_batter = std::cos(model.batter_angle);
-    const double critical_stress = english ? kCriticalStressKsf : kCriticalStressKpa;
+    const double soil = seg.soil_type[i];
+    const bool silt = soil == 3.0;
+    const bool sand = silt || soil - 1.0 <= 0.0;
+    double f_top = 0.0;
+    double f_bottom = 0.0;
+    if (sand) {
+        const double delta = wall_friction_angle(model.pile_type, seg.friction_angle[i]);
+        double k = seg.earth_pressure_coef[i];
+        if (handed.api_selected) {
+            k = model.loading_type == 1 ? kDefaultKTension : kDefaultKCompression;
+        }
+        const double t = std::tan(delta / kDegreesPerRadian);
+        const double s_top = model.limited_effective_vertical_stress(1, i) * t;
+        const double s_bottom = model.limited_effective_vertical_stress(2, i) * t;
+        f_top = k * s_top;
+        f_bottom = k * s_bottom;
+        if (model.batter_angle > 0.0) {
+            const double sin_batter = std::sin(model.batter_angle);
+            const double cos_batter = std::cos(model.batter_angle);
+            f_top = f_top * cos_batter + s_top * sin_batter;
+            f_bottom = f_bottom * cos_batter + s_bottom * sin_batter;
+        }
+        p.segment_friction(1, i) = f_top;
+        p.segment_friction(2, i) = f_bottom;
+        p.plug_friction(1, i) = f_top;
+        p.plug_friction(2, i) = f_bottom;
+        const double critical_stress = english ? kCriticalStressKsf : kCriticalStressKpa;
+        if (model.usace_critical_depth_option == 1 &&
+            model.effective_vertical_stress(2, i) > critical_stress &&
+            model.usace_critical_depth < kTolerance5) {
+            model.usace_critical_depth = model.segment_bottom_depth[i];
+        }
+    }
+    if (!sand || silt) {
+        const double su = seg.undrained_shear_strength[i];
+        const double alpha =
+            adhesion_factor(english, su, model.usace_long_pile == 1,
+                            model.limited_effective_vertical_stress(2, i), length_ratio);
+        p.segment_friction(1, i) = alpha * su + f_top;
+        p.segment_friction(2, i) = alpha * su + f_bottom;
+        p.plug_friction(1, i) = alpha * seg.remolded_shear_strength[i];
+        p.plug_friction(2, i) = alpha * seg.remolded_shear_strength[i];
+    }
+}
+
+}  // namespace
+
+void usace_side_friction(AnalysisModel& model, const HandedValues& handed, MethodProfile& p) {
+    // A. Set-up.
+    if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
+    const int m = penetration_count(model);
+    p.start(accumulation_index_of(kUsace), m);
 
     // B. Unit side friction of every segment.
-    for (int i = 1; i <= n; ++i) {
-        const double soil = seg.soil_type[i];
-        const bool silt = soil == 3.0;
-        const bool sand = silt || soil - 1.0 <= 0.0;
-        double f_top = 0.0;
-        double f_bottom = 0.0;
-        if (sand) {
-            const double delta = wall_friction_angle(model.pile_type, seg.friction_angle[i]);
-            double k = seg.earth_pressure_coef[i];
-            if (model.method_flags[kApi] == 1) k = default_k;
-            const double t = std::tan(delta / kDegreesPerRadian);
-            const double s_top = model.limited_effective_vertical_stress(1, i) * t;
-            const double s_bottom = model.limited_effective_vertical_stress(2, i) * t;
-            f_top = k * s_top;
-            f_bottom = k * s_bottom;
-            if (model.batter_angle > 0.0) {
-                f_top = f_top * cos_batter + s_top * sin_batter;
-                f_bottom = f_bottom * cos_batter + s_bottom * sin_batter;
-            }
-            friction(1, i) = f_top;
-            friction(2, i) = f_bottom;
-            plug_slot(1, i) = f_top;
-            plug_slot(2, i) = f_bottom;
-            if (model.usace_critical_depth_option == 1 &&
-                model.effective_vertical_stress(2, i) > critical_stress &&
-                model.usace_critical_depth < kTolerance5) {
-                model.usace_critical_depth = model.segment_bottom_depth[i];
-            }
-        }
-        if (!sand || silt) {
-            const double su = seg.undrained_shear_strength[i];
-            const double alpha =
-                adhesion_factor(english, su, long_pile,
-                                model.limited_effective_vertical_stress(2, i), length_ratio);
-            friction(1, i) = alpha * su + f_top;
-            friction(2, i) = alpha * su + f_bottom;
-            plug_slot(1, i) = alpha * seg.remolded_shear_strength[i];
-            plug_slot(2, i) = alpha * seg.remolded_shear_strength[i];
-        }
-    }
+    for (int i = 1; i <= model.segment_count; ++i) segment_friction(model, handed, i, p);
 
-    // C. Unit side friction and its limit at penetration k, read down the pile one after the
-    // other.
-    model.penetration_depth[1] = 0.0;
-    for (int k = 1; k <= m; ++k) {
-        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
-    }
+    // C. Unit side friction at penetration k, read down the pile one after the other (the
+    // vertical depths are left in penetration_depth for the end-bearing rule).
+    write_vertical_depths(model, m);
     const SegmentWalk walk(model);
     const auto friction_at = [&](int k) {
         const double z = model.penetration_depth[k];
-        return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+        return z - model.zero_friction_length <= -kTolerance6
+                   ? 0.0
+                   : walk.value_at(p.segment_friction, z);
     };
-    const auto limit_at = [&](int k) { return seg.max_unit_friction[segment_at(model, k)]; };
 
     // D. Skin friction over the pile-length increments.
-    double f = m >= 1 ? friction_at(1) : 0.0;   // at k, limited from k = 2 on
-    double limit = m >= 1 ? limit_at(1) : 0.0;  // at k
-    model.unit_side_friction[1] = f;
-    model.side_friction_increment[1] = 0.0;
-    model.cumulative_side_friction[1] = 0.0;
-    model.settlement_side_friction[kUsace][1] = 0.0;
-    const double half_increment = model.length_increment / 2.0;
-    double q = 0.0;           // unfactored
-    double q_factored = 0.0;  // LRFD-factored
-    for (int k = 1; k <= m - 1; ++k) {
-        double f_next = friction_at(k + 1);
-        const double limit_next = limit_at(k + 1);
-        if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double dq = (f + f_next) * half_increment * perimeter;
-        const double dq_limit = (limit + limit_next) * half_increment * perimeter;
-        f = std::min(f_next, limit_next);
-        limit = limit_next;
-        model.unit_side_friction[k + 1] = f;
-        if (dq - dq_limit > kTolerance6) dq = dq_limit;
-        model.side_friction_increment[k + 1] = dq;
-        q = q + dq;
-        q_factored = q_factored + dq * seg.lrfd_friction_factor[segment_at(model, k + 1)];
-        if (model.reduced_unit_values == 0) {
-            model.settlement_side_friction[kUsace][k + 1] = q;
-        } else if (model.reduced_unit_values == 1) {
-            model.settlement_side_friction[kUsace][k + 1] = q_factored;
-        }
-        model.cumulative_side_friction[k + 1] = q_factored;
-    }
+    const double perimeter = kPiCapacity * diameter_of(model);
+    integrate_limited_friction(
+        model, friction_at, [perimeter](int) { return perimeter; }, p);
+    p.unit_side_friction[1] = m >= 1 ? friction_at(1) : 0.0;
 }
 
 }  // namespace korva

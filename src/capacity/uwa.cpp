@@ -81,9 +81,9 @@ SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment) {
     return same_for_plug(top, bottom);
 }
 
-void uwa_side_friction(AnalysisModel& model, Warnings& warnings) {
+void uwa_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, warnings, kUwa,
+        model, profile, kUwa,
         [](AnalysisModel& m, Warnings&, int j) { return uwa_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

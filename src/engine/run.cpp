@@ -341,7 +341,7 @@ int Run::steps() {
     complete_model(m);
     capture_input_echo(m, result_.input.echo);
     write_input_echo(result_, report_);
-    return run_capacity_section(m, out);
+    return run_capacity_section(m, *ws_.capacity, out);
 }
 
 int Run::read_inputs() {

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "capacity/method_profile.hpp"
 #include "engine/output_file.hpp"
 #include "model/analysis_model.hpp"
 #include "report/report_writer.hpp"
@@ -31,6 +32,7 @@ struct RunWorkspace {
     AnalysisModel& fresh_model();
 
     std::unique_ptr<AnalysisModel> model = std::make_unique<AnalysisModel>();
+    std::unique_ptr<CapacityWork> capacity = std::make_unique<CapacityWork>();
     OutputFile report_file;
     OutputFile plot_file;
     NullBuffer null_buffer;

@@ -91,19 +91,6 @@ struct BoundaryArray {
 
 enum class UnitSystem : std::int32_t { English = 1, SI = 2 };
 
-// Accumulation index: method_index, plug_state, method_unit_friction and the result profiles.
-enum AccumulationIndex : int {
-    kAccFhwa = 1,
-    kAccUsace = 2,
-    kAccLambda = 3,
-    kAccApi = 4,
-    kAccNgi = 5,
-    kAccIcp = 6,
-    kAccFugro = 7,
-    kAccUwa = 8,
-    kAccGeneral = 9,
-};
-
 struct ControlFile {
     std::string version_label;  // 12 characters, blank-padded
     std::string header_line_1;  // 256
@@ -319,8 +306,7 @@ struct AnalysisModel {
     BoundaryArray limited_effective_vertical_stress;
     double last_blow_count_angle = 0.0;  // angle most recently derived from a blow count
 
-    // --- capacity accumulation ---------------------------------------------------------------
-    std::int32_t method_index = 0;
+    // --- capacity accumulation: the grid's working columns while an accumulation runs ---------
     // Counts the computations of the unit end bearing; the USACE rule carries its stress caps
     // from segment to segment within one of them (caps after `through_segment`).
     std::int64_t unit_end_bearing_pass = 0;
@@ -329,8 +315,10 @@ struct AnalysisModel {
         int through_segment = 0;
         double c = 0.0, c2 = 0.0, c3 = 0.0;
     } usace_caps;
-    Array1<double, kMaxPenetrations + 1> penetration_depth;    // entries 1..m + 1
-    Array1<BoundaryArray, kMethodCount> method_unit_friction;  // by accumulation index
+    // Entries 1..m + 1: the vertical depths the routines leave (write_vertical_depths), set back
+    // to the pile lengths (k - 1) length_increment after each accumulation; the USACE end-bearing
+    // rule compares them with its critical depths.
+    Array1<double, kMaxPenetrations + 1> penetration_depth;
     BoundaryArray segment_unit_end_bearing;
     BoundaryArray boundary_end_bearing_force;
     BoundaryArray plug_unit_friction;
@@ -347,14 +335,6 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> plug_friction_sum;
     Array1<double, kMaxPenetrations> plug_length;
     Array1<double, kMaxPenetrations> averaged_end_bearing;
-    Array1<double, kMaxPenetrations> end_bearing;
-    Array1<double, kMaxPenetrations> fhwa_end_bearing;
-    Array1<double, kMaxPenetrations> usace_end_bearing;
-    Array1<double, kMaxPenetrations> general_end_bearing_force;
-    Array1<double, kMaxPenetrations> fhwa_plug_length;
-    Array1<double, kMaxPenetrations> usace_plug_length;
-    // [v][k]: a pass writes one method's states down the penetrations, contiguous.
-    Array1<Array1<std::int32_t, kMaxPenetrations>, kMethodCount> plug_state;
     CapacityScratch scratch;  // uninitialised working columns of the passes
     // Powers and tangents the cone-based rules take again and again at the same argument: of the
     // pile's area ratios (the same for the whole run) and, per segment, of the clay rule's yield
@@ -376,38 +356,6 @@ struct AnalysisModel {
     HeldValue fugro_stress_power;          // p = 0.05 (compression)
     HeldValue fugro_tension_stress_power;  // p = 0.15
     HeldValue ngi_stress_power;            // p = 0.25
-
-    // Per-penetration side friction shared by the methods after FHWA; each method's table and
-    // plot rows are taken from them before the next method rewrites them.
-    BoundaryArray segment_unit_friction;
-    Array1<double, kMaxPenetrations + 1> unit_side_friction;
-    Array1<double, kMaxPenetrations + 1> side_friction_increment;
-    Array1<double, kMaxPenetrations + 1> cumulative_side_friction;
-    // Unit side friction after the per-penetration limit (API RP-2A, CPT-based methods): the
-    // value the load-transfer curves and the plot rows use.
-    Array1<double, kMaxPenetrations + 1> limited_unit_side_friction;
-
-    // Cumulative skin friction of each method for the load-settlement analysis, by MethodId:
-    // written from entry 2 (FHWA and USACE from 1) by the method's pass. The analysis takes its
-    // friction from `results` today, so nothing reads these columns: they are not zeroed.
-    UnsetArray1<UnsetArray1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
-
-    // --- API RP-2A method -----------------------------------------------------------------------
-    Array1<double, kMaxPenetrations + 1> api_friction_limit;  // limit of unit friction at k
-
-    // --- general method (user unit load transfers) ----------------------------------------------
-    Array1<double, kMaxPenetrations> general_cumulative_side_friction;  // LRFD-factored
-    Array1<double, kMaxPenetrations> general_unit_side_friction;        // user value of segment k
-
-    // --- FHWA method ---------------------------------------------------------------------------
-    BoundaryArray fhwa_segment_unit_friction;                        // per segment boundary
-    Array1<double, kMaxPenetrations> fhwa_unit_side_friction;        // limited, per penetration
-    Array1<double, kMaxPenetrations> fhwa_side_friction_increment;   // between k - 1 and k
-    Array1<double, kMaxPenetrations> fhwa_cumulative_side_friction;  // LRFD-factored
-
-    // --- Revised Lambda method ---------------------------------------------------------------
-    Array1<double, kMaxPenetrations> lambda_unit_side_friction;  // per penetration, unfactored
-    Array1<double, kMaxPenetrations> lambda_cumulative_side_friction;  // LRFD-factored
 
     // --- results per method, by accumulation index -------------------------------------------
     UnsetArray1<MethodResult, kMethodCount> results;  // each built with `computed` false
