@@ -29,7 +29,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"cpt_import", {"model", "input", "report"}},
     {"export", {"model", "files"}},
     {"figures", {"files"}},  // writes pictures and the page from the public Result alone
-    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files"}},
+    // The front end runs the engine through the public headers (include/korva) only.
+    {"cli", {"model", "report", "input", "cpt_import", "figures", "files"}},
 };
 
 // The model headers the report may use: shared constants, the method table, the numeric and
@@ -83,6 +84,30 @@ TEST(IncludeGraph, ReportUsesNoAnalysisModel) {
         if (inc.target != "model") continue;
         EXPECT_TRUE(kReportModelHeaders.count(inc.path))
             << "src/report/" << inc.file << " includes " << inc.path;
+    }
+}
+
+// The engine's consumers (the command, the Python module, the benchmarks) reach the engine and its
+// workspace through the public headers: none includes the engine's folder or the analysis model.
+TEST(IncludeGraph, ConsumersReachTheEngineThroughThePublicHeaders) {
+    const std::filesystem::path root = kSourceRoot.parent_path();
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"src/cli", "bench"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".cpp" || ext == ".hpp") files.push_back(entry.path());
+        }
+    }
+    files.push_back(root / "python/src/module.cpp");
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file);
+        ASSERT_TRUE(in) << file;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#include \"", 0) != 0) continue;
+            EXPECT_NE(line.rfind("#include \"engine/", 0), 0u) << file << ": " << line;
+            EXPECT_EQ(line.find("model/analysis_model.hpp"), std::string::npos)
+                << file << ": " << line;
+        }
     }
 }
 
