@@ -401,6 +401,12 @@ void write_vertical_depths(AnalysisModel& model, int m) {
     }
 }
 
+void run_side_friction(AnalysisModel& model, const MethodInfo& method, const HandedValues& handed,
+                       MethodProfile& profile) {
+    profile.start(method.index, penetration_count(model));
+    method.side_friction(model, handed, profile);
+}
+
 PlugHandOver hand_over(const MethodProfile& profile) {
     return {&profile.plug_friction,
             profile.has_friction_limits ? &profile.segment_max_unit_friction : nullptr};

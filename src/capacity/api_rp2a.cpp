@@ -100,8 +100,7 @@ double api_friction_limit_of_angle(double phi, bool english) {
 void api_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
     assert(model.segment_count >= 1);
     const bool english = model.unit_system == 1;
-    const int n_pen = penetration_count(model);
-    p.start(accumulation_index_of(kApi), n_pen);
+    const int n_pen = p.count;
     const double diameter =
         english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
 

@@ -103,12 +103,10 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
     }
 }
 
-void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, int method_id,
-                            SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule) {
-    assert(method_by_id(method_id).cone_based);
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SegmentFrictionRule sand_rule,
+                            SegmentFrictionRule clay_rule) {
     assert(model.segment_count >= 1);
-    const int n_pen = penetration_count(model);
-    p.start(accumulation_index_of(method_id), n_pen);
+    const int n_pen = p.count;
 
     // Step 1: unit side friction of every segment; the rules' warnings are filed with the depth
     // of the segment.

@@ -59,13 +59,13 @@ double segment_cone_resistance(const AnalysisModel& model, int segment, double p
 void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_top,
                             double& q_bottom);
 
-// The side-friction pass of the cone-based method `method_id`: fills the profile's unit side
+// The side-friction pass of a cone-based method: fills the profile's unit side
 // friction of every segment and the unit friction handed to the plug from the sand rule (soil
 // type at most 1) or the clay rule (every other segment, after its bottom effective stress is
 // raised to 1.0E-10), with the rules' warnings and the depth of their segment; then, for
 // penetrations k = 1..m, the unit side friction (no friction limit), the skin friction increments
 // and the LRFD-factored skin friction. Sets penetration_depth 1..m + 1 to the vertical depths.
-void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& profile, int method_id,
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& profile,
                             SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%): 34 at PI <= 0,

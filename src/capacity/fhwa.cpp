@@ -491,7 +491,6 @@ void sand_segment_friction(const AnalysisModel& model, const TipProfile* prelimi
 }  // namespace
 
 void fhwa_side_friction(AnalysisModel& model, const HandedValues& handed, MethodProfile& p) {
-    p.start(accumulation_index_of(kFhwa), model.increment_count);
     const bool english = model.unit_system == 1;
 
     // A. Unit side friction of every segment, the clay values carried down the segments.

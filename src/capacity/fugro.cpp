@@ -73,7 +73,7 @@ SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment) 
 
 void fugro_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, profile, kFugro,
+        model, profile,
         [](AnalysisModel& m, Warnings&, int j) { return fugro_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

@@ -50,8 +50,7 @@ void general_side_friction(AnalysisModel& model, const HandedValues&, MethodProf
     assert(model.segment_count >= 1);
     const bool english = model.unit_system == 1;
     const double dl = model.length_increment;
-    const int n_pen = penetration_count(model);
-    p.start(accumulation_index_of(kGeneral), n_pen);
+    const int n_pen = p.count;
     const double diameter =
         english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
     const double perimeter = kPiCapacity * diameter;

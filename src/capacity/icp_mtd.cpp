@@ -84,7 +84,7 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
 
 void icp_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, profile, kIcp,
+        model, profile,
         [](AnalysisModel& m, Warnings&, int j) { return icp_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

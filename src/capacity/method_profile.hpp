@@ -52,7 +52,7 @@ struct MethodProfile {
     TipProfile tip;
     std::vector<MethodWarning> warnings;
 
-    // Ready for a routine of method `index` over `count` penetrations.
+    // Ready for the routine of method `index` over `count` penetrations (run_side_friction).
     void start(int method_index, int penetrations) {
         index = method_index;
         count = penetrations;
@@ -91,6 +91,10 @@ struct HandedValues {
 // The number of penetrations of the grid: the embedded length over the length increment,
 // plus the head (at most 500).
 int penetration_count(const AnalysisModel& model);
+
+// The routine of `method` into `profile`, started for the method and the penetrations of the grid.
+void run_side_friction(AnalysisModel& model, const MethodInfo& method, const HandedValues& handed,
+                       MethodProfile& profile);
 
 // penetration_depth 1..m + 1 at the vertical depths (k - 1) segment_length, as the routines leave
 // it: the USACE end-bearing rule compares these with its critical depths (the run sets the first

@@ -125,7 +125,7 @@ SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
 
 void ngi_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, profile, kNgi,
+        model, profile,
         [](AnalysisModel& m, Warnings&, int j) { return ngi_sand_side_friction(m, j); },
         [](AnalysisModel& m, Warnings&, int j) { return ngi_clay_side_friction(m, j); });
 }

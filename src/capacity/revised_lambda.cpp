@@ -198,8 +198,7 @@ void factor_increments(const AnalysisModel& model, MethodProfile& p) {
 void lambda_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
     // A. Set-up.
     const bool english = model.unit_system == 1;
-    const int m = penetration_count(model);
-    p.start(accumulation_index_of(kRevisedLambda), m);
+    const int m = p.count;
     const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
     const double dl = model.length_increment;
     const double area = ratio_area(model);

@@ -296,8 +296,7 @@ void segment_friction(AnalysisModel& model, const HandedValues& handed, int i, M
 void usace_side_friction(AnalysisModel& model, const HandedValues& handed, MethodProfile& p) {
     // A. Set-up.
     if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
-    const int m = penetration_count(model);
-    p.start(accumulation_index_of(kUsace), m);
+    const int m = p.count;
 
     // B. Unit side friction of every segment.
     for (int i = 1; i <= model.segment_count; ++i) segment_friction(model, handed, i, p);

@@ -83,7 +83,7 @@ SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment) {
 
 void uwa_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, profile, kUwa,
+        model, profile,
         [](AnalysisModel& m, Warnings&, int j) { return uwa_sand_side_friction(m, j); },
         icp_clay_side_friction);
 }

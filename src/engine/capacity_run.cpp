@@ -109,7 +109,7 @@ HandedValues handed_values(const AnalysisModel& m, const CapacityWork& w) {
 // penetration lengths that the routines leave at vertical depths.
 void run_method(AnalysisModel& m, CapacityWork& w, const MethodInfo& method, RunOutput& out) {
     MethodProfile& p = w.profile;
-    method.side_friction(m, handed_values(m, w), p);
+    run_side_friction(m, method, handed_values(m, w), p);
     file_warnings(p, out);
     capture_side_friction(m, p);
     accumulate_capacity(m, method, hand_over(p), p.tip);
@@ -125,7 +125,7 @@ void run_general_method(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
     const MethodInfo& general = method_by_id(kGeneral);
     if (!general.applies(m)) return;
     MethodProfile& p = w.profile;
-    general.side_friction(m, handed_values(m, w), p);
+    run_side_friction(m, general, handed_values(m, w), p);
     capture_side_friction(m, p);
     if (m.loading_type == 1) {
         accumulate_capacity(m, general, hand_over(p), p.tip);

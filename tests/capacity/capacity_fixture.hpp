@@ -48,7 +48,7 @@ inline void set_sand(AnalysisModel& m, int i, double phi, double k) {
 inline std::unique_ptr<MethodProfile> run_routine(AnalysisModel& m, int id,
                                                   const HandedValues& handed = {}) {
     auto p = std::make_unique<MethodProfile>();
-    method_by_id(id).side_friction(m, handed, *p);
+    run_side_friction(m, method_by_id(id), handed, *p);
     return p;
 }
 

@@ -311,7 +311,8 @@ class CptSideFrictionPass : public ::testing::Test {
 };
 
 TEST_F(CptSideFrictionPass, SegmentProfileAndPlugSlotFromTheRules) {
-    cpt_side_friction_pass(m, p, kFugro, fake_sand, fake_clay);
+    p.start(accumulation_index_of(kFugro), m.increment_count);
+    cpt_side_friction_pass(m, p, fake_sand, fake_clay);
     EXPECT_EQ(p.index, accumulation_index_of(kFugro));
     const double expected[4][4] = {
         {10, 11, 100, 101}, {40, 41, 400, 401}, {60, 61, 600, 601}, {40, 41, 400, 401}};
@@ -337,7 +338,8 @@ TEST_F(CptSideFrictionPass, SegmentProfileAndPlugSlotFromTheRules) {
 TEST_F(CptSideFrictionPass, PenetrationValuesIntegratedOverTheLengthIncrement) {
     m.loading_type = 1;  // no tension factor in these passes
     m.tension_factor = 0.5;
-    cpt_side_friction_pass(m, p, kFugro, fake_sand, fake_clay);
+    p.start(accumulation_index_of(kFugro), m.increment_count);
+    cpt_side_friction_pass(m, p, fake_sand, fake_clay);
     // f: zero above ZFL at 0 ft, then the bottom values of segments 1, 2 and 3.
     const double f[] = {0.0, 11.0, 41.0, 61.0};
     const double depth[] = {0.0, 1.9, 3.8, 5.7, 7.6};
@@ -365,7 +367,8 @@ TEST(CptSideFrictionPassGrid, NoReadPastTheLastSegment) {
     m->seg.lrfd_friction_factor[3] = 0.5;
     m->seg.lrfd_friction_factor[4] = 7.0;
     auto p = std::make_unique<MethodProfile>();
-    cpt_side_friction_pass(*m, *p, kNgi, fake_sand, fake_clay);
+    p->start(accumulation_index_of(kNgi), m->increment_count);
+    cpt_side_friction_pass(*m, *p, fake_sand, fake_clay);
     ASSERT_EQ(p->count, 4);
     EXPECT_EQ(p->unit_side_friction[4], 31.0);  // bottom of segment 3
     const double pi = sp(3.14159f);
@@ -381,7 +384,8 @@ TEST(CptSideFrictionPassGrid, SoilTypeJustAboveOneIsSandOnlyInSi) {
         m->seg.soil_type[1] = 1.0 + 5.0e-7;
         m->seg.soil_type[2] = 1.0;
         auto p = std::make_unique<MethodProfile>();
-        cpt_side_friction_pass(*m, *p, kIcp, fake_sand, fake_clay);
+        p->start(accumulation_index_of(kIcp), m->increment_count);
+        cpt_side_friction_pass(*m, *p, fake_sand, fake_clay);
         const double expected = unit_system == 1 ? 20.0 : 10.0;  // clay rule in English units
         EXPECT_EQ(p->segment_friction(1, 1), expected) << unit_system;
     }

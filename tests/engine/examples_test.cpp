@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capacity/accumulation.hpp"
 #include "capacity/api_rp2a.hpp"
 #include "capacity/method_profile.hpp"
 #include "input/checks.hpp"
@@ -165,7 +166,7 @@ TEST(OpenPipeSandClayExample, ApiUnitSideFrictionInSandAndInClay) {
     // f = alpha su = 1.503280 ksf.
     auto m = discretised_model("open-pipe-sand-clay");
     MethodProfile profile;
-    api_side_friction(*m, HandedValues{}, profile);
+    run_side_friction(*m, method_by_id(kApi), HandedValues{}, profile);
     EXPECT_NEAR(profile.unit_side_friction[31], 1.4945810716, 1e-9);
     EXPECT_NEAR(profile.unit_side_friction[56], 1.5032795250, 1e-9);
 
