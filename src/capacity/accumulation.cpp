@@ -23,6 +23,25 @@ namespace korva {
 
 namespace {
 
+// Unit weights of the self weight: kcf (English) and kN/m3 (SI).
+constexpr double kSteelKcf = sp(0.49f);
+constexpr double kSteelKnPerM3 = sp(76.97263f);
+constexpr double kTimberKcf = sp(0.05f);
+constexpr double kTimberKnPerM3 = sp(7.8543506f);
+constexpr double kConcreteKcf = sp(0.15f);
+constexpr double kConcreteKnPerM3 = sp(23.563051f);
+constexpr double kWaterKcf = sp(0.0624f);
+constexpr double kWaterKnPerM3 = sp(9.8f);
+// A water table above 1 ft (1 m) is held at 0.1 below the surface.
+constexpr double kShallowWaterTable = 1.0;
+constexpr double kHeldWaterTable = sp(0.1f);
+// Inner friction of clay, the alpha rule on the remoulded strength (API RP-2A):
+// alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, at most 1.
+constexpr double kAlphaFactor = 0.5;
+constexpr double kAlphaStiffExponent = -0.25;
+// Tip zone: 1.5 D above and below the tip.
+constexpr double kTipZoneDiameters = 1.5;
+
 bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
 }
@@ -102,7 +121,8 @@ void compute_inner_friction(AnalysisModel& model, const MethodInfo& method,
                 // Alpha rule on the remoulded strength.
                 const double psi =
                     std::max(seg.undrained_shear_strength[i] / stress_bottom, kTolerance10);
-                double alpha = psi > 1.0 ? 0.5 * std::pow(psi, -0.25) : 0.5 / std::sqrt(psi);
+                double alpha = psi > 1.0 ? kAlphaFactor * std::pow(psi, kAlphaStiffExponent)
+                                         : kAlphaFactor / std::sqrt(psi);
                 alpha = std::min(alpha, 1.0);
                 f = alpha * seg.remolded_shear_strength[i];
             }
@@ -224,13 +244,13 @@ void average_over_tip_zone(AnalysisModel& model, const MethodInfo& method) {
     for (int k = 1; k <= model.increment_count; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
         if (k >= 2) {
-            const double y_lower = z - 1.5 * d;
+            const double y_lower = z - kTipZoneDiameters * d;
             // Near the surface the lower integrals of the previous penetration are kept.
             if (!(y_lower < kTolerance4)) integrals_to(lower_walk, y_lower, lower_q, lower_l);
         }
         double upper_q = 0.0;
         double upper_l = 0.0;
-        integrals_to(upper_walk, z + 1.5 * d, upper_q, upper_l);
+        integrals_to(upper_walk, z + kTipZoneDiameters * d, upper_q, upper_l);
         const double average_q = (upper_q - lower_q) / (3.0 * d);
         const double average_l = (upper_l - lower_l) / (3.0 * d);
         model.averaged_end_bearing[k] =
@@ -268,18 +288,18 @@ SelfWeight self_weight_of(AnalysisModel& model) {
     SelfWeight w{};
     switch (model.pile_type) {
         case 2:
-            w.pile_unit_weight = english ? sp(0.05f) : sp(7.8543506f);
-            break;  // timber
+            w.pile_unit_weight = english ? kTimberKcf : kTimberKnPerM3;
+            break;
         case 3:
-            w.pile_unit_weight = english ? sp(0.15f) : sp(23.563051f);
-            break;  // concrete
+            w.pile_unit_weight = english ? kConcreteKcf : kConcreteKnPerM3;
+            break;
         default:
-            w.pile_unit_weight = english ? sp(0.49f) : sp(76.97263f);
-            break;  // steel
+            w.pile_unit_weight = english ? kSteelKcf : kSteelKnPerM3;
+            break;
     }
-    w.water_unit_weight = english ? sp(0.0624f) : sp(9.8f);
+    w.water_unit_weight = english ? kWaterKcf : kWaterKnPerM3;
     // A water table at (or near) the surface is held just below it.
-    if (model.water_table_depth < 1.0) model.water_table_depth = sp(0.1f);
+    if (model.water_table_depth < kShallowWaterTable) model.water_table_depth = kHeldWaterTable;
     w.water_table = model.water_table_depth;
     const double od = model.outside_diameter;
     const double id = model.inside_diameter;

@@ -34,6 +34,18 @@ namespace korva {
 namespace {
 
 constexpr double kUnsetBearingLimit = sp(0.001f);  // a maximum unit bearing at or below it
+// ICP-type clay rule (Jardine and Chow 1996, ICP-05), dimensionless:
+// tau = 0.8 sigma'v tan(delta_f) Kc, Kc = (2 - 0.625 log10(su / su,r)) YSR^0.42 (h / R*)^-0.2.
+constexpr double kClayFailureFactor = sp(0.8f);
+constexpr double kSensitivitySlope = 0.625;
+constexpr double kYieldRatioExponent = sp(0.42f);
+constexpr double kDistanceExponent = -sp(0.2f);
+// ICP clay end bearing against qc: closed or plugged, drained or undrained, and open unplugged.
+constexpr double kPluggedDrainedBearing = sp(0.65f);
+constexpr double kClosedDrainedBearing = sp(1.3f);
+constexpr double kPluggedUndrainedBearing = sp(0.4f);
+constexpr double kClosedUndrainedBearing = sp(0.8f);
+constexpr double kOpenDrainedBearing = sp(1.6f);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%).
 // clang-format off
@@ -179,15 +191,16 @@ SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, Warnings& warni
 
     // The powers and the tangent are those of the segment in every method of the pass.
     const double ysr = seg.blow_count[j];
-    const double kc =
-        (2.0 - 0.625 * delta_ivy) *
-        model.clay_yield_ratio_power[j].at(ysr, [](double x) { return std::pow(x, sp(0.42f)); }) *
-        model.clay_distance_ratio_power[j].at(h_ratio,
-                                              [](double x) { return std::pow(x, -sp(0.2f)); });
+    const double kc = (2.0 - kSensitivitySlope * delta_ivy) *
+                      model.clay_yield_ratio_power[j].at(
+                          ysr, [](double x) { return std::pow(x, kYieldRatioExponent); }) *
+                      model.clay_distance_ratio_power[j].at(
+                          h_ratio, [](double x) { return std::pow(x, kDistanceExponent); });
     const double tan_delta = model.clay_tan_delta[j].at(delta_f / kDegreesPerRadian,
                                                         [](double x) { return std::tan(x); });
-    const double top = sp(0.8f) * model.effective_vertical_stress(1, j) * tan_delta * kc;
-    const double bottom = sp(0.8f) * model.effective_vertical_stress(2, j) * tan_delta * kc;
+    const double top = kClayFailureFactor * model.effective_vertical_stress(1, j) * tan_delta * kc;
+    const double bottom =
+        kClayFailureFactor * model.effective_vertical_stress(2, j) * tan_delta * kc;
     return same_for_plug(top, bottom);
 }
 
@@ -206,16 +219,16 @@ void icp_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, doub
     if (di < kTolerance6 || plug == 1) {
         // Closed-ended, or an open pile forced to plug.
         if (drained == 1) {
-            q = plug == 1 ? sp(0.65f) * qc : sp(1.3f) * qc;
+            q = plug == 1 ? kPluggedDrainedBearing * qc : kClosedDrainedBearing * qc;
             applies = true;
         } else if (drained == 0) {
-            q = plug == 1 ? sp(0.4f) * qc : sp(0.8f) * qc;
+            q = plug == 1 ? kPluggedUndrainedBearing * qc : kClosedUndrainedBearing * qc;
             applies = true;
         }
     } else if (plug == 2) {
         // Open-ended and unplugged; with the program deciding the plug the 9 su values stay.
         if (drained == 1) {
-            q = sp(1.6f) * qc;
+            q = kOpenDrainedBearing * qc;
             applies = true;
         } else if (drained == 0) {
             q = qc;
