@@ -39,6 +39,11 @@ namespace korva {
 namespace {
 
 constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
+// Clay: alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, at most 1 (API RP-2A).
+constexpr double kAlphaFactor = 0.5;
+constexpr double kAlphaStiffExponent = 0.25;
+// End bearing of clay: 9 su (API RP-2A).
+constexpr double kClayBearingFactor = 9.0;
 
 // Unit side friction of segment j at its top and bottom.
 struct SegmentFriction {
@@ -51,8 +56,8 @@ SegmentFriction clay_friction(AnalysisModel& model, int j) {
     const double stress_bottom = model.effective_vertical_stress(2, j);
     const double su = model.seg.undrained_shear_strength[j];
     const double psi = std::max(kTolerance10, su / stress_bottom);
-    const double d = psi > 1.0 ? std::pow(psi, 0.25) : std::sqrt(psi);
-    const double alpha = std::min(1.0, 0.5 / d);
+    const double d = psi > 1.0 ? std::pow(psi, kAlphaStiffExponent) : std::sqrt(psi);
+    const double alpha = std::min(1.0, kAlphaFactor / d);
     return {alpha * su, alpha * su};
 }
 
@@ -143,8 +148,8 @@ void api_unit_end_bearing(const AnalysisModel& model, int segment, double& q_top
         lambda_unit_end_bearing(model, j, q_top, q_bottom);
         return;
     }
-    q_top = 9.0 * seg.undrained_shear_strength[j];
-    q_bottom = 9.0 * seg.undrained_shear_strength[j];
+    q_top = kClayBearingFactor * seg.undrained_shear_strength[j];
+    q_bottom = kClayBearingFactor * seg.undrained_shear_strength[j];
     if (max_bearing != kNoLimit) {
         q_top = std::min(q_top, max_bearing);
         q_bottom = std::min(q_bottom, max_bearing);

@@ -56,6 +56,35 @@ constexpr double kShortPileRatio = 50.0;
 constexpr double kLongPileRatio = 120.0;
 constexpr double kLongPileFactor = sp(0.7f);
 
+// Wall friction angle over the soil friction angle, by pile type (EM 1110-2-2906).
+constexpr double kTimberWallFriction = sp(0.9f);
+constexpr double kConcreteWallFriction = sp(0.95f);
+constexpr double kSteelWallFriction = 0.75;
+
+// Adhesion of clay against su (EM 1110-2-2906): 1 up to 0.5 ksf (24 kPa), 0.5 above
+// 1.5 ksf (72 kPa), linear between; the long-pile rule on psi = su / sigma'v: 1 up to 0.35,
+// falling by 0.4 to 0.6 at psi 0.8.
+constexpr double kFullAdhesionKsf = sp(0.5f);
+constexpr double kFullAdhesionKpa = 24.0;
+constexpr double kHalfAdhesionKsf = sp(1.5f);
+constexpr double kHalfAdhesionKpa = 72.0;
+constexpr double kLowestAdhesion = 0.5;
+constexpr double kAdhesionBandKpa = 48.0;  // 72 - 24 kPa
+constexpr double kFullAdhesionPsi = sp(0.35f);
+constexpr double kLowestAdhesionPsi = sp(0.8f);
+constexpr double kAdhesionDropPsi = sp(0.4f);   // alpha_p falls by 0.4 ...
+constexpr double kAdhesionBandPsi = sp(0.45f);  // ... over 0.35 < psi <= 0.8
+constexpr double kLowestAdhesionLongPile = sp(0.6f);
+
+// Critical depths of loose, medium-dense and dense sand: 10, 15 and 20 D plus 1 (length unit),
+// with their friction angle bands (degrees).
+constexpr double kLooseCriticalDiameters = 10.0;
+constexpr double kMediumCriticalDiameters = 15.0;
+constexpr double kDenseCriticalDiameters = 20.0;
+constexpr double kCriticalDepthOffset = 1.0;
+constexpr double kLooseSandAngle = 33.0;   // at most: loose
+constexpr double kMediumSandAngle = 36.0;  // at most: medium dense; above: dense
+
 // Bearing capacity factor Nq against the friction angle (degrees).
 constexpr std::array<ChartPoint, 13> kBearingFactorChart{{
     {0.0, 1.0},
@@ -96,13 +125,13 @@ double wall_friction_angle(int pile_type, double phi) {
     if (pile_type < 1) return phi - 5.0;
     switch (pile_type) {
         case 2:  // timber
-            return sp(0.9f) * phi;
+            return kTimberWallFriction * phi;
         case 3:  // precast concrete
-            return sp(0.95f) * phi;
+            return kConcreteWallFriction * phi;
         case 6:  // H-pile: the mean of phi and 0.75 phi
-            return (phi + 0.75 * phi) / 2.0;
+            return (phi + kSteelWallFriction * phi) / 2.0;
         default:  // steel pipe, step-taper, uniform taper, tapered monotube
-            return 0.75 * phi;
+            return kSteelWallFriction * phi;
     }
 }
 
@@ -117,25 +146,25 @@ double length_factor(double length_ratio) {
 // Adhesion factor of a clay or silt segment with undrained strength su (ksf or kPa).
 double adhesion_factor(bool english, double su, bool long_pile, double limited_stress,
                        double length_ratio) {
-    const double low = english ? sp(0.5f) : 24.0;
-    const double high = english ? sp(1.5f) : 72.0;
+    const double low = english ? kFullAdhesionKsf : kFullAdhesionKpa;
+    const double high = english ? kHalfAdhesionKsf : kHalfAdhesionKpa;
     if (su <= low) return 1.0;
-    if (su > high) return 0.5;
+    if (su > high) return kLowestAdhesion;
     if (long_pile) {
         // Strength ratio su / sigma'v,lim.
         const double psi = su / limited_stress;
         double alpha_p;
-        if (psi <= sp(0.35f)) {
+        if (psi <= kFullAdhesionPsi) {
             alpha_p = 1.0;
-        } else if (psi <= sp(0.8f)) {
-            alpha_p = 1.0 - sp(0.4f) * (psi - sp(0.35f)) / sp(0.45f);
+        } else if (psi <= kLowestAdhesionPsi) {
+            alpha_p = 1.0 - kAdhesionDropPsi * (psi - kFullAdhesionPsi) / kAdhesionBandPsi;
         } else {
-            alpha_p = sp(0.6f);
+            alpha_p = kLowestAdhesionLongPile;
         }
         return alpha_p * length_factor(length_ratio);
     }
-    if (english) return 1.0 - 0.5 * (su - sp(0.5f));
-    return 1.0 - 0.5 * (su - 24.0) / 48.0;
+    if (english) return 1.0 - kLowestAdhesion * (su - kFullAdhesionKsf);
+    return 1.0 - kLowestAdhesion * (su - kFullAdhesionKpa) / kAdhesionBandKpa;
 }
 
 // Unit end bearing treats sand and silt alike, as the accumulation does.
@@ -167,14 +196,14 @@ void advance_caps(const AnalysisModel& model, int i, const CriticalDepths& z, St
     const double phi = model.seg.friction_angle[i];
     const double depth = model.penetration_depth[i];
     const double limited = model.limited_effective_vertical_stress(2, i);
-    if (phi <= 33.0 && depth > z.z1) {
+    if (phi <= kLooseSandAngle && depth > z.z1) {
         if (!is_set(caps.c)) caps.c = limited;
     }
-    if (phi > 33.0 && depth > z.z2) {
-        if (phi <= 36.0 && !is_set(caps.c2)) caps.c2 = limited;
+    if (phi > kLooseSandAngle && depth > z.z2) {
+        if (phi <= kMediumSandAngle && !is_set(caps.c2)) caps.c2 = limited;
         caps.c = caps.c2;
     }
-    if (phi > 36.0 && depth > z.z3) {
+    if (phi > kMediumSandAngle && depth > z.z3) {
         if (!is_set(caps.c3)) caps.c3 = limited;
         caps.c = caps.c3;
     }
@@ -200,7 +229,9 @@ void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
         model.usace_critical_depth_option == 1 && model.usace_critical_depth < kTolerance5;
     if (!threshold_never_reached) {
         const double d = diameter_of(model);
-        CriticalDepths z{10.0 * d + 1.0, 15.0 * d + 1.0, 20.0 * d + 1.0};
+        CriticalDepths z{kLooseCriticalDiameters * d + kCriticalDepthOffset,
+                         kMediumCriticalDiameters * d + kCriticalDepthOffset,
+                         kDenseCriticalDiameters * d + kCriticalDepthOffset};
         if (model.usace_critical_depth_option > 0) {
             z = {model.usace_critical_depth, model.usace_critical_depth,
                  model.usace_critical_depth};
