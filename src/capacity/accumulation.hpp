@@ -41,6 +41,11 @@ void resolve_tip_resistance(AnalysisModel& model, const MethodInfo& method, TipP
 // model for the next accumulation or rule that takes it (the same tangent of the same angle).
 double segment_tan_delta(AnalysisModel& model, int i, double delta);
 
+// The pile's outside diameter in the length unit (ft or m; read in in. or mm).
+inline double pile_diameter(const AnalysisModel& model) {
+    return model.outside_diameter / (model.unit_system == 1 ? 12.0 : 1000.0);
+}
+
 // The bottom effective stress of clay segment j raised to 1.0E-10 (a stress that is not a number
 // too), for the rest of the pass: the clay rules divide by it.
 void floor_clay_bottom_stress(AnalysisModel& model, int j);

@@ -106,8 +106,7 @@ void api_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile&
     assert(model.segment_count >= 1);
     const bool english = model.unit_system == 1;
     const int n_pen = p.count;
-    const double diameter =
-        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
+    const double diameter = pile_diameter(model);
 
     // Step 1: unit side friction at the top and bottom of every segment.
     for (int j = 1; j <= model.segment_count; ++j) {
@@ -120,13 +119,10 @@ void api_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile&
     // Steps 2 and 3: unit side friction and its limit at every penetration. The segments'
     // maximum unit friction, with the requests for the API limit replaced, goes to the
     // accumulation, which limits the plug's sand friction with it.
-    write_vertical_depths(model, n_pen);
+    read_profile_at_penetrations(model, p);
     p.has_friction_limits = true;
     p.segment_max_unit_friction = model.seg.max_unit_friction;
-    const SegmentWalk walk(model);
     for (int i = 1; i <= n_pen; ++i) {
-        const double z = model.penetration_depth[i];
-        p.unit_side_friction[i] = profile_unit_friction_at(model, p.segment_friction, walk, z);
         p.friction_limit[i] = friction_limit_of(model, i, english);
         p.segment_max_unit_friction[segment_at(model, i)] = p.friction_limit[i];
     }

@@ -118,7 +118,6 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
 void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SegmentFrictionRule sand_rule,
                             SegmentFrictionRule clay_rule) {
     assert(model.segment_count >= 1);
-    const int n_pen = p.count;
 
     // Step 1: unit side friction of every segment; the rules' warnings are filed with the depth
     // of the segment.
@@ -142,12 +141,7 @@ void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SegmentFrict
     }
 
     // Steps 2 and 3: unit side friction at every penetration; no friction limit.
-    write_vertical_depths(model, n_pen);
-    const SegmentWalk walk(model);
-    for (int i = 1; i <= n_pen; ++i) {
-        p.unit_side_friction[i] =
-            profile_unit_friction_at(model, p.segment_friction, walk, model.penetration_depth[i]);
-    }
+    read_profile_at_penetrations(model, p);
 
     // Steps 4 and 5: trapezoidal integration over the pile length increment and the cumulative
     // skin friction with the LRFD friction factors; no tension factor (each rule has its own

@@ -511,9 +511,7 @@ void fhwa_side_friction(AnalysisModel& model, const HandedValues& handed, Method
     const SegmentWalk walk(model);
     const auto friction_at = [&](int k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        return z - model.zero_friction_length <= -kTolerance6
-                   ? 0.0
-                   : walk.value_at(p.segment_friction, z);
+        return walked_friction_at(model, walk, p.segment_friction, z);
     };
     const auto perimeter_at = [&](int k) {
         if (!(model.taper_angle > 0.0)) return kPiCapacity * d;

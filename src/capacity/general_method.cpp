@@ -48,11 +48,9 @@ double general_tip_area(const AnalysisModel& model) {
 
 void general_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
     assert(model.segment_count >= 1);
-    const bool english = model.unit_system == 1;
     const double dl = model.length_increment;
     const int n_pen = p.count;
-    const double diameter =
-        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
+    const double diameter = pile_diameter(model);
     const double perimeter = kPiCapacity * diameter;
     const double area = general_tip_area(model);
     const SegmentSoil& seg = model.seg;

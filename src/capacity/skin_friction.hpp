@@ -6,11 +6,31 @@
 
 #include <algorithm>
 
+#include "capacity/accumulation.hpp"
 #include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
 #include "model/constants.hpp"
 
 namespace korva {
+
+// The unit friction of the segment profile `friction` at depth z as the walk reads it (FHWA,
+// USACE): 0 above the zero friction length.
+inline double walked_friction_at(const AnalysisModel& model, const SegmentWalk& walk,
+                                 const BoundaryArray& friction, double z) {
+    return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+}
+
+// API RP-2A and the cone-based methods: the unit friction of the profile's segment_friction at
+// the vertical depths of the penetrations (profile_unit_friction_at) into unit_side_friction;
+// leaves the vertical depths in penetration_depth.
+inline void read_profile_at_penetrations(AnalysisModel& model, MethodProfile& p) {
+    write_vertical_depths(model, p.count);
+    const SegmentWalk walk(model);
+    for (int k = 1; k <= p.count; ++k) {
+        p.unit_side_friction[k] =
+            profile_unit_friction_at(model, p.segment_friction, walk, model.penetration_depth[k]);
+    }
+}
 
 // FHWA and USACE: the unit friction f(k) of every penetration, under tension times the tension
 // factor from k = 2 on, limited point by point by the segment's maximum unit friction; each

@@ -337,10 +337,7 @@ void usace_side_friction(AnalysisModel& model, const HandedValues& handed, Metho
     write_vertical_depths(model, m);
     const SegmentWalk walk(model);
     const auto friction_at = [&](int k) {
-        const double z = model.penetration_depth[k];
-        return z - model.zero_friction_length <= -kTolerance6
-                   ? 0.0
-                   : walk.value_at(p.segment_friction, z);
+        return walked_friction_at(model, walk, p.segment_friction, model.penetration_depth[k]);
     };
 
     // D. Skin friction over the pile-length increments.
