@@ -77,7 +77,7 @@ void file_warnings(const MethodProfile& p, RunOutput& out) {
     std::vector<ResultWarning>& all = out.result.warnings;
     const std::size_t first = all.size();
     const int id = method_id_of(p.index);
-    for (const MethodWarning& w : p.warnings) all.push_back({w.text, id});
+    for (const MethodWarning& w : p.warnings) all.push_back({w.text, id, w.depth});
     write_warnings(out.report, std::span<const ResultWarning>(all).subspan(first));
 }
 

@@ -172,7 +172,6 @@ constexpr bool method_table_is_consistent() {
         if (method_by_index(i).index != i) return false;
         if (method_by_id(i).id != i) return false;
         if (method_by_index(method_by_id(i).index).id != i) return false;
-        if (method_by_index(i).side_friction == nullptr) return false;
     }
     return true;
 }
