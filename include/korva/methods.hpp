@@ -1,6 +1,6 @@
 // The unit load-transfer methods the engine computes, one row each: what the front ends (figures,
 // page, CSV and JSON writers, the Python package, the command's summary) derive their lists of
-// methods from. The engine's own table (src/capacity/method_table.cpp) is the source; this is its
+// methods from. The engine's own table (src/model/methods.hpp) is the source; this is its
 // public view.
 //
 // Two orders exist and appear only in these rows: `id` is the order of the input data file (the

@@ -2,17 +2,8 @@
 
 #include <memory>
 
-#include "korva/workspace.hpp"
-
 namespace korva {
 
-Workspace::Workspace() : memory_(std::make_unique<RunWorkspace>()) {}
-
-Workspace::~Workspace() = default;
-
-std::size_t Workspace::model_bytes() noexcept {
-    return sizeof(AnalysisModel);
-}
 
 RunWorkspace::RunWorkspace()
     : null_stream(&null_buffer), console(null_stream), report(null_stream), plot(null_stream) {}
