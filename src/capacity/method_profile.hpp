@@ -62,11 +62,28 @@ struct MethodProfile {
     }
 };
 
+// Results of one method per penetration, kept per accumulation index so that every table, plot
+// row and the load-settlement analysis read the method they belong to. The columns hold entries
+// 1..increment_count once `computed` is set (side friction first, then the end bearing), and
+// nothing reads them before: a method not computed reads as zero.
+struct MethodResult {
+    bool computed = false;
+    UnsetArray1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
+    UnsetArray1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
+    UnsetArray1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
+    UnsetArray1<double, kMaxPenetrations> ultimate_capacity;
+    UnsetArray1<double, kMaxPenetrations> plug_length;
+    UnsetArray1<std::int32_t, kMaxPenetrations> plug_state;
+    UnsetArray1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+};
+
 // The memory of the capacity passes, kept from run to run with the workspace: the profile of the
 // method running, the preliminary accumulations of the classic methods at the start of a pass,
 // and the plug friction FHWA's and USACE's routines hand their preliminary accumulation of pass 2.
-// Everything is written before it is read.
+// Everything else is written before it is read.
 struct CapacityWork {
+    // Each method's result, by accumulation index; `computed` is cleared when a run starts.
+    UnsetArray1<MethodResult, kMethodCount> results;
     MethodProfile profile;
     TipProfile fhwa_preliminary;
     TipProfile usace_preliminary;

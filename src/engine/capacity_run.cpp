@@ -40,8 +40,8 @@ void set_penetration_lengths(AnalysisModel& m) {
 }
 
 // The side friction of a method's profile into its result.
-void capture_side_friction(AnalysisModel& m, const MethodProfile& p) {
-    MethodResult& r = m.results[p.index];
+void capture_side_friction(const AnalysisModel& m, CapacityWork& w, const MethodProfile& p) {
+    MethodResult& r = w.results[p.index];
     r.computed = true;
     for (int k = 1; k <= m.increment_count; ++k) {
         r.skin_friction[k] = k == 1 ? 0.0 : p.skin_friction[k];
@@ -51,8 +51,9 @@ void capture_side_friction(AnalysisModel& m, const MethodProfile& p) {
 
 // The end bearing of an accumulation into the result of method `index`, factored with the LRFD
 // bearing factor of segment k, and the ultimate capacity.
-void capture_end_bearing(AnalysisModel& m, int index, const TipProfile& tip) {
-    MethodResult& r = m.results[index];
+void capture_end_bearing(const AnalysisModel& m, CapacityWork& w, int index,
+                         const TipProfile& tip) {
+    MethodResult& r = w.results[index];
     for (int k = 1; k <= m.increment_count; ++k) {
         const double bearing = tip.end_bearing[k];
         r.end_bearing_unfactored[k] = bearing;
@@ -64,9 +65,9 @@ void capture_end_bearing(AnalysisModel& m, int index, const TipProfile& tip) {
 }
 
 // A method's rows go into the result once they are final; its table is printed when selected.
-void capture_and_print(const AnalysisModel& m, RunOutput& out, int index) {
-    if (!m.results[index].computed) return;
-    out.result.methods.push_back(capture_method(m, index));
+void capture_and_print(const AnalysisModel& m, const CapacityWork& w, RunOutput& out, int index) {
+    if (!w.results[index].computed) return;
+    out.result.methods.push_back(capture_method(m, w.results[index], index));
     const MethodCapacity& method = out.result.methods.back();
     if (method.printed) write_method_table(out.report, out.plot, out.result, method);
 }
@@ -111,9 +112,9 @@ void run_method(AnalysisModel& m, CapacityWork& w, const MethodInfo& method, Run
     MethodProfile& p = w.profile;
     run_side_friction(m, method, handed_values(m, w), p);
     file_warnings(p, out);
-    capture_side_friction(m, p);
+    capture_side_friction(m, w, p);
     accumulate_capacity(m, method, hand_over(p), p.tip);
-    capture_end_bearing(m, method.index, p.tip);
+    capture_end_bearing(m, w, method.index, p.tip);
     set_penetration_lengths(m);
 }
 
@@ -126,7 +127,7 @@ void run_general_method(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
     if (!general.applies(m)) return;
     MethodProfile& p = w.profile;
     run_side_friction(m, general, handed_values(m, w), p);
-    capture_side_friction(m, p);
+    capture_side_friction(m, w, p);
     if (m.loading_type == 1) {
         accumulate_capacity(m, general, hand_over(p), p.tip);
     } else {
@@ -135,9 +136,9 @@ void run_general_method(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
             p.tip.plug_state[k] = 0;
         }
     }
-    capture_end_bearing(m, general.index, p.tip);
+    capture_end_bearing(m, w, general.index, p.tip);
     set_penetration_lengths(m);
-    capture_and_print(m, out, general.index);
+    capture_and_print(m, w, out, general.index);
 }
 
 // The general method, then the classic methods; each hands its plug friction to its preliminary
@@ -156,7 +157,7 @@ void run_pass_1(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
         run_method(m, w, method, out);
         if (method.id == kFhwa) w.fhwa_plug_friction = w.profile.plug_friction;
         if (method.id == kUsace) w.usace_plug_friction = w.profile.plug_friction;
-        capture_and_print(m, out, method.index);
+        capture_and_print(m, w, out, method.index);
     }
 }
 
@@ -164,16 +165,29 @@ void run_pass_1(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
 // the four cone-based methods.
 void run_pass_2(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
     start_pass(m, w, 2);
-    capture_end_bearing(m, accumulation_index_of(kFhwa), w.fhwa_preliminary);
-    capture_end_bearing(m, accumulation_index_of(kUsace), w.usace_preliminary);
-    capture_end_bearing(m, accumulation_index_of(kRevisedLambda), w.lambda_preliminary);
+    capture_end_bearing(m, w, accumulation_index_of(kFhwa), w.fhwa_preliminary);
+    capture_end_bearing(m, w, accumulation_index_of(kUsace), w.usace_preliminary);
+    capture_end_bearing(m, w, accumulation_index_of(kRevisedLambda), w.lambda_preliminary);
     set_penetration_lengths(m);
     for (const MethodInfo& method : kMethodTable) {
         if (method.pass != 2) continue;
         if (method.applies != nullptr && !method.applies(m)) continue;
         run_method(m, w, method, out);
-        capture_and_print(m, out, method.index);
+        capture_and_print(m, w, out, method.index);
     }
+}
+
+// The transfer method's unit side friction and tip end bearing, the input of the load-settlement
+// analysis: the pass-2 values of the classic methods, a method's own otherwise.
+void hand_over_transfer_method(AnalysisModel& m, const CapacityWork& w) {
+    TransferMethodResult& t = m.transfer;
+    t.computed = false;
+    if (m.transfer_method < 1 || m.transfer_method > kMethodCount) return;
+    const MethodResult& r = w.results[accumulation_index_of(m.transfer_method)];
+    if (!r.computed) return;
+    t.computed = true;
+    for (int k = 1; k <= m.increment_count; ++k) t.unit_side_friction[k] = r.unit_side_friction[k];
+    t.tip_end_bearing = m.increment_count >= 1 ? r.end_bearing_unfactored[m.increment_count] : 0.0;
 }
 
 std::string input_name(const AnalysisModel& m) {
@@ -259,8 +273,10 @@ int run_capacity_section(AnalysisModel& m, CapacityWork& work, RunOutput& out) {
     write_result_heading(out.report);
     int status = kRunCompleted;
     if (!check_grid(m, out, status)) return status;
+    for (MethodResult& r : work.results.v) r.computed = false;
     run_pass_1(m, work, out);
     run_pass_2(m, work, out);
+    hand_over_transfer_method(m, work);
     run_load_settlement(m, out);
     run_verification(m, out);
     return kRunCompleted;

@@ -178,7 +178,7 @@ void capture_input_echo(const AnalysisModel& m, InputEcho& echo) {
     }
 }
 
-MethodCapacity capture_method(const AnalysisModel& m, int index) {
+MethodCapacity capture_method(const AnalysisModel& m, const MethodResult& r, int index) {
     const MethodInfo& info = method_by_index(index);
     MethodCapacity c;
     c.id = info.id;
@@ -196,7 +196,6 @@ MethodCapacity capture_method(const AnalysisModel& m, int index) {
     c.plug_column = m.loading_type != 1 && m.inside_diameter >= kTolerance10 &&
                     m.end_condition != 1 && m.plug_option == 0 &&
                     !method_by_index(index).own_end_bearing;
-    const MethodResult& r = m.results[index];
     const double cosine = std::cos(m.batter_angle);
     // Reserved and appended: each row is written once, not zeroed first.
     c.rows.reserve(static_cast<std::size_t>(std::max(m.increment_count, 0)));

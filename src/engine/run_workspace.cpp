@@ -4,7 +4,6 @@
 
 namespace korva {
 
-
 RunWorkspace::RunWorkspace()
     : null_stream(&null_buffer), console(null_stream), report(null_stream), plot(null_stream) {}
 

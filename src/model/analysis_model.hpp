@@ -163,19 +163,13 @@ struct SegmentSoil {
     Array1<double, kMaxSegments> settlement_method_parameter;
 };
 
-// Results of one method per penetration, kept per accumulation index so that every table, plot
-// row and the load-settlement analysis read the method they belong to. The columns hold entries
-// 1..increment_count once `computed` is set (side friction first, then the end bearing), and
-// nothing reads them before: a method not computed reads as zero.
-struct MethodResult {
-    bool computed = false;
-    UnsetArray1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
-    UnsetArray1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
-    UnsetArray1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
-    UnsetArray1<double, kMaxPenetrations> ultimate_capacity;
-    UnsetArray1<double, kMaxPenetrations> plug_length;
-    UnsetArray1<std::int32_t, kMaxPenetrations> plug_state;
-    UnsetArray1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+// The input of the load-settlement analysis from the capacity passes: the unit side friction and
+// the tip end bearing of the transfer method, handed over once pass 2 has run (the pass-2 values
+// of the classic methods). Entries 1..increment_count once `computed` is set.
+struct TransferMethodResult {
+    bool computed = false;  // the transfer method ran
+    UnsetArray1<double, kMaxPenetrations> unit_side_friction;
+    double tip_end_bearing = 0.0;  // unfactored, at the last penetration
 };
 
 // The lines of the input data file on which records begin, for messages about their values.
@@ -357,8 +351,8 @@ struct AnalysisModel {
     HeldValue fugro_tension_stress_power;  // p = 0.15
     HeldValue ngi_stress_power;            // p = 0.25
 
-    // --- results per method, by accumulation index -------------------------------------------
-    UnsetArray1<MethodResult, kMethodCount> results;  // each built with `computed` false
+    // --- load-settlement input ----------------------------------------------------------------
+    TransferMethodResult transfer;
     std::int32_t printed_row_count = 0;
     std::int32_t pass = 0;
 };

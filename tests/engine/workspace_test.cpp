@@ -77,7 +77,7 @@ TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
     expect_reference_run(workspace, "r2-concrete-tension-si", OutputMode::files);
 }
 
-TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
+TEST(RunWorkspace, MethodResultsAndProfilesAreWrittenBeforeAnythingReadsThem) {
     // The per-method result columns are left unset when a model is built: a run must write every
     // entry it reads. Columns full of NaN (-1 for the plug states) give every reference output to
     // the byte, so no entry is read that the run did not write, for computed methods and others.
@@ -85,7 +85,7 @@ TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
                              "r3-h-pile-battered-english", "r4-step-taper-english",
                              "r5-open-pipe-blow-counts-si", "r6-too-shallow-stop"}) {
         Workspace workspace;
-        for (MethodResult& r : workspace.memory().model->results.v) {
+        for (MethodResult& r : workspace.memory().capacity->results.v) {
             ASSERT_FALSE(r.computed);
             for (auto* column : {&r.skin_friction, &r.end_bearing, &r.end_bearing_unfactored,
                                  &r.ultimate_capacity, &r.plug_length, &r.unit_side_friction}) {
@@ -93,6 +93,28 @@ TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
             }
             std::memset(&r.plug_state, 0xff, sizeof(r.plug_state));
         }
+        // The same for the profiles of the capacity passes: the method running, the preliminary
+        // accumulations and the plug friction handed from pass 1 to pass 2.
+        CapacityWork& work = *workspace.memory().capacity;
+        const auto nan_fill = [](auto& column) {
+            std::memset(column.v.data(), 0xff, sizeof(column.v));  // all ones: NaN (-1 states)
+        };
+        MethodProfile& p = work.profile;
+        for (auto* column : {&p.unit_side_friction, &p.side_friction_increment, &p.skin_friction,
+                             &p.friction_limit}) {
+            nan_fill(*column);
+        }
+        nan_fill(p.segment_friction);
+        nan_fill(p.plug_friction);
+        nan_fill(p.segment_max_unit_friction);
+        for (TipProfile* tip :
+             {&p.tip, &work.fhwa_preliminary, &work.usace_preliminary, &work.lambda_preliminary}) {
+            nan_fill(tip->end_bearing);
+            nan_fill(tip->plug_length);
+            nan_fill(tip->plug_state);
+        }
+        nan_fill(work.fhwa_plug_friction);
+        nan_fill(work.usace_plug_friction);
         expect_reference_run(workspace, name, OutputMode::memory);
     }
 }
