@@ -115,8 +115,8 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
     }
 }
 
-void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SegmentFrictionRule sand_rule,
-                            SegmentFrictionRule clay_rule) {
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SandFrictionRule sand_rule,
+                            ClayFrictionRule clay_rule) {
     assert(model.segment_count >= 1);
 
     // Step 1: unit side friction of every segment; the rules' warnings are filed with the depth
@@ -125,7 +125,7 @@ void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SegmentFrict
     for (int j = 1; j <= model.segment_count; ++j) {
         SegmentUnitFriction f;
         if (is_sand_for_side_friction(model, j)) {
-            f = sand_rule(model, warnings, j);
+            f = sand_rule(model, j);
         } else {
             floor_clay_bottom_stress(model, j);
             f = clay_rule(model, warnings, j);

@@ -30,9 +30,11 @@ constexpr SegmentUnitFriction same_for_plug(double top, double bottom) {
     return {top, bottom, top, bottom};
 }
 
-// A method's rule for the unit side friction of segment j; its warnings go to `warnings`.
-using SegmentFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, Warnings& warnings,
-                                                    int segment);
+// A method's sand rule for the unit side friction of segment j (no warnings), and its clay rule,
+// whose warnings go to `warnings`.
+using SandFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, int segment);
+using ClayFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, Warnings& warnings,
+                                                 int segment);
 
 // Atmospheric pressure of the side-friction rules (2.0885546 ksf or 100 kPa) and of the unit
 // end-bearing rules (2.1168 ksf or 100 kPa).
@@ -66,7 +68,7 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
 // penetrations k = 1..m, the unit side friction (no friction limit), the skin friction increments
 // and the LRFD-factored skin friction. Sets penetration_depth 1..m + 1 to the vertical depths.
 void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& profile,
-                            SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule);
+                            SandFrictionRule sand_rule, ClayFrictionRule clay_rule);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%): 34 at PI <= 0,
 // 8.5 above 80, linear in between.

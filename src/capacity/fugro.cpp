@@ -83,10 +83,7 @@ SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment) 
 }
 
 void fugro_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
-    cpt_side_friction_pass(
-        model, profile,
-        [](AnalysisModel& m, Warnings&, int j) { return fugro_sand_side_friction(m, j); },
-        icp_clay_side_friction);
+    cpt_side_friction_pass(model, profile, fugro_sand_side_friction, icp_clay_side_friction);
 }
 
 void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
@@ -101,10 +98,6 @@ void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
     q_top = q;
     q_bottom = q;
     limit_sand_end_bearing(model, j, q_top, q_bottom);
-}
-
-void fugro_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
-    icp_clay_end_bearing(model, segment, q_top, q_bottom);
 }
 
 }  // namespace korva

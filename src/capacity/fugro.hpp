@@ -10,7 +10,7 @@
 #include "capacity/cpt_common.hpp"
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
-#include "model/methods.hpp"  // fugro_sand_end_bearing, fugro_clay_end_bearing
+#include "model/methods.hpp"  // fugro_sand_end_bearing; clay: icp_clay_end_bearing
 
 namespace korva {
 

@@ -96,10 +96,7 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
 }
 
 void icp_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
-    cpt_side_friction_pass(
-        model, profile,
-        [](AnalysisModel& m, Warnings&, int j) { return icp_sand_side_friction(m, j); },
-        icp_clay_side_friction);
+    cpt_side_friction_pass(model, profile, icp_sand_side_friction, icp_clay_side_friction);
 }
 
 void icp_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {

@@ -156,8 +156,7 @@ SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
 
 void ngi_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, profile,
-        [](AnalysisModel& m, Warnings&, int j) { return ngi_sand_side_friction(m, j); },
+        model, profile, ngi_sand_side_friction,
         [](AnalysisModel& m, Warnings&, int j) { return ngi_clay_side_friction(m, j); });
 }
 

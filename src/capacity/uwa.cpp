@@ -96,10 +96,7 @@ SegmentUnitFriction uwa_sand_side_friction(AnalysisModel& model, int segment) {
 }
 
 void uwa_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
-    cpt_side_friction_pass(
-        model, profile,
-        [](AnalysisModel& m, Warnings&, int j) { return uwa_sand_side_friction(m, j); },
-        icp_clay_side_friction);
+    cpt_side_friction_pass(model, profile, uwa_sand_side_friction, icp_clay_side_friction);
 }
 
 void uwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
@@ -114,10 +111,6 @@ void uwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, doub
     q_top = q;
     q_bottom = q;
     limit_sand_end_bearing(model, j, q_top, q_bottom);
-}
-
-void uwa_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
-    icp_clay_end_bearing(model, segment, q_top, q_bottom);
 }
 
 }  // namespace korva

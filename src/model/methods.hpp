@@ -97,8 +97,6 @@ void icp_sand_end_bearing(AnalysisModel&, int, double&, double&);
 void fugro_sand_end_bearing(AnalysisModel&, int, double&, double&);
 void uwa_sand_end_bearing(AnalysisModel&, int, double&, double&);
 void icp_clay_end_bearing(AnalysisModel&, int, double&, double&);
-void fugro_clay_end_bearing(AnalysisModel&, int, double&, double&);
-void uwa_clay_end_bearing(AnalysisModel&, int, double&, double&);
 bool cone_methods_apply(const AnalysisModel&);
 bool general_method_applies(const AnalysisModel&);
 
@@ -128,10 +126,10 @@ inline constexpr std::array kMethodTable{
                &icp_side_friction, &icp_sand_end_bearing, &icp_clay_end_bearing, &cone_methods_apply},
     MethodInfo{8, 7, "Fugro", "*    FUGRO 2004 (FUGRO) METHOD    *", "FUGRO (Offshore Driven Piles in Sand)",
                20, 35, 2, true, true, true, false, false, false, "fugro", "#7f7f7f",
-               &fugro_side_friction, &fugro_sand_end_bearing, &fugro_clay_end_bearing, &cone_methods_apply},
+               &fugro_side_friction, &fugro_sand_end_bearing, &icp_clay_end_bearing, &cone_methods_apply},
     MethodInfo{9, 8, "UWA", "*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *", "UWA (University of Western Australia)",
                13, 45, 2, true, true, true, false, false, false, "uwa", "#bcbd22",
-               &uwa_side_friction, &uwa_sand_end_bearing, &uwa_clay_end_bearing, &cone_methods_apply},
+               &uwa_side_friction, &uwa_sand_end_bearing, &icp_clay_end_bearing, &cone_methods_apply},
     MethodInfo{5, 9, "General", "* GENERAL METHOD *", "Load-transfer Units specified by User",
                29, 18, 1, false, false, true, false, false, true, "general", "#9467bd",
                &general_side_friction, nullptr, nullptr, &general_method_applies},

@@ -266,7 +266,7 @@ TEST(CptIcpClayEndBearing, LimitedByTheMaximumUnitBearing) {
 
 // Stand-in rules that show which segment and which rule produced a value: sand 10 j / 10 j + 1
 // (plug 100 j / 100 j + 1), clay 20 j / 20 j + 1 (plug 200 j / 200 j + 1).
-SegmentUnitFriction fake_sand(AnalysisModel&, Warnings&, int j) {
+SegmentUnitFriction fake_sand(AnalysisModel&, int j) {
     const double x = static_cast<double>(j);
     return {10.0 * x, 10.0 * x + 1.0, 100.0 * x, 100.0 * x + 1.0};
 }
