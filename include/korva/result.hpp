@@ -76,6 +76,7 @@ struct MethodCapacity {
 struct ResultWarning {
     std::string text;  // as written, without leading blanks
     int method_id = 0;
+    double depth = 0.0;  // a method's warning: the top of the segment it concerns (length); else 0
 };
 
 // A point of a load-transfer (t-z) or tip (q-w) curve.

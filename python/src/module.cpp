@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/run_context.hpp"
-#include "engine/run_workspace.hpp"
 #include "input/free_format.hpp"
 #include "korva/cone_checks.hpp"
 #include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva/result.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 
 // The engine's CSV and JSON writers, in builds that have them (python/CMakeLists.txt defines
 // the macro); without them the package writes its own tables (python/korva/_export.py).
@@ -97,9 +97,9 @@ JobTexts checked_texts(std::string input, std::string cpt, std::string name,
 
 // Runs one job in memory: the report and the plot data file are kept in the result when
 // `keep_text` is set, and not written at all otherwise (no file in either case). `workspace`:
-// the memory of the thread's earlier runs (engine/run_workspace.hpp), or none.
+// the memory of the thread's earlier runs (korva/workspace.hpp), or none.
 korva::Result run_texts(const JobTexts& texts, bool keep_text,
-                        korva::RunWorkspace* workspace = nullptr) {
+                        korva::Workspace* workspace = nullptr) {
     korva::Job job = korva::job_from_texts(texts.input, texts.cpt, texts.name);
     if (std::optional<korva::JobFiles> files = korva::job_files(job)) {
         files->version_label = texts.heading[0];
@@ -406,9 +406,9 @@ std::vector<korva::Result> run_all(const std::vector<JobTexts>& jobs, int worker
             go = start > 0;
         }
         if (go) {
-            std::unique_ptr<korva::RunWorkspace> workspace;
+            std::unique_ptr<korva::Workspace> workspace;
             try {
-                workspace = std::make_unique<korva::RunWorkspace>();
+                workspace = std::make_unique<korva::Workspace>();
             } catch (const std::exception&) {  // then each run makes its own
             }
             for (std::size_t i = next++; i < jobs.size() && !stop.load(); i = next++) {

@@ -15,7 +15,6 @@
 #include <cassert>
 #include <cmath>
 
-#include "capacity/end_bearing_rules.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
@@ -24,13 +23,27 @@ namespace korva {
 
 namespace {
 
+// Unit weights of the self weight: kcf (English) and kN/m3 (SI).
+constexpr double kSteelKcf = sp(0.49f);
+constexpr double kSteelKnPerM3 = sp(76.97263f);
+constexpr double kTimberKcf = sp(0.05f);
+constexpr double kTimberKnPerM3 = sp(7.8543506f);
+constexpr double kConcreteKcf = sp(0.15f);
+constexpr double kConcreteKnPerM3 = sp(23.563051f);
+constexpr double kWaterKcf = sp(0.0624f);
+constexpr double kWaterKnPerM3 = sp(9.8f);
+// A water table above 1 ft (1 m) is held at 0.1 below the surface.
+constexpr double kShallowWaterTable = 1.0;
+constexpr double kHeldWaterTable = sp(0.1f);
+// Inner friction of clay, the alpha rule on the remoulded strength (API RP-2A):
+// alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, at most 1.
+constexpr double kAlphaFactor = 0.5;
+constexpr double kAlphaStiffExponent = -0.25;
+// Tip zone: 1.5 D above and below the tip.
+constexpr double kTipZoneDiameters = 1.5;
+
 bool is_english(const AnalysisModel& model) {
     return model.unit_system == 1;
-}
-
-// Methods whose routine hands its own unit friction to the plug computation.
-bool uses_method_unit_friction(int method_index) {
-    return method_by_index(method_index).own_plug_friction;
 }
 
 // A segment column read at segment j; the bottom boundary of the last segment reads segment
@@ -42,15 +55,15 @@ double segment_value(const AnalysisModel& model, const Array1<double, kMaxSegmen
 
 // Step 2: unit end bearing (or cone resistance for an open pipe in the cone-based methods) times
 // the bearing area of the pile wall, at every segment boundary.
-void compute_end_bearing_force(AnalysisModel& model) {
+void compute_end_bearing_force(AnalysisModel& model, const MethodInfo& method) {
     const bool english = is_english(model);
     // Inside diameter of the pile wall at the tip that the annulus bearing uses; a closed-ended
     // pile has none (the reader copies the inside diameter into the end section's).
     const double annulus_inside_diameter =
         model.end_condition == 1 ? 0.0 : model.end_section_inside_diameter;
     const double od = model.outside_diameter;
-    const bool wall_cone = method_by_index(model.method_index).wall_bears_cone_resistance &&
-                           annulus_inside_diameter > kTolerance4;
+    const bool wall_cone =
+        method.wall_bears_cone_resistance && annulus_inside_diameter > kTolerance4;
     const bool given_area = model.tip_area > kTolerance4;
     for (int b = 1; b <= 2 * model.segment_count; ++b) {
         double q = model.segment_unit_end_bearing.linear(b);
@@ -81,11 +94,18 @@ void compute_end_bearing_force(AnalysisModel& model) {
 }
 
 // Step 3: unit friction on the inside wall and the inner friction accumulated from the surface.
-void compute_inner_friction(AnalysisModel& model) {
+void compute_inner_friction(AnalysisModel& model, const MethodInfo& method,
+                            const PlugHandOver& plug) {
     const bool english = is_english(model);
     const double c = english ? 12.0 : 1000.0;
     const double id_e = model.end_section_inside_diameter;
-    const int v = model.method_index;
+    const bool own = method.own_plug_friction;
+    // The method's plug friction at end `end` of segment i; none computed yet reads as 0.
+    const auto own_friction = [&plug](int end, int i) {
+        return plug.plug_friction != nullptr ? (*plug.plug_friction)(end, i) : 0.0;
+    };
+    const Array1<double, kMaxSegments>& max_unit_friction =
+        plug.max_unit_friction != nullptr ? *plug.max_unit_friction : model.seg.max_unit_friction;
     const SegmentSoil& seg = model.seg;
     double running = 0.0;
     for (int i = 1; i <= model.segment_count; ++i) {
@@ -95,13 +115,14 @@ void compute_inner_friction(AnalysisModel& model) {
             double& stress_bottom = model.effective_vertical_stress(2, i);
             stress_bottom = std::max(stress_bottom, kTolerance10);
             double f;
-            if (uses_method_unit_friction(v)) {
-                f = model.method_unit_friction[v](1, i);
+            if (own) {
+                f = own_friction(1, i);
             } else {
                 // Alpha rule on the remoulded strength.
                 const double psi =
                     std::max(seg.undrained_shear_strength[i] / stress_bottom, kTolerance10);
-                double alpha = psi > 1.0 ? 0.5 * std::pow(psi, -0.25) : 0.5 / std::sqrt(psi);
+                double alpha = psi > 1.0 ? kAlphaFactor * std::pow(psi, kAlphaStiffExponent)
+                                         : kAlphaFactor / std::sqrt(psi);
                 alpha = std::min(alpha, 1.0);
                 f = alpha * seg.remolded_shear_strength[i];
             }
@@ -112,16 +133,16 @@ void compute_inner_friction(AnalysisModel& model) {
             const double phi = seg.friction_angle[i];
             const double tan_delta = segment_tan_delta(model, i, (phi - 5.0) / kDegreesPerRadian);
             double f_top =
-                std::min(seg.max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
-                                                       model.effective_vertical_stress(1, i));
+                std::min(max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
+                                                   model.effective_vertical_stress(1, i));
             double f_bottom =
-                std::min(seg.max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
-                                                       model.effective_vertical_stress(2, i));
-            if (uses_method_unit_friction(v)) {
-                f_top = model.method_unit_friction[v](1, i);
-                f_bottom = model.method_unit_friction[v](2, i);
+                std::min(max_unit_friction[i], seg.earth_pressure_coef[i] * tan_delta *
+                                                   model.effective_vertical_stress(2, i));
+            if (own) {
+                f_top = own_friction(1, i);
+                f_bottom = own_friction(2, i);
             }
-            if (v == kAccApi) {
+            if (method.api_limited_plug_friction) {
                 double limit = api_friction_limit_table(phi - 5.0);
                 if (!english) limit = limit * kKsfToKpaApi;
                 f_top = std::min(f_top, limit);
@@ -161,7 +182,7 @@ void resample_onto_penetrations(AnalysisModel& model) {
 
 // Step 5: the full-base end bearing and its limit integrated over depth, then averaged over the
 // zone from 1.5 D above to 1.5 D below the tip.
-void average_over_tip_zone(AnalysisModel& model) {
+void average_over_tip_zone(AnalysisModel& model, const MethodInfo& method) {
     const bool english = is_english(model);
     const int n = model.segment_count;
     const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
@@ -191,7 +212,7 @@ void average_over_tip_zone(AnalysisModel& model) {
         const auto s = static_cast<std::size_t>(i);
         for (int end = 1; end <= 2; ++end) {
             qt(end, i) = model.segment_unit_end_bearing(end, i) * area;
-            if (model.method_index == kAccIcp) {
+            if (method.tip_zone_takes_wall_force) {
                 qt(end, i) = std::max(qt(end, i), model.boundary_end_bearing_force(end, i));
             }
         }
@@ -223,13 +244,13 @@ void average_over_tip_zone(AnalysisModel& model) {
     for (int k = 1; k <= model.increment_count; ++k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
         if (k >= 2) {
-            const double y_lower = z - 1.5 * d;
+            const double y_lower = z - kTipZoneDiameters * d;
             // Near the surface the lower integrals of the previous penetration are kept.
             if (!(y_lower < kTolerance4)) integrals_to(lower_walk, y_lower, lower_q, lower_l);
         }
         double upper_q = 0.0;
         double upper_l = 0.0;
-        integrals_to(upper_walk, z + 1.5 * d, upper_q, upper_l);
+        integrals_to(upper_walk, z + kTipZoneDiameters * d, upper_q, upper_l);
         const double average_q = (upper_q - lower_q) / (3.0 * d);
         const double average_l = (upper_l - lower_l) / (3.0 * d);
         model.averaged_end_bearing[k] =
@@ -267,18 +288,18 @@ SelfWeight self_weight_of(AnalysisModel& model) {
     SelfWeight w{};
     switch (model.pile_type) {
         case 2:
-            w.pile_unit_weight = english ? sp(0.05f) : sp(7.8543506f);
-            break;  // timber
+            w.pile_unit_weight = english ? kTimberKcf : kTimberKnPerM3;
+            break;
         case 3:
-            w.pile_unit_weight = english ? sp(0.15f) : sp(23.563051f);
-            break;  // concrete
+            w.pile_unit_weight = english ? kConcreteKcf : kConcreteKnPerM3;
+            break;
         default:
-            w.pile_unit_weight = english ? sp(0.49f) : sp(76.97263f);
-            break;  // steel
+            w.pile_unit_weight = english ? kSteelKcf : kSteelKnPerM3;
+            break;
     }
-    w.water_unit_weight = english ? sp(0.0624f) : sp(9.8f);
+    w.water_unit_weight = english ? kWaterKcf : kWaterKnPerM3;
     // A water table at (or near) the surface is held just below it.
-    if (model.water_table_depth < 1.0) model.water_table_depth = sp(0.1f);
+    if (model.water_table_depth < kShallowWaterTable) model.water_table_depth = kHeldWaterTable;
     w.water_table = model.water_table_depth;
     const double od = model.outside_diameter;
     const double id = model.inside_diameter;
@@ -336,9 +357,9 @@ SegmentPosition SegmentWalk::bisect(double y) const {
     return {low, top_[static_cast<std::size_t>(low)]};
 }
 
-double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z) {
+double profile_unit_friction_at(const AnalysisModel& model, const BoundaryArray& f,
+                                const SegmentWalk& walk, double z) {
     if (z - model.zero_friction_length <= -kTolerance6) return 0.0;
-    const BoundaryArray& f = model.segment_unit_friction;
     const double t1 = model.segment_thickness[1];
     if (z - t1 <= kTolerance6) return f(1, 1) + (f(2, 1) - f(1, 1)) * z / t1;
     const int k = walk.locate(z).segment;
@@ -351,8 +372,7 @@ double boundary_value_at(AnalysisModel& model, const BoundaryArray& values, doub
     return SegmentWalk(model).value_at(values, y);
 }
 
-void compute_unit_end_bearing(AnalysisModel& model) {
-    const int v = model.method_index;
+void compute_unit_end_bearing(AnalysisModel& model, const MethodInfo& method) {
     SegmentSoil& seg = model.seg;
     ++model.unit_end_bearing_pass;  // rules that carry values down the segments restart
     for (int i = 1; i <= model.segment_count; ++i) {
@@ -363,52 +383,17 @@ void compute_unit_end_bearing(AnalysisModel& model) {
             if (seg.bearing_factor[i] == 0.0) {
                 seg.bearing_factor[i] = api_bearing_factor(seg.friction_angle[i] - 5.0);
             }
-            const double held_bearing_factor = seg.bearing_factor[i];
-            switch (v) {
-                case kAccFhwa:
-                    fhwa_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccUsace:
-                    usace_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccLambda:
-                    lambda_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccApi:
-                    api_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccNgi:
-                    ngi_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccIcp:
-                    icp_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccFugro:
-                    fugro_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccUwa:
-                    uwa_sand_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                default:
-                    break;  // the general method has no sand rule: no end bearing
+            // A method without a sand rule (the general method) has no end bearing in sand.
+            if (method.sand_end_bearing != nullptr) {
+                const double held_bearing_factor = seg.bearing_factor[i];
+                method.sand_end_bearing(model, i, q_top, q_bottom);
+                seg.bearing_factor[i] = held_bearing_factor;
             }
-            seg.bearing_factor[i] = held_bearing_factor;
         } else {
             q_top = 9.0 * seg.undrained_shear_strength[i];
             q_bottom = 9.0 * seg.undrained_shear_strength[i];
-            switch (v) {
-                case kAccIcp:
-                    icp_clay_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccFugro:
-                    fugro_clay_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                case kAccUwa:
-                    uwa_clay_end_bearing(model, i, q_top, q_bottom);
-                    break;
-                default:
-                    break;
-            }
+            if (method.clay_end_bearing != nullptr)
+                method.clay_end_bearing(model, i, q_top, q_bottom);
             if (seg.max_unit_bearing[i] != kNoLimit) {
                 q_top = std::min(q_top, seg.max_unit_bearing[i]);
                 q_bottom = std::min(q_bottom, seg.max_unit_bearing[i]);
@@ -419,18 +404,46 @@ void compute_unit_end_bearing(AnalysisModel& model) {
     }
 }
 
-void accumulate_capacity(AnalysisModel& model) {
-    compute_unit_end_bearing(model);
-    compute_end_bearing_force(model);
-    compute_inner_friction(model);
-    resample_onto_penetrations(model);
-    resolve_tip_resistance(model);
+void floor_clay_bottom_stress(AnalysisModel& model, int j) {
+    double& stress_bottom = model.effective_vertical_stress(2, j);
+    stress_bottom = std::max(kTolerance10, stress_bottom);
 }
 
-void resolve_tip_resistance(AnalysisModel& model) {
-    average_over_tip_zone(model);
+int penetration_count(const AnalysisModel& model) {
+    return std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
+                    kMaxPenetrations);
+}
 
-    const int v = model.method_index;
+void write_vertical_depths(AnalysisModel& model, int m) {
+    model.penetration_depth[1] = 0.0;
+    for (int k = 1; k <= m; ++k) {
+        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
+    }
+}
+
+void run_side_friction(AnalysisModel& model, const MethodInfo& method, const HandedValues& handed,
+                       MethodProfile& profile) {
+    profile.start(method.index, penetration_count(model));
+    method.side_friction(model, handed, profile);
+}
+
+PlugHandOver hand_over(const MethodProfile& profile) {
+    return {&profile.plug_friction,
+            profile.has_friction_limits ? &profile.segment_max_unit_friction : nullptr};
+}
+
+void accumulate_capacity(AnalysisModel& model, const MethodInfo& method, const PlugHandOver& plug,
+                         TipProfile& tip) {
+    compute_unit_end_bearing(model, method);
+    compute_end_bearing_force(model, method);
+    compute_inner_friction(model, method, plug);
+    resample_onto_penetrations(model);
+    resolve_tip_resistance(model, method, tip);
+}
+
+void resolve_tip_resistance(AnalysisModel& model, const MethodInfo& method, TipProfile& tip) {
+    average_over_tip_zone(model, method);
+
     const bool closed = model.inside_diameter < kTolerance10 || model.end_condition == 1;
     const bool tension = model.loading_type == 1;
     const double id_e = model.end_section_inside_diameter;
@@ -491,24 +504,11 @@ void resolve_tip_resistance(AnalysisModel& model) {
         }
         if (tension) end_bearing = weight.at(static_cast<double>(k - 1) * model.segment_length);
 
-        model.end_bearing[k] = end_bearing;
-        switch (v) {
-            case kAccFhwa:
-                model.fhwa_end_bearing[k] = end_bearing;
-                model.fhwa_plug_length[k] = pl[k];
-                break;
-            case kAccUsace:
-                model.usace_end_bearing[k] = end_bearing;
-                model.usace_plug_length[k] = pl[k];
-                break;
-            case kAccGeneral:
-                model.general_end_bearing_force[k] = end_bearing;
-                break;
-            default:
-                break;
-        }
-        model.plug_state[v][k] = state;
+        tip.end_bearing[k] = end_bearing;
+        tip.plug_length[k] = pl[k];
+        tip.plug_state[k] = state;
     }
+    tip.count = model.increment_count;
 }
 
 }  // namespace korva

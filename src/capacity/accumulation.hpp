@@ -7,24 +7,48 @@
 
 #include <array>
 
+#include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
 #include "model/constants.hpp"
+#include "model/methods.hpp"
 
 namespace korva {
 
+// What a method hands its accumulation: the unit friction of its plug (read when its table row
+// sets own_plug_friction; null: none computed yet, read as 0) and, for API RP-2A, the segments'
+// maximum unit friction with its requests for the API limit replaced (null: the soil's column).
+struct PlugHandOver {
+    const BoundaryArray* plug_friction = nullptr;
+    const Array1<double, kMaxSegments>* max_unit_friction = nullptr;
+};
+
+// The hand-over of a method's profile to its accumulation.
+PlugHandOver hand_over(const MethodProfile& profile);
+
 // Runs compute_unit_end_bearing, the end-bearing force, the inner friction and the resampling onto
-// the penetrations, then resolve_tip_resistance, for the method named by method_index.
-void accumulate_capacity(AnalysisModel& model);
+// the penetrations, then resolve_tip_resistance, for `method`; its end bearing and plug at every
+// penetration go to `tip`.
+void accumulate_capacity(AnalysisModel& model, const MethodInfo& method, const PlugHandOver& plug,
+                         TipProfile& tip);
 
-// Unit end bearing at the top and bottom of every segment for method_index.
-void compute_unit_end_bearing(AnalysisModel& model);
+// Unit end bearing at the top and bottom of every segment for `method` (segment_unit_end_bearing).
+void compute_unit_end_bearing(AnalysisModel& model, const MethodInfo& method);
 
-// Tip-zone average, plug resolution, self weight in tension, and the per-method copies.
-void resolve_tip_resistance(AnalysisModel& model);
+// Tip-zone average, plug resolution and self weight in tension, into `tip`.
+void resolve_tip_resistance(AnalysisModel& model, const MethodInfo& method, TipProfile& tip);
 
 // tan(delta) of segment i for delta = phi - 5 degrees given in radians, kept with its angle in the
 // model for the next accumulation or rule that takes it (the same tangent of the same angle).
 double segment_tan_delta(AnalysisModel& model, int i, double delta);
+
+// The pile's outside diameter in the length unit (ft or m; read in in. or mm).
+inline double pile_diameter(const AnalysisModel& model) {
+    return model.outside_diameter / (model.unit_system == 1 ? 12.0 : 1000.0);
+}
+
+// The bottom effective stress of clay segment j raised to 1.0E-10 (a stress that is not a number
+// too), for the rest of the pass: the clay rules divide by it.
+void floor_clay_bottom_stress(AnalysisModel& model, int j);
 
 // Where the segment walk finds a depth: the segment and the depth of its top, summed from the
 // segment lengths (L_1 + ... + L_(j-1)).
@@ -83,11 +107,12 @@ inline double SegmentWalk::value_at(const BoundaryArray& values, double y) const
     return value_in(values, locate(y), y);
 }
 
-// Unit side friction at vertical depth z from the shared segment profile segment_unit_friction
-// (API RP-2A and the CPT-based methods): zero above the zero friction length, else linear in the
+// Unit side friction at vertical depth z from a method's segment profile `friction` (API RP-2A
+// and the CPT-based methods): zero above the zero friction length, else linear in the
 // first segment whose bottom is at or below z (within 1.0E-6), extrapolated along the last
 // segment below the grid.
-double profile_unit_friction_at(const AnalysisModel& model, const SegmentWalk& walk, double z);
+double profile_unit_friction_at(const AnalysisModel& model, const BoundaryArray& friction,
+                                const SegmentWalk& walk, double z);
 
 // A boundary array read at the vertical depth y by walking the segments from the top: the first
 // segment whose bottom is at or below y (within 1.0E-6), linear between its two ends. A depth

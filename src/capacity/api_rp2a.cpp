@@ -19,7 +19,7 @@
 // - under tension every unit side friction, the surface value included, is multiplied by the
 //   tension factor before it is limited and integrated;
 // - a maximum unit friction of exactly 9999 in a sand segment asks for the API limit of its
-//   friction angle, which is written back into the segment for the methods that follow;
+//   friction angle, which the method's own accumulation also takes for the plug's sand friction;
 // - the per-penetration limit of penetration i is the one of segment i, the segment below it.
 #include "capacity/api_rp2a.hpp"
 
@@ -29,6 +29,7 @@
 
 #include "capacity/accumulation.hpp"
 #include "capacity/revised_lambda.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
@@ -38,6 +39,11 @@ namespace korva {
 namespace {
 
 constexpr double kFrictionLimitRequest = 9999.0;  // max unit friction that asks for the API limit
+// Clay: alpha = 0.5 psi^-0.5 (psi <= 1) or 0.5 psi^-0.25, at most 1 (API RP-2A).
+constexpr double kAlphaFactor = 0.5;
+constexpr double kAlphaStiffExponent = 0.25;
+// End bearing of clay: 9 su (API RP-2A).
+constexpr double kClayBearingFactor = 9.0;
 
 // Unit side friction of segment j at its top and bottom.
 struct SegmentFriction {
@@ -46,12 +52,12 @@ struct SegmentFriction {
 };
 
 SegmentFriction clay_friction(AnalysisModel& model, int j) {
-    double& stress_bottom = model.effective_vertical_stress(2, j);
-    stress_bottom = std::max(kTolerance10, stress_bottom);
+    floor_clay_bottom_stress(model, j);
+    const double stress_bottom = model.effective_vertical_stress(2, j);
     const double su = model.seg.undrained_shear_strength[j];
     const double psi = std::max(kTolerance10, su / stress_bottom);
-    const double d = psi > 1.0 ? std::pow(psi, 0.25) : std::sqrt(psi);
-    const double alpha = std::min(1.0, 0.5 / d);
+    const double d = psi > 1.0 ? std::pow(psi, kAlphaStiffExponent) : std::sqrt(psi);
+    const double alpha = std::min(1.0, kAlphaFactor / d);
     return {alpha * su, alpha * su};
 }
 
@@ -67,12 +73,12 @@ SegmentFriction sand_friction(AnalysisModel& model, int j, bool english) {
 }
 
 // Per-penetration limit of penetration i: the max unit friction of segment i, where 9999 in a
-// sand segment becomes the API limit of its friction angle, written back into the segment.
-double friction_limit_of(AnalysisModel& model, int i, bool english) {
+// sand segment asks for the API limit of its friction angle.
+double friction_limit_of(const AnalysisModel& model, int i, bool english) {
     const int j = segment_at(model, i);
-    double& limit = model.seg.max_unit_friction[j];
+    const double limit = model.seg.max_unit_friction[j];
     if (limit == kFrictionLimitRequest && model.seg.soil_type[j] == 1.0) {
-        limit = api_friction_limit_of_angle(model.seg.friction_angle[j], english);
+        return api_friction_limit_of_angle(model.seg.friction_angle[j], english);
     }
     return limit;
 }
@@ -96,67 +102,36 @@ double api_friction_limit_of_angle(double phi, bool english) {
     return sp(114.8f);
 }
 
-void api_side_friction(AnalysisModel& model) {
+void api_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
     assert(model.segment_count >= 1);
-    model.method_index = kAccApi;
     const bool english = model.unit_system == 1;
-    const double dl = model.length_increment;
-    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
-    assert(n_pen <= kMaxPenetrations);
-    const double diameter =
-        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
-    const bool tension = model.loading_type == 1;
+    const int n_pen = p.count;
+    const double diameter = pile_diameter(model);
 
     // Step 1: unit side friction at the top and bottom of every segment.
     for (int j = 1; j <= model.segment_count; ++j) {
         const SegmentFriction f = model.seg.soil_type[j] > 1.0 ? clay_friction(model, j)
                                                                : sand_friction(model, j, english);
-        model.segment_unit_friction(1, j) = f.top;
-        model.segment_unit_friction(2, j) = f.bottom;
+        p.segment_friction(1, j) = f.top;
+        p.segment_friction(2, j) = f.bottom;
     }
 
-    // Steps 2 and 3: unit side friction and its limit at every penetration.
-    model.penetration_depth[1] = 0.0;
-    const SegmentWalk walk(model);
+    // Steps 2 and 3: unit side friction and its limit at every penetration. The segments'
+    // maximum unit friction, with the requests for the API limit replaced, goes to the
+    // accumulation, which limits the plug's sand friction with it.
+    read_profile_at_penetrations(model, p);
+    p.has_friction_limits = true;
+    p.segment_max_unit_friction = model.seg.max_unit_friction;
     for (int i = 1; i <= n_pen; ++i) {
-        const double z = model.penetration_depth[i];
-        model.unit_side_friction[i] = profile_unit_friction_at(model, walk, z);
-        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
-        model.api_friction_limit[i] = friction_limit_of(model, i, english);
+        p.friction_limit[i] = friction_limit_of(model, i, english);
+        p.segment_max_unit_friction[segment_at(model, i)] = p.friction_limit[i];
     }
 
     // Step 4: trapezoidal integration over the pile length increment, limited by the trapezoid of
     // the limits, then the LRFD friction factors.
-    auto& f = model.unit_side_friction;
-    const auto& limit = model.api_friction_limit;
-    model.side_friction_increment[1] = 0.0;
-    model.cumulative_side_friction[1] = 0.0;
-    if (tension) f[1] = f[1] * model.tension_factor;
-    model.limited_unit_side_friction[1] = std::min(f[1], limit[1]);
-    if (n_pen < 2) return;
-    for (int i = 1; i <= n_pen - 1; ++i) {
-        if (tension) f[i + 1] = f[i + 1] * model.tension_factor;
-        model.limited_unit_side_friction[i + 1] = std::min(f[i + 1], limit[i + 1]);
-        const double a = (limit[i] + limit[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
-        const double b = (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
-        model.side_friction_increment[i + 1] = b - a > kTolerance6 ? a : b;
-    }
-
-    // Running sums of the increments from the head: unfactored (Q) and LRFD-factored (W).
-    double unfactored = 0.0;
-    double factored = 0.0;
-    auto& settlement = model.settlement_side_friction[kApi];
-    for (int m = 2; m <= n_pen; ++m) {
-        const double increment = model.side_friction_increment[m];
-        unfactored = unfactored + increment;
-        factored = factored + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
-        if (model.reduced_unit_values == 0) {
-            settlement[m] = unfactored;
-        } else if (model.reduced_unit_values == 1) {
-            settlement[m] = factored;
-        }
-        model.cumulative_side_friction[m] = factored;
-    }
+    const double tension_factor = model.loading_type == 1 ? model.tension_factor : 1.0;
+    integrate_profile_friction(
+        model, diameter, tension_factor, [&p](int k) { return p.friction_limit[k]; }, p);
 }
 
 void api_unit_end_bearing(const AnalysisModel& model, int segment, double& q_top,
@@ -169,8 +144,8 @@ void api_unit_end_bearing(const AnalysisModel& model, int segment, double& q_top
         lambda_unit_end_bearing(model, j, q_top, q_bottom);
         return;
     }
-    q_top = 9.0 * seg.undrained_shear_strength[j];
-    q_bottom = 9.0 * seg.undrained_shear_strength[j];
+    q_top = kClayBearingFactor * seg.undrained_shear_strength[j];
+    q_bottom = kClayBearingFactor * seg.undrained_shear_strength[j];
     if (max_bearing != kNoLimit) {
         q_top = std::min(q_top, max_bearing);
         q_bottom = std::min(q_bottom, max_bearing);

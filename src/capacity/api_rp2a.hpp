@@ -5,21 +5,18 @@
 // Units follow the run: English ft, in. (diameter), ksf, kips; SI m, mm, kPa, kN.
 #pragma once
 
-#include "capacity/end_bearing_rules.hpp"  // api_sand_end_bearing: api_unit_end_bearing on sand
+#include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // api_side_friction, api_sand_end_bearing
 
 namespace korva {
 
-// Unit side friction of every segment (segment_unit_friction), the unit side friction, its API
-// limit and the limited value at every penetration (unit_side_friction, api_friction_limit,
-// limited_unit_side_friction), the skin friction increments and the LRFD-factored cumulative skin
-// friction (side_friction_increment, cumulative_side_friction), the API slot of
-// settlement_side_friction and penetration_depth (vertical depths, entries 1..m + 1).
-// Writes back into the model, for the rest of the run: the bottom effective stress of clay
-// segments raised to 1.0E-10, and a max_unit_friction of exactly 9999 in a sand segment replaced
-// by the API limit for its friction angle. Sets method_index to 4; the caller follows it with
-// accumulate_capacity.
-void api_side_friction(AnalysisModel& model);
+// api_side_friction fills the profile: the unit side friction of every segment, the unit side
+// friction limited by the API limit at every penetration with the limit itself, the skin friction
+// increments and the LRFD-factored skin friction, and the segments' maximum unit friction with a
+// value of exactly 9999 in a sand segment replaced by the API limit for its friction angle (its
+// accumulation limits the plug's sand friction with it). Raises the bottom effective stress of
+// clay segments to 1.0E-10 and sets penetration_depth 1..m + 1 to the vertical depths.
 
 // Unit end bearing at the top and bottom of segment j: Nq sigma'v limited by the user maximum or
 // by the limit tabulated against Nq for sand and silt (the Revised Lambda rule), 9 su limited by

@@ -20,8 +20,11 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 #include "soil/soil_profile.hpp"
@@ -31,6 +34,18 @@ namespace korva {
 namespace {
 
 constexpr double kUnsetBearingLimit = sp(0.001f);  // a maximum unit bearing at or below it
+// ICP-type clay rule (Jardine and Chow 1996, ICP-05), dimensionless:
+// tau = 0.8 sigma'v tan(delta_f) Kc, Kc = (2 - 0.625 log10(su / su,r)) YSR^0.42 (h / R*)^-0.2.
+constexpr double kClayFailureFactor = sp(0.8f);
+constexpr double kSensitivitySlope = 0.625;
+constexpr double kYieldRatioExponent = sp(0.42f);
+constexpr double kDistanceExponent = -sp(0.2f);
+// ICP clay end bearing against qc: closed or plugged, drained or undrained, and open unplugged.
+constexpr double kPluggedDrainedBearing = sp(0.65f);
+constexpr double kClosedDrainedBearing = sp(1.3f);
+constexpr double kPluggedUndrainedBearing = sp(0.4f);
+constexpr double kClosedUndrainedBearing = sp(0.8f);
+constexpr double kOpenDrainedBearing = sp(1.6f);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%).
 // clang-format off
@@ -54,6 +69,10 @@ bool is_sand_for_side_friction(const AnalysisModel& model, int j) {
 }
 
 }  // namespace
+
+bool cone_methods_apply(const AnalysisModel& model) {
+    return model.soil_table_option == 1;
+}
 
 double cpt_side_friction_pressure(const AnalysisModel& model) {
     return is_english(model) ? kSideFrictionPressureKsf : kAtmosphericPressureKpa;
@@ -96,67 +115,40 @@ void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_t
     }
 }
 
-void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method_id,
-                            SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule) {
-    assert(method_id >= kNgi && method_id <= kUwa);
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& p, SandFrictionRule sand_rule,
+                            ClayFrictionRule clay_rule) {
     assert(model.segment_count >= 1);
-    const int v = accumulation_index_of(method_id);
-    model.method_index = v;
 
-    // Step 1: unit side friction of every segment.
-    BoundaryArray& plug_slot = model.method_unit_friction[v];
+    // Step 1: unit side friction of every segment; the rules' warnings are filed with the depth
+    // of the segment.
+    Warnings warnings;
     for (int j = 1; j <= model.segment_count; ++j) {
         SegmentUnitFriction f;
         if (is_sand_for_side_friction(model, j)) {
-            f = sand_rule(model, warnings, j);
+            f = sand_rule(model, j);
         } else {
-            double& stress_bottom = model.effective_vertical_stress(2, j);
-            stress_bottom = std::max(kTolerance10, stress_bottom);
+            floor_clay_bottom_stress(model, j);
             f = clay_rule(model, warnings, j);
         }
-        model.segment_unit_friction(1, j) = f.top;
-        model.segment_unit_friction(2, j) = f.bottom;
-        plug_slot(1, j) = f.plug_top;
-        plug_slot(2, j) = f.plug_bottom;
+        p.segment_friction(1, j) = f.top;
+        p.segment_friction(2, j) = f.bottom;
+        p.plug_friction(1, j) = f.plug_top;
+        p.plug_friction(2, j) = f.plug_bottom;
+        for (std::string& text : warnings) {
+            p.warnings.push_back({std::move(text), cpt_segment_depth(model, j)});
+        }
+        warnings.clear();
     }
 
     // Steps 2 and 3: unit side friction at every penetration; no friction limit.
-    const double dl = model.length_increment;
-    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
-    assert(n_pen >= 1 && n_pen <= kMaxPenetrations);
-    auto& f = model.unit_side_friction;
-    model.penetration_depth[1] = 0.0;
-    const SegmentWalk walk(model);
-    for (int i = 1; i <= n_pen; ++i) {
-        f[i] = profile_unit_friction_at(model, walk, model.penetration_depth[i]);
-        model.limited_unit_side_friction[i] = f[i];
-        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
-    }
+    read_profile_at_penetrations(model, p);
 
-    // Step 4: trapezoidal integration over the pile length increment.
+    // Steps 4 and 5: trapezoidal integration over the pile length increment and the cumulative
+    // skin friction with the LRFD friction factors; no tension factor (each rule has its own
+    // tension form) and no limit.
     const double diameter = model.outside_diameter / cpt_length_to_diameter_unit(model);
-    model.side_friction_increment[1] = 0.0;
-    model.cumulative_side_friction[1] = 0.0;
-    for (int i = 1; i <= n_pen - 1; ++i) {
-        model.side_friction_increment[i + 1] =
-            (f[i] + f[i + 1]) * dl * 0.5 * kPiCapacity * diameter;
-    }
-
-    // Step 5: cumulative skin friction, unfactored (Q) and with the LRFD friction factors (W).
-    double unfactored = 0.0;
-    double factored = 0.0;
-    auto& settlement = model.settlement_side_friction[method_id];
-    for (int m = 2; m <= n_pen; ++m) {
-        const double increment = model.side_friction_increment[m];
-        unfactored = unfactored + increment;
-        factored = factored + increment * model.seg.lrfd_friction_factor[segment_at(model, m)];
-        if (model.reduced_unit_values == 0) {
-            settlement[m] = unfactored;
-        } else if (model.reduced_unit_values == 1) {
-            settlement[m] = factored;
-        }
-        model.cumulative_side_friction[m] = factored;
-    }
+    integrate_profile_friction(
+        model, diameter, 1.0, [](int) { return std::numeric_limits<double>::infinity(); }, p);
 }
 
 double icp_interface_friction_angle(double plasticity_index) {
@@ -193,15 +185,16 @@ SegmentUnitFriction icp_clay_side_friction(AnalysisModel& model, Warnings& warni
 
     // The powers and the tangent are those of the segment in every method of the pass.
     const double ysr = seg.blow_count[j];
-    const double kc =
-        (2.0 - 0.625 * delta_ivy) *
-        model.clay_yield_ratio_power[j].at(ysr, [](double x) { return std::pow(x, sp(0.42f)); }) *
-        model.clay_distance_ratio_power[j].at(h_ratio,
-                                              [](double x) { return std::pow(x, -sp(0.2f)); });
+    const double kc = (2.0 - kSensitivitySlope * delta_ivy) *
+                      model.clay_yield_ratio_power[j].at(
+                          ysr, [](double x) { return std::pow(x, kYieldRatioExponent); }) *
+                      model.clay_distance_ratio_power[j].at(
+                          h_ratio, [](double x) { return std::pow(x, kDistanceExponent); });
     const double tan_delta = model.clay_tan_delta[j].at(delta_f / kDegreesPerRadian,
                                                         [](double x) { return std::tan(x); });
-    const double top = sp(0.8f) * model.effective_vertical_stress(1, j) * tan_delta * kc;
-    const double bottom = sp(0.8f) * model.effective_vertical_stress(2, j) * tan_delta * kc;
+    const double top = kClayFailureFactor * model.effective_vertical_stress(1, j) * tan_delta * kc;
+    const double bottom =
+        kClayFailureFactor * model.effective_vertical_stress(2, j) * tan_delta * kc;
     return same_for_plug(top, bottom);
 }
 
@@ -220,16 +213,16 @@ void icp_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, doub
     if (di < kTolerance6 || plug == 1) {
         // Closed-ended, or an open pile forced to plug.
         if (drained == 1) {
-            q = plug == 1 ? sp(0.65f) * qc : sp(1.3f) * qc;
+            q = plug == 1 ? kPluggedDrainedBearing * qc : kClosedDrainedBearing * qc;
             applies = true;
         } else if (drained == 0) {
-            q = plug == 1 ? sp(0.4f) * qc : sp(0.8f) * qc;
+            q = plug == 1 ? kPluggedUndrainedBearing * qc : kClosedUndrainedBearing * qc;
             applies = true;
         }
     } else if (plug == 2) {
         // Open-ended and unplugged; with the program deciding the plug the 9 su values stay.
         if (drained == 1) {
-            q = sp(1.6f) * qc;
+            q = kOpenDrainedBearing * qc;
             applies = true;
         } else if (drained == 0) {
             q = qc;

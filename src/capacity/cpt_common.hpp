@@ -8,9 +8,10 @@
 // distances to the pile tip are taken in in. or mm, so that they divide by the diameters directly.
 #pragma once
 
-#include "capacity/end_bearing_rules.hpp"  // icp_clay_end_bearing: the ICP-type clay end bearing
+#include "capacity/method_profile.hpp"
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // icp_clay_end_bearing: the ICP-type clay end bearing
 
 namespace korva {
 
@@ -29,9 +30,11 @@ constexpr SegmentUnitFriction same_for_plug(double top, double bottom) {
     return {top, bottom, top, bottom};
 }
 
-// A method's rule for the unit side friction of segment j; its warnings go to `warnings`.
-using SegmentFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, Warnings& warnings,
-                                                    int segment);
+// A method's sand rule for the unit side friction of segment j (no warnings), and its clay rule,
+// whose warnings go to `warnings`.
+using SandFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, int segment);
+using ClayFrictionRule = SegmentUnitFriction (*)(AnalysisModel& model, Warnings& warnings,
+                                                 int segment);
 
 // Atmospheric pressure of the side-friction rules (2.0885546 ksf or 100 kPa) and of the unit
 // end-bearing rules (2.1168 ksf or 100 kPa).
@@ -58,16 +61,14 @@ double segment_cone_resistance(const AnalysisModel& model, int segment, double p
 void limit_sand_end_bearing(const AnalysisModel& model, int segment, double& q_top,
                             double& q_bottom);
 
-// The side-friction pass of method `method_id` (MethodId 6 to 9): sets method_index to the
-// method's accumulation index, fills segment_unit_friction and the method's slot of
-// method_unit_friction from the sand rule (soil type at most 1) or the clay rule (every other
-// segment, after its bottom effective stress is raised to 1.0E-10), then, for penetrations
-// k = 1..increment_count, penetration_depth (vertical depths, entries 1..m + 1),
-// unit_side_friction = limited_unit_side_friction (no friction limit), side_friction_increment,
-// the LRFD-factored cumulative_side_friction and the method's slot of settlement_side_friction.
-// The caller follows it with accumulate_capacity.
-void cpt_side_friction_pass(AnalysisModel& model, Warnings& warnings, int method_id,
-                            SegmentFrictionRule sand_rule, SegmentFrictionRule clay_rule);
+// The side-friction pass of a cone-based method: fills the profile's unit side
+// friction of every segment and the unit friction handed to the plug from the sand rule (soil
+// type at most 1) or the clay rule (every other segment, after its bottom effective stress is
+// raised to 1.0E-10), with the rules' warnings and the depth of their segment; then, for
+// penetrations k = 1..m, the unit side friction (no friction limit), the skin friction increments
+// and the LRFD-factored skin friction. Sets penetration_depth 1..m + 1 to the vertical depths.
+void cpt_side_friction_pass(AnalysisModel& model, MethodProfile& profile,
+                            SandFrictionRule sand_rule, ClayFrictionRule clay_rule);
 
 // Interface friction angle delta_f (degrees) against the plasticity index (%): 34 at PI <= 0,
 // 8.5 above 80, linear in between.

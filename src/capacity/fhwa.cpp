@@ -38,6 +38,7 @@
 #include <cstddef>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -48,6 +49,14 @@ namespace {
 constexpr double kSquareMetresPerSquareFoot = sp(0.0929f);
 constexpr double kStressCapKsf = sp(3.1328320103f);
 constexpr double kStressCapKpa = 150.0;
+// A clay segment whose bottom lies this close above a stratum bottom has passed the stratum
+// (0.95 ft, 0.28956 m).
+constexpr double kStratumReachFeet = sp(0.95f);
+constexpr double kStratumReachMetres = sp(0.28956f);
+// Undrained strength from which the clay above makes case 3 (stiff clay), else case 2: 0.8 ksf,
+// 38.3 kPa.
+constexpr double kStiffClayKsf = sp(0.8f);
+constexpr double kStiffClayKpa = sp(38.3f);
 
 // --- chart helpers ---------------------------------------------------------------------------
 
@@ -255,7 +264,8 @@ constexpr auto kLimitingTipResistance = curve<12>(
 static_assert(rises(kLimitingTipResistance));
 
 // Displaced volume per unit length (ft3/ft) of sand segment i for Nordlund's procedure.
-double displaced_volume(const AnalysisModel& model, int i, double diameter) {
+double displaced_volume(const AnalysisModel& model, const TipProfile* preliminary, int i,
+                        double diameter) {
     const bool english = model.unit_system == 1;
     const double od = model.outside_diameter;
     const double id = model.inside_diameter;
@@ -266,7 +276,7 @@ double displaced_volume(const AnalysisModel& model, int i, double diameter) {
 
     double area = net;
     if (model.tip_area > kTolerance6) area = model.tip_area;
-    const std::int32_t state = model.plug_state[kAccFhwa][i];
+    const std::int32_t state = preliminary != nullptr ? preliminary->state_at(i) : 0;
     if (state == 1) {
         area = full;
     } else if (english && state == 2) {
@@ -395,135 +405,121 @@ void fhwa_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, dou
     q_bottom = std::min(q_bottom, limit);
 }
 
-void fhwa_side_friction(AnalysisModel& model) {
-    model.method_index = kAccFhwa;
-    const bool english = model.unit_system == 1;
-    const SegmentSoil& seg = model.seg;
-    const int n = model.segment_count;
-    const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
-    const double omega = model.taper_angle;
-    const double tan_taper = std::tan(kRadiansPerDegree * omega);
-    BoundaryArray& friction = model.fhwa_segment_unit_friction;
-    BoundaryArray& plug_slot = model.method_unit_friction[kAccFhwa];
+namespace {
 
-    // Carried from segment to segment (case 0: undecided).
+// The clay values carried from segment to segment (case 0: undecided).
+struct ClayCarry {
     int clay_case = 0;
     double accumulated = 0.0;  // a: thickness of the clay intervals passed
     double stratum_top = 0.0;
     double interval_bottom = 0.0;
-    double penetration_ratio = 0.0;
     double alpha = 0.0;
+};
 
-    for (int i = 1; i <= n; ++i) {
-        if (seg.soil_type[i] - 1.0 > 0.0) {
-            // Clay or silt: adhesion on the undrained strength.
-            const double zb = model.segment_bottom_depth[i];
-            for (int p = 1; p < model.layer_count; ++p) {
-                const double top = model.layers[p].depth;
-                const double bottom = model.layers[p + 1].depth;
-                if (top < zb && zb <= bottom + kTolerance6) {
-                    const double h = bottom - top;
-                    const double reach = english ? sp(0.95f) : sp(0.28956f);
-                    if (std::abs(bottom - zb) < reach) {
-                        // A stratum is passed once: in SI the reach (0.28956 m) can exceed an
-                        // increment, and a second segment near the same bottom adds nothing.
-                        if (stratum_top != bottom) accumulated = accumulated + h;
-                        stratum_top = bottom;
-                    } else {
-                        stratum_top = top;
-                    }
-                    interval_bottom = bottom;
-                    break;
-                }
+// Clay or silt segment i: adhesion on the undrained strength, alpha from the case and the
+// penetration ratio of the clay interval the segment's bottom lies in.
+void clay_segment_friction(const AnalysisModel& model, int i, ClayCarry& c, MethodProfile& p) {
+    const bool english = model.unit_system == 1;
+    const SegmentSoil& seg = model.seg;
+    const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double tan_taper = std::tan(kRadiansPerDegree * model.taper_angle);
+    const double zb = model.segment_bottom_depth[i];
+    for (int q = 1; q < model.layer_count; ++q) {
+        const double top = model.layers[q].depth;
+        const double bottom = model.layers[q + 1].depth;
+        if (top < zb && zb <= bottom + kTolerance6) {
+            const double h = bottom - top;
+            const double reach = english ? kStratumReachFeet : kStratumReachMetres;
+            if (std::abs(bottom - zb) < reach) {
+                // A stratum is passed once: in SI the reach (0.28956 m) can exceed an
+                // increment, and a second segment near the same bottom adds nothing.
+                if (c.stratum_top != bottom) c.accumulated = c.accumulated + h;
+                c.stratum_top = bottom;
+            } else {
+                c.stratum_top = top;
             }
-            penetration_ratio =
-                (accumulated + std::min(model.embedded_length, interval_bottom) - stratum_top) /
-                (d - tan_taper * (stratum_top + interval_bottom + 2.0 * model.stickup_length));
+            c.interval_bottom = bottom;
+            break;
+        }
+    }
+    const double penetration_ratio =
+        (c.accumulated + std::min(model.embedded_length, c.interval_bottom) - c.stratum_top) /
+        (d - tan_taper * (c.stratum_top + c.interval_bottom + 2.0 * model.stickup_length));
 
-            if (clay_case == 0 && n > 2 && i != 1) {
-                if (seg.soil_type[i - 1] - 1.0 < kTolerance10) {
-                    clay_case = 1;
-                } else {
-                    const double stiff = english ? sp(0.8f) : sp(38.3f);
-                    clay_case = seg.undrained_shear_strength[i - 1] >= stiff ? 3 : 2;
-                }
-            }
-            if (seg.method_parameter[i] > kTolerance6) {
-                clay_case = integer_part(seg.method_parameter[i]);
-            }
-            if (clay_case >= 1 && clay_case <= 3) {
-                const double su = seg.undrained_shear_strength[i];
-                const double su_ksf = english ? su : su / kKsfToKpa;
-                alpha = fhwa_adhesion_factor(clay_case, su_ksf, penetration_ratio);
-            }
-            friction(1, i) = alpha * seg.undrained_shear_strength[i];
-            friction(2, i) = alpha * seg.undrained_shear_strength[i];
-            plug_slot(1, i) = alpha * seg.remolded_shear_strength[i];
-            plug_slot(2, i) = alpha * seg.remolded_shear_strength[i];
+    if (c.clay_case == 0 && model.segment_count > 2 && i != 1) {
+        if (seg.soil_type[i - 1] - 1.0 < kTolerance10) {
+            c.clay_case = 1;
         } else {
-            // Sand: Nordlund.
-            clay_case = 0;
-            const double phi = seg.friction_angle[i];
-            const double volume = displaced_volume(model, i, d);
-            const double delta_over_phi = fhwa_delta_over_phi(volume, model.pile_type);
-            const double delta = phi * delta_over_phi;
-            const double k_delta = fhwa_k_delta(phi, omega, volume, english);
-            const double cf = fhwa_correction_factor(delta_over_phi, phi);
-            const double omega_rad = omega / kDegreesPerRadian;
-            const double delta_rad = delta / kDegreesPerRadian;
-            for (int end = 1; end <= 2; ++end) {
-                const double f = model.effective_vertical_stress(end, i) * cf *
-                                 std::sin(delta_rad + omega_rad) * k_delta / std::cos(omega_rad);
-                friction(end, i) = f;
-                plug_slot(end, i) = f;
-            }
+            const double stiff = english ? kStiffClayKsf : kStiffClayKpa;
+            c.clay_case = seg.undrained_shear_strength[i - 1] >= stiff ? 3 : 2;
+        }
+    }
+    if (seg.method_parameter[i] > kTolerance6) c.clay_case = integer_part(seg.method_parameter[i]);
+    if (c.clay_case >= 1 && c.clay_case <= 3) {
+        const double su = seg.undrained_shear_strength[i];
+        const double su_ksf = english ? su : su / kKsfToKpa;
+        c.alpha = fhwa_adhesion_factor(c.clay_case, su_ksf, penetration_ratio);
+    }
+    p.segment_friction(1, i) = c.alpha * seg.undrained_shear_strength[i];
+    p.segment_friction(2, i) = c.alpha * seg.undrained_shear_strength[i];
+    p.plug_friction(1, i) = c.alpha * seg.remolded_shear_strength[i];
+    p.plug_friction(2, i) = c.alpha * seg.remolded_shear_strength[i];
+}
+
+// Sand segment i: Nordlund, K_delta C_F sigma'v sin(delta + omega) / cos(omega).
+void sand_segment_friction(const AnalysisModel& model, const TipProfile* preliminary, int i,
+                           MethodProfile& p) {
+    const bool english = model.unit_system == 1;
+    const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double omega = model.taper_angle;
+    const double phi = model.seg.friction_angle[i];
+    const double volume = displaced_volume(model, preliminary, i, d);
+    const double delta_over_phi = fhwa_delta_over_phi(volume, model.pile_type);
+    const double delta = phi * delta_over_phi;
+    const double k_delta = fhwa_k_delta(phi, omega, volume, english);
+    const double cf = fhwa_correction_factor(delta_over_phi, phi);
+    const double omega_rad = omega / kDegreesPerRadian;
+    const double delta_rad = delta / kDegreesPerRadian;
+    for (int end = 1; end <= 2; ++end) {
+        const double f = model.effective_vertical_stress(end, i) * cf *
+                         std::sin(delta_rad + omega_rad) * k_delta / std::cos(omega_rad);
+        p.segment_friction(end, i) = f;
+        p.plug_friction(end, i) = f;
+    }
+}
+
+}  // namespace
+
+void fhwa_side_friction(AnalysisModel& model, const HandedValues& handed, MethodProfile& p) {
+    const bool english = model.unit_system == 1;
+
+    // A. Unit side friction of every segment, the clay values carried down the segments.
+    ClayCarry carry;
+    for (int i = 1; i <= model.segment_count; ++i) {
+        if (model.seg.soil_type[i] - 1.0 > 0.0) {
+            clay_segment_friction(model, i, carry, p);
+        } else {
+            carry.clay_case = 0;
+            sand_segment_friction(model, handed.fhwa_preliminary, i, p);
         }
     }
 
-    // Unit side friction and its limit at penetration k, read down the pile one after the other.
-    const int m = model.increment_count;
+    // B. Unit side friction at penetration k, read down the pile one after the other, and the
+    // skin friction over the pile-length increments.
+    const double d = model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double tan_taper = std::tan(kRadiansPerDegree * model.taper_angle);
     const SegmentWalk walk(model);
     const auto friction_at = [&](int k) {
         const double z = static_cast<double>(k - 1) * model.segment_length;
-        return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+        return walked_friction_at(model, walk, p.segment_friction, z);
     };
-    const auto limit_at = [&](int k) { return seg.max_unit_friction[segment_at(model, k)]; };
-
-    // Skin friction over the pile-length increments.
-    model.fhwa_unit_side_friction[1] = 0.0;
-    model.fhwa_side_friction_increment[1] = 0.0;
-    model.fhwa_cumulative_side_friction[1] = 0.0;
-    model.settlement_side_friction[kFhwa][1] = 0.0;
-    const double half_increment = model.length_increment / 2.0;
-    double q = 0.0;                             // unfactored
-    double q_factored = 0.0;                    // LRFD-factored
-    double f = m >= 1 ? friction_at(1) : 0.0;   // at k, limited from k = 2 on
-    double limit = m >= 1 ? limit_at(1) : 0.0;  // at k
-    for (int k = 1; k <= m - 1; ++k) {
-        double f_next = friction_at(k + 1);
-        const double limit_next = limit_at(k + 1);
-        if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double perimeter = kPiCapacity * d;
-        if (omega > 0.0) {
-            const double z_next = static_cast<double>(k) * model.segment_length;
-            perimeter = kPiCapacity * (d - 2.0 * (z_next + model.stickup_length) * tan_taper);
-        }
-        double dq = (f + f_next) * half_increment * perimeter;
-        const double dq_limit = (limit + limit_next) * half_increment * perimeter;
-        f = std::min(f_next, limit_next);
-        limit = limit_next;
-        model.fhwa_unit_side_friction[k + 1] = f;
-        if (dq - dq_limit > kTolerance6) dq = dq_limit;
-        model.fhwa_side_friction_increment[k + 1] = dq;
-        q = q + dq;
-        q_factored = q_factored + dq * seg.lrfd_friction_factor[segment_at(model, k + 1)];
-        if (model.reduced_unit_values == 0) {
-            model.settlement_side_friction[kFhwa][k + 1] = q;
-        } else if (model.reduced_unit_values == 1) {
-            model.settlement_side_friction[kFhwa][k + 1] = q_factored;
-        }
-        model.fhwa_cumulative_side_friction[k + 1] = q_factored;
-    }
+    const auto perimeter_at = [&](int k) {
+        if (!(model.taper_angle > 0.0)) return kPiCapacity * d;
+        const double z = static_cast<double>(k - 1) * model.segment_length;
+        return kPiCapacity * (d - 2.0 * (z + model.stickup_length) * tan_taper);
+    };
+    integrate_limited_friction(model, friction_at, perimeter_at, p);
+    p.unit_side_friction[1] = 0.0;
 }
 
 }  // namespace korva

@@ -3,15 +3,16 @@
 // the end bearing of sands. The design charts are read in English units (ksf, degrees, ft3/ft).
 #pragma once
 
-#include "capacity/end_bearing_rules.hpp"  // fhwa_sand_end_bearing: alpha_t N'q sigma'v, limited
+#include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // fhwa_side_friction, fhwa_sand_end_bearing
 
 namespace korva {
 
-// Unit side friction of every segment, unit side friction and skin friction at every penetration,
-// and the unit friction handed to the soil-plug computation (slot 1 of method_unit_friction).
-// Sets method_index to 1; the caller follows it with accumulate_capacity.
-void fhwa_side_friction(AnalysisModel& model);
+// fhwa_side_friction fills the profile: the unit side friction of every segment, the unit side
+// friction and skin friction at every penetration, and the unit friction handed to the plug; it
+// reads the plug states of FHWA's preliminary accumulation of the pass (handed.fhwa_preliminary).
+// fhwa_sand_end_bearing: alpha_t N'q sigma'v, limited.
 
 // Bearing capacity factor N'q against the friction angle (degrees); also shown in the input echo.
 double fhwa_bearing_factor_nq(double phi);

@@ -27,12 +27,23 @@ namespace korva {
 namespace {
 
 constexpr double kNearTipRatio = 4.0;  // h / R* below which the compression form is reduced
+// Coefficients of Fugro-05 (Kolk, Baaijens and Senders 2005), dimensionless.
+constexpr double kCompressionFactor = sp(0.08f);  // tau = 0.08 qc (sigma'v / pa)^0.05 r^-0.9
+constexpr double kCompressionStressExponent = sp(0.05f);
+constexpr double kCompressionDistanceExponent = -sp(0.9f);
+constexpr double kTensionFactor = sp(0.045f);  // tau = 0.045 qc (sigma'v / pa)^0.15 r^-0.85
+constexpr double kTensionStressExponent = sp(0.15f);
+constexpr double kTensionDistanceExponent = -sp(0.85f);
+constexpr double kBearingFactor = sp(8.5f);  // q = 8.5 pa A_r^0.25 sqrt(qc / pa)
+constexpr double kAreaRatioExponent = 0.25;
 
 // The power of the distance ratio r = h / R* in the unit side friction: the same for both ends of
 // a segment.
 double distance_term(const AnalysisModel& model, double r) {
-    if (model.loading_type == 1) return std::pow(std::max(kNearTipRatio, r), -sp(0.85f));
-    return std::pow(r > kNearTipRatio ? r : kNearTipRatio, -sp(0.9f));
+    if (model.loading_type == 1) {
+        return std::pow(std::max(kNearTipRatio, r), kTensionDistanceExponent);
+    }
+    return std::pow(r > kNearTipRatio ? r : kNearTipRatio, kCompressionDistanceExponent);
 }
 
 // Unit side friction for one effective vertical stress at the distance h (in. or mm) from the tip,
@@ -42,13 +53,13 @@ double sand_unit_friction(AnalysisModel& model, double qc, double h, double r_st
     const double pa = cpt_side_friction_pressure(model);
     if (model.loading_type == 1) {
         const double s = model.fugro_tension_stress_power.at(
-            stress / pa, [](double x) { return std::pow(x, sp(0.15f)); });
-        return sp(0.045f) * qc * s * r_term;
+            stress / pa, [](double x) { return std::pow(x, kTensionStressExponent); });
+        return kTensionFactor * qc * s * r_term;
     }
-    const double s =
-        model.fugro_stress_power.at(stress / pa, [](double x) { return std::pow(x, sp(0.05f)); });
-    if (r > kNearTipRatio) return sp(0.08f) * qc * s * r_term;
-    return sp(0.08f) * qc * s * r_term * h / (4.0 * r_star);
+    const double s = model.fugro_stress_power.at(
+        stress / pa, [](double x) { return std::pow(x, kCompressionStressExponent); });
+    if (r > kNearTipRatio) return kCompressionFactor * qc * s * r_term;
+    return kCompressionFactor * qc * s * r_term * h / (kNearTipRatio * r_star);
 }
 
 }  // namespace
@@ -71,11 +82,8 @@ SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment) 
     return same_for_plug(top, bottom);
 }
 
-void fugro_side_friction(AnalysisModel& model, Warnings& warnings) {
-    cpt_side_friction_pass(
-        model, warnings, kFugro,
-        [](AnalysisModel& m, Warnings&, int j) { return fugro_sand_side_friction(m, j); },
-        icp_clay_side_friction);
+void fugro_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
+    cpt_side_friction_pass(model, profile, fugro_sand_side_friction, icp_clay_side_friction);
 }
 
 void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
@@ -84,16 +92,12 @@ void fugro_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
     const double qc = segment_cone_resistance(model, j, pa);
     const double ratio = cpt_inside_diameter(model) / model.outside_diameter;
     const double area_ratio = 1.0 - ratio * ratio;
-    const double area_ratio_power =
-        model.fugro_area_ratio_power.at(area_ratio, [](double x) { return std::pow(x, 0.25); });
-    const double q = sp(8.5f) * pa * area_ratio_power * std::sqrt(qc / pa);
+    const double area_ratio_power = model.fugro_area_ratio_power.at(
+        area_ratio, [](double x) { return std::pow(x, kAreaRatioExponent); });
+    const double q = kBearingFactor * pa * area_ratio_power * std::sqrt(qc / pa);
     q_top = q;
     q_bottom = q;
     limit_sand_end_bearing(model, j, q_top, q_bottom);
-}
-
-void fugro_clay_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
-    icp_clay_end_bearing(model, segment, q_top, q_bottom);
 }
 
 }  // namespace korva

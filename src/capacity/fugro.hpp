@@ -8,16 +8,11 @@
 #pragma once
 
 #include "capacity/cpt_common.hpp"
-#include "capacity/end_bearing_rules.hpp"  // fugro_sand_end_bearing, fugro_clay_end_bearing
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // fugro_sand_end_bearing; clay: icp_clay_end_bearing
 
 namespace korva {
-
-// Side-friction pass of the Fugro method (the Fugro sand rule, the ICP-type clay rule); writes
-// the clay rule's warnings to `warnings`. Sets method_index to 7; the caller follows it with
-// accumulate_capacity.
-void fugro_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Fugro sand rule for the unit side friction of segment j (top and bottom).
 SegmentUnitFriction fugro_sand_side_friction(AnalysisModel& model, int segment);

@@ -2,7 +2,7 @@
 //
 // Source: none; the unit skin friction and unit end bearing of every soil point are the user's.
 // Formulas and code names: Q_s(k) = sum over the segments passed of f_user pi D dl
-// (general_cumulative_side_friction), Q_b = q_user A_tip (general_tip_area).
+// (general_side_friction), Q_b = q_user A_tip (general_tip_area).
 //
 // Units follow the run: English ft, in. (diameters), ksf, kips; SI m, mm, kPa, kN. Behaviours that
 // look like mistakes but are intended:
@@ -18,12 +18,11 @@
 #include <cassert>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/method_profile.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
 namespace korva {
-
-namespace {}  // namespace
 
 bool general_method_applies(const AnalysisModel& model) {
     for (int i = 1; i <= model.segment_count; ++i) {
@@ -47,24 +46,20 @@ double general_tip_area(const AnalysisModel& model) {
     return kQuarterPiNet * diameter * diameter;
 }
 
-void general_method_pass(AnalysisModel& model) {
+void general_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
     assert(model.segment_count >= 1);
-    model.method_index = kAccGeneral;
-    const bool english = model.unit_system == 1;
     const double dl = model.length_increment;
-    const int n_pen = integer_part(model.embedded_length / dl + kTolerance6) + 1;
-    assert(n_pen <= kMaxPenetrations);
-    const double diameter =
-        english ? model.outside_diameter / 12.0 : model.outside_diameter / 1000.0;
+    const int n_pen = p.count;
+    const double diameter = pile_diameter(model);
     const double perimeter = kPiCapacity * diameter;
     const double area = general_tip_area(model);
     const SegmentSoil& seg = model.seg;
 
-    model.general_end_bearing_force[1] = seg.unit_end_bearing[1] * area;
-    model.general_cumulative_side_friction[1] = 0.0;
-    model.general_unit_side_friction[1] = seg.unit_skin_friction[1];
-    model.penetration_depth[1] = 0.0;
-    model.penetration_depth[2] = model.segment_length;
+    p.tip.count = n_pen;
+    p.tip.end_bearing[1] = seg.unit_end_bearing[1] * area;
+    p.skin_friction[1] = 0.0;
+    p.unit_side_friction[1] = seg.unit_skin_friction[1];
+    write_vertical_depths(model, n_pen);
     const SegmentWalk walk(model);
     for (int i = 2; i <= n_pen; ++i) {
         const double z = model.penetration_depth[i];
@@ -73,11 +68,9 @@ void general_method_pass(AnalysisModel& model) {
         const int k = walk.locate(z).segment;
         const double increment = seg.lrfd_friction_factor[segment_at(model, i)] * dl * perimeter *
                                  seg.unit_skin_friction[k];
-        model.general_cumulative_side_friction[i] =
-            model.general_cumulative_side_friction[i - 1] + increment;
-        model.general_end_bearing_force[i] = seg.unit_end_bearing[k] * area;
-        model.general_unit_side_friction[i] = seg.unit_skin_friction[segment_at(model, i)];
-        model.penetration_depth[i + 1] = static_cast<double>(i) * model.segment_length;
+        p.skin_friction[i] = p.skin_friction[i - 1] + increment;
+        p.tip.end_bearing[i] = seg.unit_end_bearing[k] * area;
+        p.unit_side_friction[i] = seg.unit_skin_friction[segment_at(model, i)];
     }
 }
 

@@ -6,20 +6,20 @@
 // values are used as the soil profile stores them (already in ksf or kPa).
 #pragma once
 
+#include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // general_side_friction, general_method_applies
 
 namespace korva {
 
-// True when any computation segment has a non-zero user unit skin friction or unit end bearing;
-// only then does the general method run.
-bool general_method_applies(const AnalysisModel& model);
+// general_method_applies: true when any computation segment has a non-zero user unit skin
+// friction or unit end bearing; only then does the general method run.
 
-// Fills general_cumulative_side_friction (LRFD-factored, element 1 is 0), general_end_bearing_force
-// (unit end bearing of the segment passed times the tip area, not yet LRFD-factored),
-// general_unit_side_friction (the user unit skin friction of segment k) and penetration_depth
-// (vertical depths, entries 1..m + 1). Sets method_index to 9; under tension loading the caller
-// follows it with accumulate_capacity, which replaces general_end_bearing_force by the self weight.
-void general_method_pass(AnalysisModel& model);
+// general_side_friction fills the profile: the LRFD-factored skin friction (0 at the head), the
+// user unit skin friction of segment k, and its own end-bearing force (the user unit end bearing
+// of the segment passed times the tip area, not yet LRFD-factored) in profile.tip. Sets
+// penetration_depth 1..m + 1 to the vertical depths. Under tension the run follows it with the
+// accumulation, which replaces the end bearing by the self weight.
 
 // Tip area of the general method (ft2 or m2): the user tip area when above 1.0E-4; otherwise the
 // annulus for an unplugged pile (plug_option 2), the full section for any other plug option.

@@ -35,13 +35,25 @@ constexpr double kRadialDilationMillimetres = sp(0.02f);
 constexpr double kMillimetresPerInch = sp(25.4f);
 constexpr double kConeDiameterMillimetres = 36.0;
 constexpr double kLargePileMillimetres = 900.0;  // above it the end bearing has a lower bound
+// Coefficients of ICP-05 (Jardine, Chow, Overy and Standing 2005), dimensionless.
+constexpr double kRadialStressFactor = sp(0.029f);  // sigma'rc = 0.029 qc (sigma'v/pa)^0.13 r^-0.38
+constexpr double kStressExponent = sp(0.13f);
+constexpr double kDistanceExponent = -sp(0.38f);
+// G = qc / (0.0203 + 0.00125 eta - 1.216E-6 eta^2), eta = qc / sqrt(pa sigma'v).
+constexpr double kModulusConstant = sp(0.0203f);
+constexpr double kModulusLinear = sp(0.00125f);
+constexpr double kModulusQuadratic = sp(1.216e-6f);
+constexpr double kTensionRadialFactor = sp(0.8f);    // tension: 0.8 sigma'rc
+constexpr double kOpenPipeTensionFactor = sp(0.9f);  // tension, open pipe: 0.9 tau
+constexpr double kClosedBearingFloor = sp(0.3f);     // large closed pile: q >= 0.3 qc
+constexpr double kOpenBearingFloor = sp(0.15f);      // large open pile: q >= 0.15 qc
 
 // Radial effective stress at failure for one vertical effective stress, with r^-0.38 of the
 // segment's distance ratio r = h / R* (the same for both ends of the segment).
 double radial_stress(AnalysisModel& model, double qc, double pa, double stress, double r_term) {
-    const double stress_power =
-        model.icp_stress_power.at(stress / pa, [](double x) { return std::pow(x, sp(0.13f)); });
-    return sp(0.029f) * qc * stress_power * r_term;
+    const double stress_power = model.icp_stress_power.at(
+        stress / pa, [](double x) { return std::pow(x, kStressExponent); });
+    return kRadialStressFactor * qc * stress_power * r_term;
 }
 
 }  // namespace
@@ -62,19 +74,20 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
     const double eta = qc / std::sqrt(pa * stress_bottom);
     // Without a cone resistance the shear modulus is 0 (also where the stress is 0).
     const double g =
-        qc > 0.0 ? qc / (sp(0.0203f) + sp(0.00125f) * eta - sp(1.216e-6f) * (eta * eta)) : 0.0;
+        qc > 0.0 ? qc / (kModulusConstant + kModulusLinear * eta - kModulusQuadratic * (eta * eta))
+                 : 0.0;
     const double dilation =
         model.unit_system == 1 ? kRadialDilationInches : kRadialDilationMillimetres;
     const double dilation_stress = 2.0 * g * dilation / radius;
     const double tan_delta =
         segment_tan_delta(model, j, (model.seg.friction_angle[j] - 5.0) / kDegreesPerRadian);
 
-    const double r_term = std::pow(r, -sp(0.38f));
+    const double r_term = std::pow(r, kDistanceExponent);
     const auto tau = [&](double stress) {
         const double sigma_rc = radial_stress(model, qc, pa, stress, r_term);
         if (model.loading_type != 1) return (sigma_rc + dilation_stress) * tan_delta;
-        double t = (sp(0.8f) * sigma_rc + dilation_stress) * tan_delta;
-        if (di > kTolerance5) t = t * sp(0.9f);
+        double t = (kTensionRadialFactor * sigma_rc + dilation_stress) * tan_delta;
+        if (di > kTolerance5) t = t * kOpenPipeTensionFactor;
         return t;
     };
     const double top = tau(model.effective_vertical_stress(1, j));  // the bottom just above
@@ -82,11 +95,8 @@ SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment) {
     return same_for_plug(top, bottom);
 }
 
-void icp_side_friction(AnalysisModel& model, Warnings& warnings) {
-    cpt_side_friction_pass(
-        model, warnings, kIcp,
-        [](AnalysisModel& m, Warnings&, int j) { return icp_sand_side_friction(m, j); },
-        icp_clay_side_friction);
+void icp_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
+    cpt_side_friction_pass(model, profile, icp_sand_side_friction, icp_clay_side_friction);
 }
 
 void icp_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, double& q_bottom) {
@@ -98,10 +108,10 @@ void icp_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, doub
     double q;
     if (cpt_inside_diameter(model) < kTolerance4) {
         q = (1.0 - 0.5 * log_ratio) * qc;
-        if (d_mm > kLargePileMillimetres) q = std::max(sp(0.3f) * qc, q);
+        if (d_mm > kLargePileMillimetres) q = std::max(kClosedBearingFloor * qc, q);
     } else {
         q = (0.5 - 0.25 * log_ratio) * qc;
-        if (d_mm > kLargePileMillimetres) q = std::max(sp(0.15f) * qc, q);
+        if (d_mm > kLargePileMillimetres) q = std::max(kOpenBearingFloor * qc, q);
         if (model.plug_option == 2) q = qc;
     }
     q_top = q;

@@ -9,16 +9,11 @@
 #pragma once
 
 #include "capacity/cpt_common.hpp"
-#include "capacity/end_bearing_rules.hpp"  // icp_sand_end_bearing, icp_clay_end_bearing
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // icp_sand_end_bearing, icp_clay_end_bearing
 
 namespace korva {
-
-// Side-friction pass of the ICP/MTD method (the ICP sand rule, the ICP-type clay rule); writes the
-// clay rule's warnings to `warnings`. Sets method_index to 6; the caller follows it with
-// accumulate_capacity.
-void icp_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // ICP sand rule for the unit side friction of segment j (top and bottom).
 SegmentUnitFriction icp_sand_side_friction(AnalysisModel& model, int segment);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capacity/accumulation.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -33,27 +34,56 @@ namespace korva {
 
 namespace {
 
-constexpr double kMinimumRelativeDensity = sp(0.20001f);
+// Coefficients of NGI-05 (Clausen, Aas and Karlsrud 2005; Karlsrud, Clausen and Aas 2005), all
+// dimensionless unless a unit is given.
+constexpr double kMinimumRelativeDensity = sp(0.20001f);  // Dr floor of the side friction
+constexpr double kZeroDensityFactor = 22.0;               // qc at Dr = 0: 22 sqrt(pa sigma'v)
+constexpr double kRelativeDensityFactor = sp(0.4f);       // Dr = 0.4 ln(qc / (22 sqrt(pa sigma'v)))
+constexpr double kDensityFactorScale = sp(2.1f);          // F_Dr = 2.1 (Dr - 0.1)^1.7
+constexpr double kDensityFactorOffset = sp(0.1f);
+constexpr double kDensityFactorExponent = sp(1.7f);
+constexpr double kStressExponent = 0.25;             // (sigma'v / pa)^0.25
+constexpr double kClosedTipFactor = sp(1.6f);        // F_tip of a closed-ended pile (open: 1)
+constexpr double kCompressionFactor = sp(1.3f);      // F_load in compression (tension: 1)
+constexpr double kConcreteTimberFactor = sp(1.2f);   // F_mat of concrete and timber (steel: 1)
+constexpr double kRaisedConeResistance = sp(1.01f);  // SI: qc raised to 1.01 x 22 sqrt(pa sigma'v)
+// Clay: alpha and the beta rule on the plasticity index (NGI-05 clay).
+constexpr double kOpenPipeClayFactor = sp(0.8f);  // F_tip of an open pipe: 0.8 + 0.2 sqrt(psi)
+constexpr double kOpenPipeClaySlope = sp(0.2f);
+constexpr double kNormallyConsolidatedPsi = 0.25;        // psi below it: beta rule
+constexpr double kOverconsolidatedPsi = 1.0;             // psi above it: alpha = 0.5 psi^-0.3
+constexpr double kBetaPlasticityFloor = sp(10.000001f);  // PI just above 10 %
+constexpr double kBetaFactor = sp(0.08f);                // beta = 0.08 (PI - 10)^0.3
+constexpr double kPlasticityExponent = sp(0.3f);
+constexpr double kAlphaPsiExponent = sp(0.3f);
+constexpr double kLowerPlasticityFloor = sp(12.000001f);  // PI just above 12 %
+constexpr double kLowerBoundFactor = sp(0.06f);           // 0.06 sigma'v (PI - 12)^0.33
+constexpr double kLowerBoundExponent = sp(0.33f);
+constexpr double kAlphaLowFactor = sp(0.32f);  // alpha at psi = 0.25: 0.32 (PI - 10)^0.3
+// End bearing: q = 0.8 qc / (1 + Dr^2) closed, 0.7 qc / (1 + 3 Dr^2) open.
+constexpr double kClosedTipBearing = sp(0.8f);
+constexpr double kOpenTipBearing = sp(0.7f);
+constexpr double kOpenTipDensityWeight = 3.0;
 
 // x = 22 sqrt(pa sigma'v), the cone resistance at which the relative density is 0.
 double zero_density_resistance(double pa, double stress) {
-    return 22.0 * std::sqrt(pa * stress);
+    return kZeroDensityFactor * std::sqrt(pa * stress);
 }
 
 // F_Dr of the side friction for the cone resistance qc at one effective vertical stress.
 double relative_density_factor(double qc, double pa, double stress) {
-    const double dr = sp(0.4f) * std::log(qc / zero_density_resistance(pa, stress));
+    const double dr = kRelativeDensityFactor * std::log(qc / zero_density_resistance(pa, stress));
     const double dr_e = std::max(kMinimumRelativeDensity, dr);
-    return sp(2.1f) * std::pow(dr_e - sp(0.1f), sp(1.7f));
+    return kDensityFactorScale * std::pow(dr_e - kDensityFactorOffset, kDensityFactorExponent);
 }
 
 }  // namespace
 
 NgiPileFactors ngi_pile_factors(const AnalysisModel& model) {
     NgiPileFactors f{};
-    f.tip = cpt_inside_diameter(model) <= kTolerance5 ? sp(1.6f) : 1.0;
-    f.load = model.loading_type == 1 ? 1.0 : sp(1.3f);
-    f.material = model.pile_type == 2 || model.pile_type == 3 ? sp(1.2f) : 1.0;
+    f.tip = cpt_inside_diameter(model) <= kTolerance5 ? kClosedTipFactor : 1.0;
+    f.load = model.loading_type == 1 ? 1.0 : kCompressionFactor;
+    f.material = model.pile_type == 2 || model.pile_type == 3 ? kConcreteTimberFactor : 1.0;
     return f;
 }
 
@@ -68,13 +98,13 @@ SegmentUnitFriction ngi_sand_side_friction(AnalysisModel& model, int segment) {
     double qc = segment_cone_resistance(model, j, pa);
     if (model.unit_system != 1) {
         const double x = zero_density_resistance(pa, stress_bottom);
-        if (qc < x) qc = sp(1.01f) * x;
+        if (qc < x) qc = kRaisedConeResistance * x;
     }
     // At zero stress the friction is 0: the factor (sigma'v / pa)^0.25 vanishes.
     const auto tau = [&](double f_dr, double stress) {
         if (stress <= 0.0) return 0.0;
-        const double stress_power =
-            model.ngi_stress_power.at(stress / pa, [](double x) { return std::pow(x, 0.25); });
+        const double stress_power = model.ngi_stress_power.at(
+            stress / pa, [](double x) { return std::pow(x, kStressExponent); });
         return pa * f_dr * stress_power * lambda * factors.tip * factors.load * factors.material;
     };
     const double f_dr_bottom =
@@ -91,41 +121,42 @@ SegmentUnitFriction ngi_sand_side_friction(AnalysisModel& model, int segment) {
 SegmentUnitFriction ngi_clay_side_friction(AnalysisModel& model, int segment) {
     const int j = segment;
     const SegmentSoil& seg = model.seg;
-    double& stress_bottom = model.effective_vertical_stress(2, j);
-    stress_bottom = std::max(kTolerance10, stress_bottom);
+    floor_clay_bottom_stress(model, j);
+    const double stress_bottom = model.effective_vertical_stress(2, j);
     const double su = seg.undrained_shear_strength[j];
     const double su_remolded = seg.remolded_shear_strength[j];
     const double pi = seg.plasticity_index[j];
     const double psi = std::max(kTolerance10, su / stress_bottom);
-    const double f_c =
-        cpt_inside_diameter(model) >= kTolerance5 ? sp(0.8f) + sp(0.2f) * std::sqrt(psi) : 1.0;
+    const double f_c = cpt_inside_diameter(model) >= kTolerance5
+                           ? kOpenPipeClayFactor + kOpenPipeClaySlope * std::sqrt(psi)
+                           : 1.0;
     double tau;
     double plug;
-    if (psi < 0.25) {
+    if (psi < kNormallyConsolidatedPsi) {
         // Normally consolidated to lightly overconsolidated: a beta rule on the plasticity index.
-        const double p = pi > 10.0 ? pi : sp(10.000001f);
-        tau = sp(0.08f) * stress_bottom * std::pow(p - 10.0, sp(0.3f));
+        const double p = pi > 10.0 ? pi : kBetaPlasticityFloor;
+        tau = kBetaFactor * stress_bottom * std::pow(p - 10.0, kPlasticityExponent);
         plug = tau;
-    } else if (psi > 1.0) {
-        const double alpha = 0.5 / std::pow(psi, sp(0.3f));
+    } else if (psi > kOverconsolidatedPsi) {
+        const double alpha = 0.5 / std::pow(psi, kAlphaPsiExponent);
         tau = f_c * alpha * su;
         plug = f_c * alpha * su_remolded;
     } else {
-        const double p = pi > 12.0 ? pi : sp(12.000001f);
-        const double lower = sp(0.06f) * stress_bottom * std::pow(p - 12.0, sp(0.33f));
-        const double a1 = sp(0.32f) * std::pow(p - 10.0, sp(0.3f));
-        const double a2 = 0.5 / std::pow(psi, sp(0.3f));
-        const double alpha = a1 + (psi - 0.25) * (a2 - a1) / 0.75;
+        const double p = pi > 12.0 ? pi : kLowerPlasticityFloor;
+        const double lower =
+            kLowerBoundFactor * stress_bottom * std::pow(p - 12.0, kLowerBoundExponent);
+        const double a1 = kAlphaLowFactor * std::pow(p - 10.0, kPlasticityExponent);
+        const double a2 = 0.5 / std::pow(psi, kAlphaPsiExponent);
+        const double alpha = a1 + (psi - kNormallyConsolidatedPsi) * (a2 - a1) / 0.75;
         tau = std::max(lower, f_c * alpha * su);
         plug = std::max(lower, f_c * alpha * su_remolded);
     }
     return {tau, tau, plug, plug};
 }
 
-void ngi_side_friction(AnalysisModel& model, Warnings& warnings) {
+void ngi_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& profile) {
     cpt_side_friction_pass(
-        model, warnings, kNgi,
-        [](AnalysisModel& m, Warnings&, int j) { return ngi_sand_side_friction(m, j); },
+        model, profile, ngi_sand_side_friction,
         [](AnalysisModel& m, Warnings&, int j) { return ngi_clay_side_friction(m, j); });
 }
 
@@ -136,9 +167,10 @@ void ngi_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, doub
     const bool closed = cpt_inside_diameter(model) <= kTolerance4;
     const auto q_at = [&](double stress) {
         if (qc <= 0.0 || stress <= 0.0) return 0.0;
-        const double dr = sp(0.4f) * std::log(qc / zero_density_resistance(pa, stress));
-        if (closed) return sp(0.8f) * qc / (1.0 + dr * dr);
-        return sp(0.7f) * qc / (1.0 + 3.0 * (dr * dr));
+        const double dr =
+            kRelativeDensityFactor * std::log(qc / zero_density_resistance(pa, stress));
+        if (closed) return kClosedTipBearing * qc / (1.0 + dr * dr);
+        return kOpenTipBearing * qc / (1.0 + kOpenTipDensityWeight * (dr * dr));
     };
     q_top = q_at(model.effective_vertical_stress(1, j));
     q_bottom = q_at(model.effective_vertical_stress(2, j));

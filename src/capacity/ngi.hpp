@@ -9,16 +9,11 @@
 #pragma once
 
 #include "capacity/cpt_common.hpp"
-#include "capacity/end_bearing_rules.hpp"  // ngi_sand_end_bearing
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // ngi_sand_end_bearing
 
 namespace korva {
-
-// Side-friction pass of the NGI method (the NGI sand and clay rules). Sets method_index to 5; the
-// caller follows it with accumulate_capacity. The warnings are taken for symmetry with the other
-// cone-resistance methods; the NGI rules write no lines.
-void ngi_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Pile factors of the sand rule: F_tip 1.6 for a closed-ended pile, else 1.0; F_load 1.0 in
 // tension, else 1.3; F_mat 1.2 for timber and precast concrete (pile types 2 and 3), else 1.0.

@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/method_profile.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -87,21 +88,14 @@ void lambda_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, d
     lambda_unit_end_bearing(model, segment, q_top, q_bottom);
 }
 
-void lambda_side_friction(AnalysisModel& model) {
-    model.method_index = kAccLambda;
-    const bool english = model.unit_system == 1;
+namespace {
+
+// B. Strength X_i of every segment (its stress-thickness A_i is summed below), and C. no
+// strength down to the zero friction length.
+void segment_strengths(AnalysisModel& model) {
     const SegmentSoil& seg = model.seg;
     const BoundaryArray& stress = model.effective_vertical_stress;
     const int n = model.segment_count;
-
-    // A. Set-up.
-    const int m =
-        std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
-                 kMaxPenetrations);
-    const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
-    const double dl = model.length_increment;
-
-    // B. Strength X_i of every segment (its stress-thickness A_i is summed below).
     auto& strength = model.scratch.lambda_strength;  // X_i, 1-based
     for (int i = 1; i <= n; ++i) {
         const auto s = static_cast<std::size_t>(i);
@@ -112,8 +106,6 @@ void lambda_side_friction(AnalysisModel& model) {
                           std::tan(seg.friction_angle[i] / kDegreesPerRadian);
         }
     }
-
-    // C. No strength down to the zero friction length.
     double bottom = 0.0;
     for (int j = 1; j <= n; ++j) {
         bottom = bottom + model.segment_thickness[j];
@@ -122,32 +114,7 @@ void lambda_side_friction(AnalysisModel& model) {
         strength[static_cast<std::size_t>(j)] = 0.0;
         if (std::abs(gap) <= kTolerance6) break;
     }
-
-    // Pile area of the compressibility ratio, in in2 or mm2.
-    double area;
-    if (model.tip_area > kTolerance4) {
-        area = model.tip_area * (english ? 144.0 : 1.0e6);
-    } else {
-        const double od = model.outside_diameter;
-        const double id = model.end_section_inside_diameter;
-        area = kQuarterPiNet * (od * od - id * id);
-    }
-    const double ratio_scale = english ? kRatioScaleEnglish : kRatioScaleSi;
-    const double ratio_divisor = english ? kRatioDivisorEnglish : kRatioDivisorSi;
-
-    // D. Penetrations.
-    model.penetration_depth[1] = 0.0;
-    for (int k = 1; k <= m; ++k) {
-        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
-    }
-
-    // E. Skin friction at every penetration.
-    auto& unit = model.lambda_unit_side_friction;
-    auto& cumulative = model.lambda_cumulative_side_friction;
-    auto& settlement = model.settlement_side_friction[kRevisedLambda];
-    const bool tension = model.loading_type == 1;
-    const double increment_area = perimeter * dl;
-    // The sums A_1 + ... + A_j and B_1 + ... + B_j, added in order, and the segment walk.
+    // The sums A_1 + ... + A_j and B_1 + ... + B_j, added in order.
     auto& stress_thickness_sum = model.scratch.lambda_stress_thickness_sum;
     auto& strength_thickness_sum = model.scratch.lambda_strength_thickness_sum;
     stress_thickness_sum[0] = 0.0;
@@ -160,45 +127,106 @@ void lambda_side_friction(AnalysisModel& model) {
         stress_thickness_sum[si] = stress_thickness_sum[si - 1] + stress_thickness;
         strength_thickness_sum[si] = strength_thickness_sum[si - 1] + strength_thickness;
     }
+}
+
+// Pile area of the compressibility ratio, in in2 or mm2.
+double ratio_area(const AnalysisModel& model) {
+    if (model.tip_area > kTolerance4) {
+        return model.tip_area * (model.unit_system == 1 ? kSquareInchesPerSquareFoot : 1.0e6);
+    }
+    const double od = model.outside_diameter;
+    const double id = model.end_section_inside_diameter;
+    return kQuarterPiNet * (od * od - id * id);
+}
+
+// E 1. Averages of the stress and the strength over the embedded depth z.
+void averages_to(const AnalysisModel& model, const SegmentWalk& walk, double z, double& mean_stress,
+                 double& mean_strength) {
+    const BoundaryArray& stress = model.effective_vertical_stress;
+    const auto& strength = model.scratch.lambda_strength;
+    int j = 1;
+    double h = z;
+    if (!(z - model.segment_thickness[1] <= kTolerance6)) {
+        const SegmentPosition pos = walk.locate(z);
+        j = pos.segment;
+        h = z - pos.top;
+    }
+    const double stress_at_tip =
+        stress(1, j) + (stress(2, j) - stress(1, j)) * h / model.segment_thickness[j];
+    if (j == 1) {
+        mean_stress = (stress(1, 1) + stress_at_tip) / 2.0;
+        mean_strength = strength[1];
+    } else {
+        const auto sj = static_cast<std::size_t>(j);
+        const double stress_sum = model.scratch.lambda_stress_thickness_sum[sj - 1];
+        const double strength_sum = model.scratch.lambda_strength_thickness_sum[sj - 1];
+        mean_stress = (stress_sum + h * (stress(1, j) + stress_at_tip) / 2.0) / z;
+        mean_strength = (strength_sum + h * strength[sj]) / z;
+    }
+}
+
+// E 4. lambda = a - b ln(Pi) by the strength-to-stress ratio, never below the floor; 0 for a
+// ratio of 0.
+double lambda_of(double ratio, double mean_stress, double mean_strength) {
+    if (ratio == 0.0) return 0.0;
+    double lambda;
+    if (mean_strength / mean_stress < kStrengthRatioBound) {
+        lambda = kLambdaLowA - kLambdaLowB * std::log(ratio);
+    } else {
+        lambda = kLambdaHighA - kLambdaHighB * std::log(ratio);
+    }
+    return std::max(lambda, kLambdaFloor);
+}
+
+// F. LRFD factors on the increments of the skin friction.
+void factor_increments(const AnalysisModel& model, MethodProfile& p) {
+    auto& cumulative = p.skin_friction;
+    const auto& lrfd = model.seg.lrfd_friction_factor;
+    double factored = lrfd[1] * cumulative[1];
+    double unfactored_previous = cumulative[1];
+    cumulative[1] = factored;
+    for (int k = 2; k <= p.count; ++k) {
+        const double unfactored = cumulative[k];
+        factored = factored + (unfactored - unfactored_previous) * lrfd[segment_at(model, k)];
+        unfactored_previous = unfactored;
+        cumulative[k] = factored;
+    }
+}
+
+}  // namespace
+
+void lambda_side_friction(AnalysisModel& model, const HandedValues&, MethodProfile& p) {
+    // A. Set-up.
+    const bool english = model.unit_system == 1;
+    const int m = p.count;
+    const double perimeter = kPiCapacity * model.outside_diameter / (english ? 12.0 : 1000.0);
+    const double dl = model.length_increment;
+    const double area = ratio_area(model);
+    const double ratio_scale = english ? kRatioScaleEnglish : kRatioScaleSi;
+    const double ratio_divisor = english ? kRatioDivisorEnglish : kRatioDivisorSi;
+
+    // B, C. Strengths and their running sums.
+    segment_strengths(model);
+
+    // D. Penetrations.
+    write_vertical_depths(model, m);
+
+    // E. Skin friction at every penetration.
+    auto& unit = p.unit_side_friction;
+    auto& cumulative = p.skin_friction;
+    const bool tension = model.loading_type == 1;
+    const double increment_area = perimeter * dl;
     const SegmentWalk walk(model);
     for (int k = 1; k <= m; ++k) {
         const double z = model.penetration_depth[k];
-
-        // 1. Averages of the stress and the strength over the embedded depth.
-        int j = 1;
-        double h = z;
-        if (!(z - model.segment_thickness[1] <= kTolerance6)) {
-            const SegmentPosition pos = walk.locate(z);
-            j = pos.segment;
-            h = z - pos.top;
-        }
-        const double stress_at_tip =
-            stress(1, j) + (stress(2, j) - stress(1, j)) * h / model.segment_thickness[j];
         double mean_stress;
         double mean_strength;
-        if (j == 1) {
-            mean_stress = (stress(1, 1) + stress_at_tip) / 2.0;
-            mean_strength = strength[1];
-        } else {
-            const double stress_sum = stress_thickness_sum[static_cast<std::size_t>(j - 1)];
-            const double strength_sum = strength_thickness_sum[static_cast<std::size_t>(j - 1)];
-            const auto sj = static_cast<std::size_t>(j);
-            mean_stress = (stress_sum + h * (stress(1, j) + stress_at_tip) / 2.0) / z;
-            mean_strength = (strength_sum + h * strength[sj]) / z;
-        }
+        averages_to(model, walk, z, mean_stress, mean_strength);
 
         // 3. Compressibility ratio and 4. lambda.
         const double ratio = ratio_scale * model.outside_diameter * (z * z) * mean_strength /
                              (area * model.elastic_modulus * ratio_divisor);
-        double lambda = 0.0;
-        if (ratio != 0.0) {
-            if (mean_strength / mean_stress < kStrengthRatioBound) {
-                lambda = kLambdaLowA - kLambdaLowB * std::log(ratio);
-            } else {
-                lambda = kLambdaHighA - kLambdaHighB * std::log(ratio);
-            }
-            lambda = std::max(lambda, kLambdaFloor);
-        }
+        const double lambda = lambda_of(ratio, mean_stress, mean_strength);
 
         // 5. Total friction down to the tip and 6. the unit friction of the increment.
         const double total = lambda * (mean_stress + 2.0 * mean_strength) * perimeter * z;
@@ -210,7 +238,7 @@ void lambda_side_friction(AnalysisModel& model) {
             u = (total - previous) / (perimeter * dl);
             if (u < kSmallestUnitFriction) u = unit[k - 1];
         }
-        u = std::min(u, seg.max_unit_friction[segment_at(model, k)]);
+        u = std::min(u, model.seg.max_unit_friction[segment_at(model, k)]);
 
         if (!tension) {
             // 7. Compression.
@@ -226,23 +254,10 @@ void lambda_side_friction(AnalysisModel& model) {
                 if (unit[k] < kSmallestUnitFriction) unit[k] = unit[k - 1];
             }
         }
-        settlement[k] = cumulative[k];
     }
 
-    // F. LRFD factors on the increments of the skin friction.
-    double factored = seg.lrfd_friction_factor[1] * cumulative[1];
-    double unfactored_previous = cumulative[1];
-    cumulative[1] = factored;
-    for (int k = 2; k <= m; ++k) {
-        const double unfactored = cumulative[k];
-        factored = factored + (unfactored - unfactored_previous) *
-                                  seg.lrfd_friction_factor[segment_at(model, k)];
-        unfactored_previous = unfactored;
-        cumulative[k] = factored;
-    }
-    if (model.reduced_unit_values == 1) {
-        for (int k = 1; k <= m; ++k) settlement[k] = cumulative[k];
-    }
+    // F. LRFD factors on the increments.
+    factor_increments(model, p);
 }
 
 }  // namespace korva

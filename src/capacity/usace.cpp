@@ -33,6 +33,7 @@
 #include <span>
 
 #include "capacity/accumulation.hpp"
+#include "capacity/skin_friction.hpp"
 #include "model/constants.hpp"
 #include "model/numeric.hpp"
 
@@ -54,6 +55,35 @@ constexpr double kCriticalStressKpa = 168.0;
 constexpr double kShortPileRatio = 50.0;
 constexpr double kLongPileRatio = 120.0;
 constexpr double kLongPileFactor = sp(0.7f);
+
+// Wall friction angle over the soil friction angle, by pile type (EM 1110-2-2906).
+constexpr double kTimberWallFriction = sp(0.9f);
+constexpr double kConcreteWallFriction = sp(0.95f);
+constexpr double kSteelWallFriction = 0.75;
+
+// Adhesion of clay against su (EM 1110-2-2906): 1 up to 0.5 ksf (24 kPa), 0.5 above
+// 1.5 ksf (72 kPa), linear between; the long-pile rule on psi = su / sigma'v: 1 up to 0.35,
+// falling by 0.4 to 0.6 at psi 0.8.
+constexpr double kFullAdhesionKsf = sp(0.5f);
+constexpr double kFullAdhesionKpa = 24.0;
+constexpr double kHalfAdhesionKsf = sp(1.5f);
+constexpr double kHalfAdhesionKpa = 72.0;
+constexpr double kLowestAdhesion = 0.5;
+constexpr double kAdhesionBandKpa = 48.0;  // 72 - 24 kPa
+constexpr double kFullAdhesionPsi = sp(0.35f);
+constexpr double kLowestAdhesionPsi = sp(0.8f);
+constexpr double kAdhesionDropPsi = sp(0.4f);   // alpha_p falls by 0.4 ...
+constexpr double kAdhesionBandPsi = sp(0.45f);  // ... over 0.35 < psi <= 0.8
+constexpr double kLowestAdhesionLongPile = sp(0.6f);
+
+// Critical depths of loose, medium-dense and dense sand: 10, 15 and 20 D plus 1 (length unit),
+// with their friction angle bands (degrees).
+constexpr double kLooseCriticalDiameters = 10.0;
+constexpr double kMediumCriticalDiameters = 15.0;
+constexpr double kDenseCriticalDiameters = 20.0;
+constexpr double kCriticalDepthOffset = 1.0;
+constexpr double kLooseSandAngle = 33.0;   // at most: loose
+constexpr double kMediumSandAngle = 36.0;  // at most: medium dense; above: dense
 
 // Bearing capacity factor Nq against the friction angle (degrees).
 constexpr std::array<ChartPoint, 13> kBearingFactorChart{{
@@ -95,13 +125,13 @@ double wall_friction_angle(int pile_type, double phi) {
     if (pile_type < 1) return phi - 5.0;
     switch (pile_type) {
         case 2:  // timber
-            return sp(0.9f) * phi;
+            return kTimberWallFriction * phi;
         case 3:  // precast concrete
-            return sp(0.95f) * phi;
+            return kConcreteWallFriction * phi;
         case 6:  // H-pile: the mean of phi and 0.75 phi
-            return (phi + 0.75 * phi) / 2.0;
+            return (phi + kSteelWallFriction * phi) / 2.0;
         default:  // steel pipe, step-taper, uniform taper, tapered monotube
-            return 0.75 * phi;
+            return kSteelWallFriction * phi;
     }
 }
 
@@ -116,25 +146,25 @@ double length_factor(double length_ratio) {
 // Adhesion factor of a clay or silt segment with undrained strength su (ksf or kPa).
 double adhesion_factor(bool english, double su, bool long_pile, double limited_stress,
                        double length_ratio) {
-    const double low = english ? sp(0.5f) : 24.0;
-    const double high = english ? sp(1.5f) : 72.0;
+    const double low = english ? kFullAdhesionKsf : kFullAdhesionKpa;
+    const double high = english ? kHalfAdhesionKsf : kHalfAdhesionKpa;
     if (su <= low) return 1.0;
-    if (su > high) return 0.5;
+    if (su > high) return kLowestAdhesion;
     if (long_pile) {
         // Strength ratio su / sigma'v,lim.
         const double psi = su / limited_stress;
         double alpha_p;
-        if (psi <= sp(0.35f)) {
+        if (psi <= kFullAdhesionPsi) {
             alpha_p = 1.0;
-        } else if (psi <= sp(0.8f)) {
-            alpha_p = 1.0 - sp(0.4f) * (psi - sp(0.35f)) / sp(0.45f);
+        } else if (psi <= kLowestAdhesionPsi) {
+            alpha_p = 1.0 - kAdhesionDropPsi * (psi - kFullAdhesionPsi) / kAdhesionBandPsi;
         } else {
-            alpha_p = sp(0.6f);
+            alpha_p = kLowestAdhesionLongPile;
         }
         return alpha_p * length_factor(length_ratio);
     }
-    if (english) return 1.0 - 0.5 * (su - sp(0.5f));
-    return 1.0 - 0.5 * (su - 24.0) / 48.0;
+    if (english) return 1.0 - kLowestAdhesion * (su - kFullAdhesionKsf);
+    return 1.0 - kLowestAdhesion * (su - kFullAdhesionKpa) / kAdhesionBandKpa;
 }
 
 // Unit end bearing treats sand and silt alike, as the accumulation does.
@@ -166,14 +196,14 @@ void advance_caps(const AnalysisModel& model, int i, const CriticalDepths& z, St
     const double phi = model.seg.friction_angle[i];
     const double depth = model.penetration_depth[i];
     const double limited = model.limited_effective_vertical_stress(2, i);
-    if (phi <= 33.0 && depth > z.z1) {
+    if (phi <= kLooseSandAngle && depth > z.z1) {
         if (!is_set(caps.c)) caps.c = limited;
     }
-    if (phi > 33.0 && depth > z.z2) {
-        if (phi <= 36.0 && !is_set(caps.c2)) caps.c2 = limited;
+    if (phi > kLooseSandAngle && depth > z.z2) {
+        if (phi <= kMediumSandAngle && !is_set(caps.c2)) caps.c2 = limited;
         caps.c = caps.c2;
     }
-    if (phi > 36.0 && depth > z.z3) {
+    if (phi > kMediumSandAngle && depth > z.z3) {
         if (!is_set(caps.c3)) caps.c3 = limited;
         caps.c = caps.c3;
     }
@@ -199,7 +229,9 @@ void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
         model.usace_critical_depth_option == 1 && model.usace_critical_depth < kTolerance5;
     if (!threshold_never_reached) {
         const double d = diameter_of(model);
-        CriticalDepths z{10.0 * d + 1.0, 15.0 * d + 1.0, 20.0 * d + 1.0};
+        CriticalDepths z{kLooseCriticalDiameters * d + kCriticalDepthOffset,
+                         kMediumCriticalDiameters * d + kCriticalDepthOffset,
+                         kDenseCriticalDiameters * d + kCriticalDepthOffset};
         if (model.usace_critical_depth_option > 0) {
             z = {model.usace_critical_depth, model.usace_critical_depth,
                  model.usace_critical_depth};
@@ -236,114 +268,83 @@ void usace_sand_end_bearing(AnalysisModel& model, int segment, double& q_top, do
     }
 }
 
-void usace_side_friction(AnalysisModel& model) {
-    model.method_index = kAccUsace;
+namespace {
+
+// B. Unit side friction of segment i; with option 1 the critical depth is found on the way.
+void segment_friction(AnalysisModel& model, const HandedValues& handed, int i, MethodProfile& p) {
     const bool english = model.unit_system == 1;
     const SegmentSoil& seg = model.seg;
-    const int n = model.segment_count;
-    BoundaryArray& friction = model.segment_unit_friction;
-    BoundaryArray& plug_slot = model.method_unit_friction[kAccUsace];
-
-    // A. Set-up.
-    if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
-    const int m =
-        std::min(integer_part(model.embedded_length / model.length_increment + kTolerance6) + 1,
-                 kMaxPenetrations);
     const double d = diameter_of(model);
-    const double perimeter = kPiCapacity * d;
     // Embedded length over diameter, both in the length unit.
     const double length_ratio = model.embedded_length / d;
-    const bool long_pile = model.usace_long_pile == 1;
-    const double default_k = model.loading_type == 1 ? kDefaultKTension : kDefaultKCompression;
-    const double sin_batter = std::sin(model.batter_angle);
-    const double cos_batter = std::cos(model.batter_angle);
-    const double critical_stress = english ? kCriticalStressKsf : kCriticalStressKpa;
+    const double soil = seg.soil_type[i];
+    const bool silt = soil == 3.0;
+    const bool sand = silt || soil - 1.0 <= 0.0;
+    double f_top = 0.0;
+    double f_bottom = 0.0;
+    if (sand) {
+        const double delta = wall_friction_angle(model.pile_type, seg.friction_angle[i]);
+        double k = seg.earth_pressure_coef[i];
+        if (handed.api_selected) {
+            k = model.loading_type == 1 ? kDefaultKTension : kDefaultKCompression;
+        }
+        const double t = std::tan(delta / kDegreesPerRadian);
+        const double s_top = model.limited_effective_vertical_stress(1, i) * t;
+        const double s_bottom = model.limited_effective_vertical_stress(2, i) * t;
+        f_top = k * s_top;
+        f_bottom = k * s_bottom;
+        if (model.batter_angle > 0.0) {
+            const double sin_batter = std::sin(model.batter_angle);
+            const double cos_batter = std::cos(model.batter_angle);
+            f_top = f_top * cos_batter + s_top * sin_batter;
+            f_bottom = f_bottom * cos_batter + s_bottom * sin_batter;
+        }
+        p.segment_friction(1, i) = f_top;
+        p.segment_friction(2, i) = f_bottom;
+        p.plug_friction(1, i) = f_top;
+        p.plug_friction(2, i) = f_bottom;
+        const double critical_stress = english ? kCriticalStressKsf : kCriticalStressKpa;
+        if (model.usace_critical_depth_option == 1 &&
+            model.effective_vertical_stress(2, i) > critical_stress &&
+            model.usace_critical_depth < kTolerance5) {
+            model.usace_critical_depth = model.segment_bottom_depth[i];
+        }
+    }
+    if (!sand || silt) {
+        const double su = seg.undrained_shear_strength[i];
+        const double alpha =
+            adhesion_factor(english, su, model.usace_long_pile == 1,
+                            model.limited_effective_vertical_stress(2, i), length_ratio);
+        p.segment_friction(1, i) = alpha * su + f_top;
+        p.segment_friction(2, i) = alpha * su + f_bottom;
+        p.plug_friction(1, i) = alpha * seg.remolded_shear_strength[i];
+        p.plug_friction(2, i) = alpha * seg.remolded_shear_strength[i];
+    }
+}
+
+}  // namespace
+
+void usace_side_friction(AnalysisModel& model, const HandedValues& handed, MethodProfile& p) {
+    // A. Set-up.
+    if (model.usace_critical_depth_option == 1) model.usace_critical_depth = 0.0;
+    const int m = p.count;
 
     // B. Unit side friction of every segment.
-    for (int i = 1; i <= n; ++i) {
-        const double soil = seg.soil_type[i];
-        const bool silt = soil == 3.0;
-        const bool sand = silt || soil - 1.0 <= 0.0;
-        double f_top = 0.0;
-        double f_bottom = 0.0;
-        if (sand) {
-            const double delta = wall_friction_angle(model.pile_type, seg.friction_angle[i]);
-            double k = seg.earth_pressure_coef[i];
-            if (model.method_flags[kApi] == 1) k = default_k;
-            const double t = std::tan(delta / kDegreesPerRadian);
-            const double s_top = model.limited_effective_vertical_stress(1, i) * t;
-            const double s_bottom = model.limited_effective_vertical_stress(2, i) * t;
-            f_top = k * s_top;
-            f_bottom = k * s_bottom;
-            if (model.batter_angle > 0.0) {
-                f_top = f_top * cos_batter + s_top * sin_batter;
-                f_bottom = f_bottom * cos_batter + s_bottom * sin_batter;
-            }
-            friction(1, i) = f_top;
-            friction(2, i) = f_bottom;
-            plug_slot(1, i) = f_top;
-            plug_slot(2, i) = f_bottom;
-            if (model.usace_critical_depth_option == 1 &&
-                model.effective_vertical_stress(2, i) > critical_stress &&
-                model.usace_critical_depth < kTolerance5) {
-                model.usace_critical_depth = model.segment_bottom_depth[i];
-            }
-        }
-        if (!sand || silt) {
-            const double su = seg.undrained_shear_strength[i];
-            const double alpha =
-                adhesion_factor(english, su, long_pile,
-                                model.limited_effective_vertical_stress(2, i), length_ratio);
-            friction(1, i) = alpha * su + f_top;
-            friction(2, i) = alpha * su + f_bottom;
-            plug_slot(1, i) = alpha * seg.remolded_shear_strength[i];
-            plug_slot(2, i) = alpha * seg.remolded_shear_strength[i];
-        }
-    }
+    for (int i = 1; i <= model.segment_count; ++i) segment_friction(model, handed, i, p);
 
-    // C. Unit side friction and its limit at penetration k, read down the pile one after the
-    // other.
-    model.penetration_depth[1] = 0.0;
-    for (int k = 1; k <= m; ++k) {
-        model.penetration_depth[k + 1] = static_cast<double>(k) * model.segment_length;
-    }
+    // C. Unit side friction at penetration k, read down the pile one after the other (the
+    // vertical depths are left in penetration_depth for the end-bearing rule).
+    write_vertical_depths(model, m);
     const SegmentWalk walk(model);
     const auto friction_at = [&](int k) {
-        const double z = model.penetration_depth[k];
-        return z - model.zero_friction_length <= -kTolerance6 ? 0.0 : walk.value_at(friction, z);
+        return walked_friction_at(model, walk, p.segment_friction, model.penetration_depth[k]);
     };
-    const auto limit_at = [&](int k) { return seg.max_unit_friction[segment_at(model, k)]; };
 
     // D. Skin friction over the pile-length increments.
-    double f = m >= 1 ? friction_at(1) : 0.0;   // at k, limited from k = 2 on
-    double limit = m >= 1 ? limit_at(1) : 0.0;  // at k
-    model.unit_side_friction[1] = f;
-    model.side_friction_increment[1] = 0.0;
-    model.cumulative_side_friction[1] = 0.0;
-    model.settlement_side_friction[kUsace][1] = 0.0;
-    const double half_increment = model.length_increment / 2.0;
-    double q = 0.0;           // unfactored
-    double q_factored = 0.0;  // LRFD-factored
-    for (int k = 1; k <= m - 1; ++k) {
-        double f_next = friction_at(k + 1);
-        const double limit_next = limit_at(k + 1);
-        if (model.loading_type == 1) f_next = f_next * model.tension_factor;
-        double dq = (f + f_next) * half_increment * perimeter;
-        const double dq_limit = (limit + limit_next) * half_increment * perimeter;
-        f = std::min(f_next, limit_next);
-        limit = limit_next;
-        model.unit_side_friction[k + 1] = f;
-        if (dq - dq_limit > kTolerance6) dq = dq_limit;
-        model.side_friction_increment[k + 1] = dq;
-        q = q + dq;
-        q_factored = q_factored + dq * seg.lrfd_friction_factor[segment_at(model, k + 1)];
-        if (model.reduced_unit_values == 0) {
-            model.settlement_side_friction[kUsace][k + 1] = q;
-        } else if (model.reduced_unit_values == 1) {
-            model.settlement_side_friction[kUsace][k + 1] = q_factored;
-        }
-        model.cumulative_side_friction[k + 1] = q_factored;
-    }
+    const double perimeter = kPiCapacity * diameter_of(model);
+    integrate_limited_friction(
+        model, friction_at, [perimeter](int) { return perimeter; }, p);
+    p.unit_side_friction[1] = m >= 1 ? friction_at(1) : 0.0;
 }
 
 }  // namespace korva

@@ -8,16 +8,11 @@
 #pragma once
 
 #include "capacity/cpt_common.hpp"
-#include "capacity/end_bearing_rules.hpp"  // uwa_sand_end_bearing, uwa_clay_end_bearing
 #include "capacity/warnings.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"  // uwa_sand_end_bearing; clay: icp_clay_end_bearing
 
 namespace korva {
-
-// Side-friction pass of the UWA method (the UWA sand rule, the ICP-type clay rule); writes the
-// clay rule's warnings to `warnings`. Sets method_index to 8; the caller follows it with
-// accumulate_capacity.
-void uwa_side_friction(AnalysisModel& model, Warnings& warnings);
 
 // Effective area ratio Ar,eff = 1 - IFR (Di / OD)^2 with IFR = min(1, (Di [m] / 1.5)^0.2); 1 for a
 // closed-ended pile.

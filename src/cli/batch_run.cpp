@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/batch_threads.hpp"
-#include "engine/run_context.hpp"
-#include "engine/run_workspace.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,7 +25,7 @@ double seconds_since(Clock::time_point start) {
 }
 
 RunOutcome run_job(const BatchJob& job, const std::function<DateTime()>& clock,
-                   RunWorkspace* workspace) {
+                   Workspace* workspace) {
     RunOutcome outcome;
     outcome.summary.input = job.name;
     if (!job.error.empty()) {
@@ -89,9 +89,9 @@ BatchResult run_batch(const std::vector<BatchJob>& jobs, unsigned workers,
     result.workers = run_on_threads(thread_count(workers, jobs.size()), [&]() noexcept {
         // One model and one set of output buffers per worker, reset by each run in place; without
         // one (no memory for it), each run makes its own.
-        std::unique_ptr<RunWorkspace> workspace;
+        std::unique_ptr<Workspace> workspace;
         try {
-            workspace = std::make_unique<RunWorkspace>();
+            workspace = std::make_unique<Workspace>();
         } catch (const std::exception&) {
         }
         for (std::size_t i = 0; next.take(i);) {

@@ -32,7 +32,6 @@
 #include "cli/output_clash.hpp"
 #include "cli/pictures.hpp"
 #include "cli/summary.hpp"
-#include "engine/run_context.hpp"
 #include "figures/figures.hpp"
 #include "files/whole_file.hpp"
 #include "jobfile/command.hpp"
@@ -41,6 +40,7 @@
 #include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva/length_study.hpp"
+#include "korva/run_context.hpp"
 #include "korva_config.h"
 
 namespace fs = std::filesystem;

@@ -1,13 +1,21 @@
 // The C++ interface of korva.hpp over the engine's run: a Job becomes a RunContext, and the run
-// fills the Result.
+// fills the Result; the workspace and the public view of the method table.
+#include <array>
+#include <cstddef>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 
-#include "engine/run_context.hpp"
+#include "engine/run_workspace.hpp"
 #include "input/control_file.hpp"
 #include "korva/korva.hpp"
+#include "korva/methods.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 #include "korva_config.h"
+#include "model/methods.hpp"
 #include "model/text_field.hpp"
 
 namespace korva {
@@ -85,7 +93,7 @@ Result run(const Job& job) noexcept {
     return run(job, nullptr);
 }
 
-Result run(const Job& job, RunWorkspace* workspace) noexcept {
+Result run(const Job& job, Workspace* workspace) noexcept {
     Result result;
     try {
         RunContext ctx;
@@ -108,6 +116,39 @@ Result run(const Job& job, RunWorkspace* workspace) noexcept {
         result.status = kStatusStopped;
     }
     return result;
+}
+
+Workspace::Workspace() : memory_(std::make_unique<RunWorkspace>()) {}
+
+Workspace::~Workspace() = default;
+
+std::size_t Workspace::model_bytes() noexcept {
+    return sizeof(AnalysisModel);
+}
+
+namespace {
+
+// The public view of the method table, made from it at compile time.
+constexpr std::array<MethodRow, kMethodCount> kRows = [] {
+    std::array<MethodRow, kMethodCount> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MethodInfo& m = kMethodTable[i];
+        rows[i] = {m.id, m.index, m.name, m.echo, m.title, m.pass, m.cone_based, m.slug, m.colour};
+    }
+    return rows;
+}();
+
+}  // namespace
+
+std::span<const MethodRow> method_rows() noexcept {
+    return kRows;
+}
+
+const MethodRow* method_row(int id) noexcept {
+    for (const MethodRow& row : kRows) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
 }
 
 const char* version() noexcept {

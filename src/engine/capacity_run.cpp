@@ -1,9 +1,9 @@
 // The methods run in two passes — the general method and the classic static methods in pass 1,
-// API RP-2A and the cone-based methods in pass 2 — and each method's rows are captured right
-// after it has run (its table is printed from them), because the methods after FHWA share one
-// set of per-penetration working arrays. The pass-2 preliminary accumulation rewrites the end
-// bearing of the classic methods; the load-settlement analysis reads those pass-2 values, the
-// tables (and the result) the pass-1 ones.
+// API RP-2A and the cone-based methods in pass 2 — in the order of the method table. Each
+// method's routine fills its profile, the accumulation adds its end bearing and plug, and its
+// result is captured from the profile and its table printed. The pass-2 preliminary accumulation
+// gives the classic methods their end bearing again; the load-settlement analysis reads those
+// pass-2 values, the tables (and the result) the pass-1 ones.
 #include "engine/capacity_run.hpp"
 
 #include <limits>
@@ -11,16 +11,7 @@
 #include <vector>
 
 #include "capacity/accumulation.hpp"
-#include "capacity/api_rp2a.hpp"
-#include "capacity/fhwa.hpp"
-#include "capacity/fugro.hpp"
-#include "capacity/general_method.hpp"
-#include "capacity/icp_mtd.hpp"
-#include "capacity/ngi.hpp"
-#include "capacity/revised_lambda.hpp"
-#include "capacity/usace.hpp"
-#include "capacity/uwa.hpp"
-#include "capacity/warnings.hpp"
+#include "capacity/method_profile.hpp"
 #include "engine/capture.hpp"
 #include "input/checks.hpp"
 #include "model/constants.hpp"
@@ -48,176 +39,155 @@ void set_penetration_lengths(AnalysisModel& m) {
     }
 }
 
-// The skin friction of the method that has just run, before the next one rewrites the shared
-// per-penetration arrays.
-void collect_side_friction(AnalysisModel& m, int acc) {
-    MethodResult& r = m.results[acc];
+// The side friction of a method's profile into its result.
+void capture_side_friction(const AnalysisModel& m, CapacityWork& w, const MethodProfile& p) {
+    MethodResult& r = w.results[p.index];
     r.computed = true;
     for (int k = 1; k <= m.increment_count; ++k) {
-        double skin = m.cumulative_side_friction[k];
-        double unit = m.limited_unit_side_friction[k];
-        switch (acc) {
-            case kAccFhwa:
-                skin = m.fhwa_cumulative_side_friction[k];
-                unit = m.fhwa_unit_side_friction[k];
-                break;
-            case kAccUsace:
-                unit = m.unit_side_friction[k];
-                break;
-            case kAccLambda:
-                skin = m.lambda_cumulative_side_friction[k];
-                unit = m.lambda_unit_side_friction[k];
-                break;
-            case kAccGeneral:
-                skin = m.general_cumulative_side_friction[k];
-                unit = m.general_unit_side_friction[k];
-                break;
-            default:
-                break;
-        }
-        r.skin_friction[k] = k == 1 ? 0.0 : skin;
-        r.unit_side_friction[k] = unit;
+        r.skin_friction[k] = k == 1 ? 0.0 : p.skin_friction[k];
+        r.unit_side_friction[k] = p.unit_side_friction[k];
     }
 }
 
-// End bearing of the method last accumulated (or its own copy), factored with the LRFD bearing
-// factor of segment k, and the ultimate capacity.
-void collect_end_bearing(AnalysisModel& m, int acc) {
-    MethodResult& r = m.results[acc];
+// The end bearing of an accumulation into the result of method `index`, factored with the LRFD
+// bearing factor of segment k, and the ultimate capacity.
+void capture_end_bearing(const AnalysisModel& m, CapacityWork& w, int index,
+                         const TipProfile& tip) {
+    MethodResult& r = w.results[index];
     for (int k = 1; k <= m.increment_count; ++k) {
-        double bearing = m.end_bearing[k];
-        double plug = m.plug_length[k];
-        if (acc == kAccFhwa) {
-            bearing = m.fhwa_end_bearing[k];
-            plug = m.fhwa_plug_length[k];
-        } else if (acc == kAccUsace) {
-            bearing = m.usace_end_bearing[k];
-            plug = m.usace_plug_length[k];
-        } else if (acc == kAccGeneral) {
-            bearing = m.general_end_bearing_force[k];
-        }
+        const double bearing = tip.end_bearing[k];
         r.end_bearing_unfactored[k] = bearing;
         r.end_bearing[k] = bearing * m.seg.lrfd_bearing_factor[segment_at(m, k)];
         r.ultimate_capacity[k] = r.skin_friction[k] + r.end_bearing[k];
-        r.plug_length[k] = plug;
-        r.plug_state[k] = m.plug_state[acc][k];
+        r.plug_length[k] = tip.plug_length[k];
+        r.plug_state[k] = tip.plug_state[k];
     }
 }
 
 // A method's rows go into the result once they are final; its table is printed when selected.
-void capture_and_print(const AnalysisModel& m, RunOutput& out, int acc) {
-    if (!m.results[acc].computed) return;
-    out.result.methods.push_back(capture_method(m, acc));
+void capture_and_print(const AnalysisModel& m, const CapacityWork& w, RunOutput& out, int index) {
+    if (!w.results[index].computed) return;
+    out.result.methods.push_back(capture_method(m, w.results[index], index));
     const MethodCapacity& method = out.result.methods.back();
     if (method.printed) write_method_table(out.report, out.plot, out.result, method);
 }
 
-// Each pass starts from the discretised soil profile and a preliminary accumulation for the
-// three classic methods (whose results stand for them in pass 2).
-void start_pass(AnalysisModel& m, int pass) {
+// The warnings of a method's rules, filed under it and written where it ran.
+void file_warnings(const MethodProfile& p, RunOutput& out) {
+    if (p.warnings.empty()) return;
+    std::vector<ResultWarning>& all = out.result.warnings;
+    const std::size_t first = all.size();
+    const int id = method_id_of(p.index);
+    for (const MethodWarning& w : p.warnings) all.push_back({w.text, id, w.depth});
+    write_warnings(out.report, std::span<const ResultWarning>(all).subspan(first));
+}
+
+// Each pass starts from the discretised soil profile and a preliminary accumulation of the three
+// classic methods, each with the plug friction its routine handed on in pass 1 (none yet in pass
+// 1). Their end bearing and plug stand for them in pass 2 (the load-settlement analysis reads
+// those); FHWA's routine reads FHWA's plug states; the general method's plug length under
+// compression is the one the last of them (Revised Lambda) leaves.
+void start_pass(AnalysisModel& m, CapacityWork& w, int pass) {
     m.pass = pass;
     discretise_soil_profile(m);
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) {
-        m.method_index = acc;
-        accumulate_capacity(m);
-    }
+    const bool handed = pass == 2;
+    accumulate_capacity(m, method_by_id(kFhwa), {handed ? &w.fhwa_plug_friction : nullptr, nullptr},
+                        w.fhwa_preliminary);
+    accumulate_capacity(m, method_by_id(kUsace),
+                        {handed ? &w.usace_plug_friction : nullptr, nullptr}, w.usace_preliminary);
+    accumulate_capacity(m, method_by_id(kRevisedLambda), {}, w.lambda_preliminary);
 }
 
-// The side-friction routine of a method; the cone-based ones may leave warnings.
-bool run_side_friction(AnalysisModel& m, int acc, Warnings& warnings) {
-    switch (acc) {
-        case kAccFhwa:
-            fhwa_side_friction(m);
-            return true;
-        case kAccUsace:
-            usace_side_friction(m);
-            return true;
-        case kAccLambda:
-            lambda_side_friction(m);
-            return true;
-        case kAccApi:
-            api_side_friction(m);
-            return true;
-        case kAccNgi:
-            ngi_side_friction(m, warnings);
-            return true;
-        case kAccIcp:
-            icp_side_friction(m, warnings);
-            return true;
-        case kAccFugro:
-            fugro_side_friction(m, warnings);
-            return true;
-        case kAccUwa:
-            uwa_side_friction(m, warnings);
-            return true;
-        default:
-            return false;
-    }
+// The values other methods hand a method's routine.
+HandedValues handed_values(const AnalysisModel& m, const CapacityWork& w) {
+    HandedValues handed;
+    handed.fhwa_preliminary = &w.fhwa_preliminary;
+    handed.api_selected = m.method_flags[kApi] == 1;
+    return handed;
 }
 
-// A method's routine (its warnings filed under it and written where it ran), its accumulation,
-// and the reset of the penetration lengths that the routines overwrite with vertical depths.
-void run_method(AnalysisModel& m, int acc, RunOutput& out) {
-    Warnings warnings;
-    if (!run_side_friction(m, acc, warnings)) return;
-    if (!warnings.empty()) {
-        std::vector<ResultWarning>& all = out.result.warnings;
-        const std::size_t first = all.size();
-        const int id = method_id_of(acc);
-        for (std::string& text : warnings) all.push_back({std::move(text), id});
-        write_warnings(out.report, std::span<const ResultWarning>(all).subspan(first));
-    }
-    collect_side_friction(m, acc);
-    m.method_index = acc;
-    accumulate_capacity(m);
+// A method's routine (its warnings written where it ran), its accumulation, and the reset of the
+// penetration lengths that the routines leave at vertical depths.
+void run_method(AnalysisModel& m, CapacityWork& w, const MethodInfo& method, RunOutput& out) {
+    MethodProfile& p = w.profile;
+    run_side_friction(m, method, handed_values(m, w), p);
+    file_warnings(p, out);
+    capture_side_friction(m, w, p);
+    accumulate_capacity(m, method, hand_over(p), p.tip);
+    capture_end_bearing(m, w, method.index, p.tip);
     set_penetration_lengths(m);
 }
 
 // The general method runs when the user gave unit values; its end bearing is its own force,
-// replaced by the self weight under tension.
-void run_general_method(AnalysisModel& m) {
-    if (!general_method_applies(m)) return;
-    general_method_pass(m);
-    collect_side_friction(m, kAccGeneral);
+// replaced by the self weight under tension. Under compression no accumulation runs for it: its
+// plug lengths are those the pass's preliminary Revised Lambda accumulation left, and it is never
+// unplugged.
+void run_general_method(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
+    const MethodInfo& general = method_by_id(kGeneral);
+    if (!general.applies(m)) return;
+    MethodProfile& p = w.profile;
+    run_side_friction(m, general, handed_values(m, w), p);
+    capture_side_friction(m, w, p);
     if (m.loading_type == 1) {
-        m.method_index = kAccGeneral;
-        accumulate_capacity(m);
+        accumulate_capacity(m, general, hand_over(p), p.tip);
+    } else {
+        for (int k = 1; k <= m.increment_count; ++k) {
+            p.tip.plug_length[k] = w.lambda_preliminary.plug_length[k];
+            p.tip.plug_state[k] = 0;
+        }
     }
-    collect_end_bearing(m, kAccGeneral);
+    capture_end_bearing(m, w, general.index, p.tip);
     set_penetration_lengths(m);
+    capture_and_print(m, w, out, general.index);
 }
 
-void run_pass_1(AnalysisModel& m, RunOutput& out) {
-    start_pass(m, 1);
+// The general method, then the classic methods; each hands its plug friction to its preliminary
+// accumulation of pass 2.
+void run_pass_1(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
+    start_pass(m, w, 1);
     m.printed_row_count = printed_row_count(m.increment_count, interval_of(m));
     out.result.increment_count = m.increment_count;
     out.result.printed_rows = printed_row_indexes(m.increment_count, interval_of(m));
     write_plot_header(out.plot, out.result);
     set_penetration_lengths(m);
-    run_general_method(m);
-    capture_and_print(m, out, kAccGeneral);
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) run_method(m, acc, out);
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) {
-        if (m.results[acc].computed) collect_end_bearing(m, acc);
+    run_general_method(m, w, out);
+    for (const MethodInfo& method : kMethodTable) {
+        if (method.pass != 1 || method.own_end_bearing) continue;
+        if (method.applies != nullptr && !method.applies(m)) continue;
+        run_method(m, w, method, out);
+        if (method.id == kFhwa) w.fhwa_plug_friction = w.profile.plug_friction;
+        if (method.id == kUsace) w.usace_plug_friction = w.profile.plug_friction;
+        capture_and_print(m, w, out, method.index);
     }
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) capture_and_print(m, out, acc);
 }
 
-// API RP-2A and, with the soil table option, the four cone-based methods; they share their
-// working arrays, so each is captured before the next method runs.
-void run_pass_2(AnalysisModel& m, RunOutput& out) {
-    start_pass(m, 2);
-    // The preliminary accumulation's results stand for the classic methods in this pass.
-    for (int acc : {kAccFhwa, kAccUsace, kAccLambda}) {
-        if (m.results[acc].computed) collect_end_bearing(m, acc);
-    }
+// The preliminary results of the classic methods, then API RP-2A and, with the soil table option,
+// the four cone-based methods.
+void run_pass_2(AnalysisModel& m, CapacityWork& w, RunOutput& out) {
+    start_pass(m, w, 2);
+    capture_end_bearing(m, w, accumulation_index_of(kFhwa), w.fhwa_preliminary);
+    capture_end_bearing(m, w, accumulation_index_of(kUsace), w.usace_preliminary);
+    capture_end_bearing(m, w, accumulation_index_of(kRevisedLambda), w.lambda_preliminary);
     set_penetration_lengths(m);
-    for (const MethodInfo& info : kMethodTable) {
-        if (info.pass != 2 || (info.cone_based && m.soil_table_option != 1)) continue;
-        run_method(m, info.index, out);
-        if (m.results[info.index].computed) collect_end_bearing(m, info.index);
-        capture_and_print(m, out, info.index);
+    for (const MethodInfo& method : kMethodTable) {
+        if (method.pass != 2) continue;
+        if (method.applies != nullptr && !method.applies(m)) continue;
+        run_method(m, w, method, out);
+        capture_and_print(m, w, out, method.index);
     }
+}
+
+// The transfer method's unit side friction and tip end bearing, the input of the load-settlement
+// analysis: the pass-2 values of the classic methods, a method's own otherwise.
+void hand_over_transfer_method(AnalysisModel& m, const CapacityWork& w) {
+    TransferMethodResult& t = m.transfer;
+    t.computed = false;
+    if (m.transfer_method < 1 || m.transfer_method > kMethodCount) return;
+    const MethodResult& r = w.results[accumulation_index_of(m.transfer_method)];
+    if (!r.computed) return;
+    t.computed = true;
+    for (int k = 1; k <= m.increment_count; ++k) t.unit_side_friction[k] = r.unit_side_friction[k];
+    t.tip_end_bearing = m.increment_count >= 1 ? r.end_bearing_unfactored[m.increment_count] : 0.0;
 }
 
 std::string input_name(const AnalysisModel& m) {
@@ -299,12 +269,14 @@ void run_verification(const AnalysisModel& m, RunOutput& out) {
     write_verification_curves(out.report, out.plot, out.result);
 }
 
-int run_capacity_section(AnalysisModel& m, RunOutput& out) {
+int run_capacity_section(AnalysisModel& m, CapacityWork& work, RunOutput& out) {
     write_result_heading(out.report);
     int status = kRunCompleted;
     if (!check_grid(m, out, status)) return status;
-    run_pass_1(m, out);
-    run_pass_2(m, out);
+    for (MethodResult& r : work.results.v) r.computed = false;
+    run_pass_1(m, work, out);
+    run_pass_2(m, work, out);
+    hand_over_transfer_method(m, work);
     run_load_settlement(m, out);
     run_verification(m, out);
     return kRunCompleted;

@@ -4,8 +4,9 @@
 // from there.
 #pragma once
 
-#include "engine/run_context.hpp"
+#include "capacity/method_profile.hpp"
 #include "engine/run_output.hpp"
+#include "korva/run_context.hpp"
 #include "model/analysis_model.hpp"
 
 namespace korva {
@@ -22,8 +23,8 @@ void run_load_settlement(AnalysisModel& m, RunOutput& out);
 // The verification curves, captured and written; nothing when no depth was listed.
 void run_verification(const AnalysisModel& m, RunOutput& out);
 
-// The computation result section, from its heading to the verification curves; returns the
-// run status.
-int run_capacity_section(AnalysisModel& m, RunOutput& out);
+// The computation result section, from its heading to the verification curves, in the memory of
+// `work`; returns the run status.
+int run_capacity_section(AnalysisModel& m, CapacityWork& work, RunOutput& out);
 
 }  // namespace korva

@@ -102,7 +102,7 @@ void capture_input(const AnalysisModel& m, Result& result) {
     for (int i = 1; i <= cpt; ++i) {
         in.cpt[static_cast<std::size_t>(i - 1)] = {m.cpt_table_depth[i], m.cpt_table_qc[i]};
     }
-    for (int id = 1; id <= kMethodCount; ++id) {
+    for (int id = 1; id <= kInputMethodFlagCount; ++id) {
         in.method_flags[static_cast<std::size_t>(id - 1)] = m.method_flags[id];
     }
     in.transfer_method = m.transfer_method;
@@ -178,7 +178,7 @@ void capture_input_echo(const AnalysisModel& m, InputEcho& echo) {
     }
 }
 
-MethodCapacity capture_method(const AnalysisModel& m, int index) {
+MethodCapacity capture_method(const AnalysisModel& m, const MethodResult& r, int index) {
     const MethodInfo& info = method_by_index(index);
     MethodCapacity c;
     c.id = info.id;
@@ -194,8 +194,8 @@ MethodCapacity capture_method(const AnalysisModel& m, int index) {
     c.self_weight = m.loading_type == 1;
     c.depth_column = m.batter_angle != 0.0;
     c.plug_column = m.loading_type != 1 && m.inside_diameter >= kTolerance10 &&
-                    m.end_condition != 1 && m.plug_option == 0 && index != kAccGeneral;
-    const MethodResult& r = m.results[index];
+                    m.end_condition != 1 && m.plug_option == 0 &&
+                    !method_by_index(index).own_end_bearing;
     const double cosine = std::cos(m.batter_angle);
     // Reserved and appended: each row is written once, not zeroed first.
     c.rows.reserve(static_cast<std::size_t>(std::max(m.increment_count, 0)));

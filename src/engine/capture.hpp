@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "capacity/method_profile.hpp"
 #include "korva/result.hpp"
 #include "model/analysis_model.hpp"
 
@@ -23,6 +24,6 @@ void capture_input(const AnalysisModel& m, Result& result);
 void capture_input_echo(const AnalysisModel& m, InputEcho& echo);
 // The rows of the method with accumulation index `index`, every penetration, as its table
 // prints them.
-MethodCapacity capture_method(const AnalysisModel& m, int index);
+MethodCapacity capture_method(const AnalysisModel& m, const MethodResult& r, int index);
 
 }  // namespace korva

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 
 extern "C" KORVA_EXPORT int32_t IKORVA(int32_t handshake_1, int32_t handshake_2) {
     std::error_code ec;

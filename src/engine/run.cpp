@@ -23,13 +23,13 @@
 #include "engine/capture.hpp"
 #include "engine/input_file_text.hpp"
 #include "engine/output_file.hpp"
-#include "engine/run_context.hpp"
 #include "engine/run_output.hpp"
 #include "engine/run_workspace.hpp"
 #include "input/checks.hpp"
 #include "input/control_file.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
+#include "korva/run_context.hpp"
 #include "korva_config.h"
 #include "model/analysis_model.hpp"
 #include "model/text_field.hpp"
@@ -341,7 +341,7 @@ int Run::steps() {
     complete_model(m);
     capture_input_echo(m, result_.input.echo);
     write_input_echo(result_, report_);
-    return run_capacity_section(m, out);
+    return run_capacity_section(m, *ws_.capacity, out);
 }
 
 int Run::read_inputs() {
@@ -403,7 +403,7 @@ int run_analysis(const RunContext& ctx) noexcept {
     try {
         std::unique_ptr<RunWorkspace> own;
         if (ctx.workspace == nullptr) own = std::make_unique<RunWorkspace>();
-        Run run(ctx, ctx.workspace != nullptr ? *ctx.workspace : *own);
+        Run run(ctx, ctx.workspace != nullptr ? ctx.workspace->memory() : *own);
         const int status = run.execute();
         if (ctx.result) *ctx.result = run.take_result(status);
         return status;

@@ -1,6 +1,7 @@
-// What a run allocates, kept from run to run: the model (632 KiB), the report's and the plot
-// data file's output buffers and the writers with the layouts they have parsed. A batch worker
-// or a fuzzing process holds one workspace and passes it through RunContext::workspace; each
+// The engine side of korva::Workspace (korva/workspace.hpp): what a run allocates, kept from run
+// to run: the model, the report's and the plot data file's output buffers and the writers with
+// the layouts they have parsed. A batch worker or a fuzzing process holds one workspace and
+// passes it through RunContext::workspace; each
 // run resets it in place, so that the memory it touches is the memory the previous run
 // touched: no new pages, no allocation of the model. A run given no workspace makes its own.
 // A workspace serves one run at a time.
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "capacity/method_profile.hpp"
 #include "engine/output_file.hpp"
 #include "model/analysis_model.hpp"
 #include "report/report_writer.hpp"
@@ -30,6 +32,7 @@ struct RunWorkspace {
     AnalysisModel& fresh_model();
 
     std::unique_ptr<AnalysisModel> model = std::make_unique<AnalysisModel>();
+    std::unique_ptr<CapacityWork> capacity = std::make_unique<CapacityWork>();
     OutputFile report_file;
     OutputFile plot_file;
     NullBuffer null_buffer;

@@ -235,11 +235,12 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
     model.soil_table_option = records.integer(5);
     model.reduced_unit_values = records.integer(6);
 
-    std::array<FieldSpec, kMethodCount> flags;
-    for (int m = 1; m <= kMethodCount; ++m)
+    // The record holds nine flags, whatever the method table holds.
+    std::array<FieldSpec, kInputMethodFlagCount> flags;
+    for (int m = 1; m <= kInputMethodFlagCount; ++m)
         flags[static_cast<std::size_t>(m - 1)] = integer(Name("method flag ", m));
     if (auto error = records.read("the method flags record", flags)) return error;
-    for (int m = 1; m <= kMethodCount; ++m) {
+    for (int m = 1; m <= kInputMethodFlagCount; ++m) {
         model.method_flags[m] = records.integer(static_cast<std::size_t>(m - 1));
     }
 

@@ -91,19 +91,6 @@ struct BoundaryArray {
 
 enum class UnitSystem : std::int32_t { English = 1, SI = 2 };
 
-// Accumulation index: method_index, plug_state, method_unit_friction and the result profiles.
-enum AccumulationIndex : int {
-    kAccFhwa = 1,
-    kAccUsace = 2,
-    kAccLambda = 3,
-    kAccApi = 4,
-    kAccNgi = 5,
-    kAccIcp = 6,
-    kAccFugro = 7,
-    kAccUwa = 8,
-    kAccGeneral = 9,
-};
-
 struct ControlFile {
     std::string version_label;  // 12 characters, blank-padded
     std::string header_line_1;  // 256
@@ -176,19 +163,13 @@ struct SegmentSoil {
     Array1<double, kMaxSegments> settlement_method_parameter;
 };
 
-// Results of one method per penetration, kept per accumulation index so that every table, plot
-// row and the load-settlement analysis read the method they belong to. The columns hold entries
-// 1..increment_count once `computed` is set (side friction first, then the end bearing), and
-// nothing reads them before: a method not computed reads as zero.
-struct MethodResult {
-    bool computed = false;
-    UnsetArray1<double, kMaxPenetrations> skin_friction;           // cumulative, LRFD-factored
-    UnsetArray1<double, kMaxPenetrations> end_bearing;             // after the LRFD bearing factor
-    UnsetArray1<double, kMaxPenetrations> end_bearing_unfactored;  // as accumulated
-    UnsetArray1<double, kMaxPenetrations> ultimate_capacity;
-    UnsetArray1<double, kMaxPenetrations> plug_length;
-    UnsetArray1<std::int32_t, kMaxPenetrations> plug_state;
-    UnsetArray1<double, kMaxPenetrations> unit_side_friction;  // for the plot data file
+// The input of the load-settlement analysis from the capacity passes: the unit side friction and
+// the tip end bearing of the transfer method, handed over once pass 2 has run (the pass-2 values
+// of the classic methods). Entries 1..increment_count once `computed` is set.
+struct TransferMethodResult {
+    bool computed = false;  // the transfer method ran
+    UnsetArray1<double, kMaxPenetrations> unit_side_friction;
+    double tip_end_bearing = 0.0;  // unfactored, at the last penetration
 };
 
 // The lines of the input data file on which records begin, for messages about their values.
@@ -319,8 +300,7 @@ struct AnalysisModel {
     BoundaryArray limited_effective_vertical_stress;
     double last_blow_count_angle = 0.0;  // angle most recently derived from a blow count
 
-    // --- capacity accumulation ---------------------------------------------------------------
-    std::int32_t method_index = 0;
+    // --- capacity accumulation: the grid's working columns while an accumulation runs ---------
     // Counts the computations of the unit end bearing; the USACE rule carries its stress caps
     // from segment to segment within one of them (caps after `through_segment`).
     std::int64_t unit_end_bearing_pass = 0;
@@ -329,8 +309,10 @@ struct AnalysisModel {
         int through_segment = 0;
         double c = 0.0, c2 = 0.0, c3 = 0.0;
     } usace_caps;
-    Array1<double, kMaxPenetrations + 1> penetration_depth;    // entries 1..m + 1
-    Array1<BoundaryArray, kMethodCount> method_unit_friction;  // by accumulation index
+    // Entries 1..m + 1: the vertical depths the routines leave (write_vertical_depths), set back
+    // to the pile lengths (k - 1) length_increment after each accumulation; the USACE end-bearing
+    // rule compares them with its critical depths.
+    Array1<double, kMaxPenetrations + 1> penetration_depth;
     BoundaryArray segment_unit_end_bearing;
     BoundaryArray boundary_end_bearing_force;
     BoundaryArray plug_unit_friction;
@@ -347,14 +329,6 @@ struct AnalysisModel {
     Array1<double, kMaxPenetrations> plug_friction_sum;
     Array1<double, kMaxPenetrations> plug_length;
     Array1<double, kMaxPenetrations> averaged_end_bearing;
-    Array1<double, kMaxPenetrations> end_bearing;
-    Array1<double, kMaxPenetrations> fhwa_end_bearing;
-    Array1<double, kMaxPenetrations> usace_end_bearing;
-    Array1<double, kMaxPenetrations> general_end_bearing_force;
-    Array1<double, kMaxPenetrations> fhwa_plug_length;
-    Array1<double, kMaxPenetrations> usace_plug_length;
-    // [v][k]: a pass writes one method's states down the penetrations, contiguous.
-    Array1<Array1<std::int32_t, kMaxPenetrations>, kMethodCount> plug_state;
     CapacityScratch scratch;  // uninitialised working columns of the passes
     // Powers and tangents the cone-based rules take again and again at the same argument: of the
     // pile's area ratios (the same for the whole run) and, per segment, of the clay rule's yield
@@ -377,40 +351,8 @@ struct AnalysisModel {
     HeldValue fugro_tension_stress_power;  // p = 0.15
     HeldValue ngi_stress_power;            // p = 0.25
 
-    // Per-penetration side friction shared by the methods after FHWA; each method's table and
-    // plot rows are taken from them before the next method rewrites them.
-    BoundaryArray segment_unit_friction;
-    Array1<double, kMaxPenetrations + 1> unit_side_friction;
-    Array1<double, kMaxPenetrations + 1> side_friction_increment;
-    Array1<double, kMaxPenetrations + 1> cumulative_side_friction;
-    // Unit side friction after the per-penetration limit (API RP-2A, CPT-based methods): the
-    // value the load-transfer curves and the plot rows use.
-    Array1<double, kMaxPenetrations + 1> limited_unit_side_friction;
-
-    // Cumulative skin friction of each method for the load-settlement analysis, by MethodId:
-    // written from entry 2 (FHWA and USACE from 1) by the method's pass. The analysis takes its
-    // friction from `results` today, so nothing reads these columns: they are not zeroed.
-    UnsetArray1<UnsetArray1<double, kMaxPenetrations>, kMethodCount> settlement_side_friction;
-
-    // --- API RP-2A method -----------------------------------------------------------------------
-    Array1<double, kMaxPenetrations + 1> api_friction_limit;  // limit of unit friction at k
-
-    // --- general method (user unit load transfers) ----------------------------------------------
-    Array1<double, kMaxPenetrations> general_cumulative_side_friction;  // LRFD-factored
-    Array1<double, kMaxPenetrations> general_unit_side_friction;        // user value of segment k
-
-    // --- FHWA method ---------------------------------------------------------------------------
-    BoundaryArray fhwa_segment_unit_friction;                        // per segment boundary
-    Array1<double, kMaxPenetrations> fhwa_unit_side_friction;        // limited, per penetration
-    Array1<double, kMaxPenetrations> fhwa_side_friction_increment;   // between k - 1 and k
-    Array1<double, kMaxPenetrations> fhwa_cumulative_side_friction;  // LRFD-factored
-
-    // --- Revised Lambda method ---------------------------------------------------------------
-    Array1<double, kMaxPenetrations> lambda_unit_side_friction;  // per penetration, unfactored
-    Array1<double, kMaxPenetrations> lambda_cumulative_side_friction;  // LRFD-factored
-
-    // --- results per method, by accumulation index -------------------------------------------
-    UnsetArray1<MethodResult, kMethodCount> results;  // each built with `computed` false
+    // --- load-settlement input ----------------------------------------------------------------
+    TransferMethodResult transfer;
     std::int32_t printed_row_count = 0;
     std::int32_t pass = 0;
 };

@@ -89,6 +89,7 @@ int table_count(const InputSummary& in) {
     int count = 0;
     for (const MethodInfo& info : kMethodTable) {
         if (info.cone_based && in.soil_table_option != 1) continue;
+        if (info.id > kInputMethodFlagCount) continue;  // not selectable in the input
         count += in.method_flags[static_cast<std::size_t>(info.id - 1)] == 1 ? 1 : 0;
     }
     return count;

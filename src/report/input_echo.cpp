@@ -27,6 +27,7 @@ void write_method_line(ReportWriter& report, int method) {
 }
 
 bool flag_set(const Result& r, int method) {
+    if (method < 1 || method > kInputMethodFlagCount) return false;  // not selectable
     return r.input.method_flags[static_cast<std::size_t>(method - 1)] == 1;
 }
 

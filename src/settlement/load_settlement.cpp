@@ -400,8 +400,8 @@ LoadSettlementResult analyse_load_settlement(const AnalysisModel& m) {
     LoadSettlementResult r;
     r.ran = true;
     r.transfer_method = m.transfer_method;
-    r.transfer_method_ran = m.transfer_method >= 1 && m.transfer_method <= kMethodCount &&
-                            m.results[accumulation_index_of(m.transfer_method)].computed;
+    r.transfer_method_ran =
+        m.transfer_method >= 1 && m.transfer_method <= kMethodCount && m.transfer.computed;
 
     // Curves at the soil layers.
     const std::vector<TransferCurve> printed = printed_curve_set(m);

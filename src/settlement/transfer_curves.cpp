@@ -216,8 +216,8 @@ double curve_diameter(const AnalysisModel& m) {
 double unit_friction_at(const AnalysisModel& m, double depth) {
     const int acc = transfer_acc(m);
     const int n = std::min(m.increment_count, kMaxPenetrations);
-    if (acc == 0 || n < 1 || !m.results[acc].computed) return 0.0;
-    const auto& f = m.results[acc].unit_side_friction;
+    if (acc == 0 || n < 1 || !m.transfer.computed) return 0.0;
+    const auto& f = m.transfer.unit_side_friction;
     const auto length = [&m](int k) { return static_cast<double>(k - 1) * m.length_increment; };
     double value = 0.0;
     if (depth <= length(1)) {
@@ -356,9 +356,7 @@ TipCurve build_tip_curve(const AnalysisModel& m) {
     TipCurve tip;
     const int acc = transfer_acc(m);
     const int last = std::min(m.increment_count, kMaxPenetrations);
-    double qp = acc != 0 && last >= 1 && m.results[acc].computed
-                    ? m.results[acc].end_bearing_unfactored[last]
-                    : 0.0;
+    double qp = acc != 0 && last >= 1 && m.transfer.computed ? m.transfer.tip_end_bearing : 0.0;
     if (english(m)) qp = qp * 1000.0;
     const double d = curve_diameter(m);
 

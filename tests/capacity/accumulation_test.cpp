@@ -19,6 +19,7 @@
 namespace korva {
 namespace {
 
+using testing::accumulate;
 using testing::make_grid;
 using testing::set_clay;
 using testing::set_sand;
@@ -60,8 +61,7 @@ TEST(AccumulationUnitEndBearing, ClayTakesNineSuLimitedOnlyWhereAMaximumWasEnter
     set_clay(*m, 1, 2.0, 1.0);
     set_clay(*m, 2, 2.0, 1.0);
     m->seg.max_unit_bearing[2] = 12.0;
-    m->method_index = kAccApi;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kApi));
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 1), 18.0);
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(2, 1), 18.0);
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 2), 12.0);
@@ -82,8 +82,7 @@ TEST(AccumulationUnitEndBearing, FhwaSandRuleCapsStressAndLimitsBearing) {
     m->effective_vertical_stress(1, 3) = 1.0;
     m->effective_vertical_stress(2, 3) = 1.0;
     m->seg.max_unit_bearing[3] = 20.0;
-    m->method_index = kAccFhwa;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kFhwa));
 
     const double factor = sp(0.66f) * 64.0;  // chart E, chart F
     const double limit = 2.0 * sp(53.8f);    // chart G doubled: 107.6 ksf
@@ -106,8 +105,7 @@ TEST(AccumulationUnitEndBearing, FhwaSandRuleInSiConvertsLimitAndCap) {
     m->seg.bearing_factor[1] = 25.0;
     m->effective_vertical_stress(1, 1) = 30.0;
     m->effective_vertical_stress(2, 1) = 400.0;
-    m->method_index = kAccFhwa;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kFhwa));
     const double factor = sp(0.49f) * 30.0;  // alpha_t and N'q at 30 degrees
     EXPECT_DOUBLE_EQ(m->segment_unit_end_bearing(1, 1), factor * 30.0);
     // 14.7 x 150 kPa = 2205 > 2 x 6.66 x 47.88 = 637.8: the limit governs.
@@ -133,15 +131,14 @@ TEST(AccumulationUnitEndBearing, FhwaChartsHeldPerSegmentFollowAChangedAngleOrEm
     set_sand(*m, 1, 36.0, 0.8);
     m->effective_vertical_stress(1, 1) = 0.5;
     m->effective_vertical_stress(2, 1) = 3.0;
-    m->method_index = kAccFhwa;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kFhwa));
     for (const Row& r : rows) {
         r.apply(*m);
-        compute_unit_end_bearing(*m);
+        compute_unit_end_bearing(*m, method_by_id(kFhwa));
         auto fresh = std::make_unique<AnalysisModel>();
         *fresh = *m;
         fresh->fhwa_tip_charts[1] = HeldPair{};
-        compute_unit_end_bearing(*fresh);
+        compute_unit_end_bearing(*fresh, method_by_id(kFhwa));
         for (int end = 1; end <= 2; ++end) {
             EXPECT_EQ(m->segment_unit_end_bearing(end, 1), fresh->segment_unit_end_bearing(end, 1))
                 << r.change;
@@ -154,8 +151,7 @@ TEST(AccumulationUnitEndBearing, GeneralMethodHasNoSandEndBearing) {
     set_sand(*m, 1, 30.0, 0.8);
     m->effective_vertical_stress(2, 1) = 1.0;
     m->segment_unit_end_bearing(2, 1) = 99.0;
-    m->method_index = kAccGeneral;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kGeneral));
     EXPECT_EQ(m->segment_unit_end_bearing(2, 1), 0.0);
 }
 
@@ -195,13 +191,11 @@ TEST(AccumulationAnnulusBearing, ConeBasedMethodsUseConeResistanceOnTheWall) {
         m->cpt_table_count = r.table_count;
         m->cpt_table_depth[1] = 0.0;
         m->cpt_table_qc[1] = 150000.0;  // psf
-        m->method_index = kAccNgi;
-        accumulate_capacity(*m);
+        accumulate(*m, kNgi);
         // The bottom of segment 1 reads segment 2 (the depth of the boundary is 1 ft).
         EXPECT_NEAR(m->boundary_end_bearing_force(2, 1), r.expected_q * wall, 1e-9) << r.source;
         // The classic methods keep 9 su on the wall.
-        m->method_index = kAccApi;
-        accumulate_capacity(*m);
+        accumulate(*m, kApi);
         EXPECT_NEAR(m->boundary_end_bearing_force(2, 1), 9.0 * wall, 1e-12) << r.source;
     }
 }
@@ -212,8 +206,7 @@ TEST(AccumulationAnnulusBearing, BottomOfTheLastSegmentReadsTheLastSegment) {
     auto m = open_pipe_in_two_clay_segments();
     m->seg.cpt_qc[2] = 100000.0;  // 100 ksf
     m->seg.cpt_qc[3] = 900000.0;  // left over below the grid
-    m->method_index = kAccNgi;
-    accumulate_capacity(*m);
+    accumulate(*m, kNgi);
     const double wall = kQuarterPi * (144.0 - 121.0) / 144.0;
     EXPECT_NEAR(m->boundary_end_bearing_force(2, 2), 100.0 * wall, 1e-9);
 }
@@ -225,8 +218,7 @@ TEST(AccumulationAnnulusBearing, ClosedEndedPipeHasNoWallForTheConeResistance) {
     auto m = open_pipe_in_two_clay_segments();
     m->end_condition = 1;
     m->seg.cpt_qc[2] = 200000.0;
-    m->method_index = kAccNgi;
-    accumulate_capacity(*m);
+    accumulate(*m, kNgi);
     EXPECT_NEAR(m->boundary_end_bearing_force(2, 1), 9.0 * kQuarterPi, 1e-12);
 }
 
@@ -251,8 +243,7 @@ TEST(AccumulationInnerFriction, AlphaRuleInClayAndSandFrictionWithApiLimit) {
     const double tan30 = std::tan(30.0 / sp(57.2958f));
     const double expected_lambda[] = {0.6 * 0.5 / std::sqrt(0.5), 0.6 * 0.5 * std::pow(4.0, -0.25),
                                       0.6, 0.8 * tan30 * 10.0};
-    m->method_index = kAccLambda;
-    accumulate_capacity(*m);
+    accumulate(*m, kRevisedLambda);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_NEAR(m->plug_unit_friction(1, i), expected_lambda[i - 1], 1e-12) << "segment " << i;
     }
@@ -268,18 +259,17 @@ TEST(AccumulationInnerFriction, AlphaRuleInClayAndSandFrictionWithApiLimit) {
                 wall * 0.8 * tan30 * 22.0, 1e-12);
 
     // API RP-2A limits the sand friction by its table at phi - 5 (2.0 ksf at 30 degrees).
-    m->method_index = kAccApi;
-    accumulate_capacity(*m);
+    accumulate(*m, kApi);
     EXPECT_DOUBLE_EQ(m->plug_unit_friction(1, 4), api_friction_limit_table(30.0));
     EXPECT_DOUBLE_EQ(m->plug_unit_friction(2, 4), api_friction_limit_table(30.0));
 
     // Methods with their own routine hand over their unit friction (top entry in clay).
-    m->method_unit_friction[kAccFhwa](1, 1) = 0.3;
-    m->method_unit_friction[kAccFhwa](2, 1) = 0.9;
-    m->method_unit_friction[kAccFhwa](1, 4) = 0.4;
-    m->method_unit_friction[kAccFhwa](2, 4) = 0.5;
-    m->method_index = kAccFhwa;
-    accumulate_capacity(*m);
+    BoundaryArray handed;
+    handed(1, 1) = 0.3;
+    handed(2, 1) = 0.9;
+    handed(1, 4) = 0.4;
+    handed(2, 4) = 0.5;
+    accumulate(*m, kFhwa, &handed);
     EXPECT_EQ(m->plug_unit_friction(2, 1), 0.3);
     EXPECT_EQ(m->plug_unit_friction(1, 4), 0.4);
     EXPECT_EQ(m->plug_unit_friction(2, 4), 0.5);
@@ -299,16 +289,15 @@ TEST(AccumulationInnerFriction, AChangedFrictionAngleIsTakenAfresh) {
             m->effective_vertical_stress(1, i) = 10.0 * i;
             m->effective_vertical_stress(2, i) = 10.0 * i + 10.0;
         }
-        m->method_index = kAccLambda;
         return m;
     };
     auto m = sand_pipe(35.0);
-    accumulate_capacity(*m);
+    accumulate(*m, kRevisedLambda);
     for (double phi : {35.0, 31.5, 5.0, 31.5}) {
         for (int i = 1; i <= 2; ++i) m->seg.friction_angle[i] = phi;
-        accumulate_capacity(*m);
+        accumulate(*m, kRevisedLambda);
         auto fresh = sand_pipe(phi);
-        accumulate_capacity(*fresh);
+        accumulate(*fresh, kRevisedLambda);
         EXPECT_EQ(m->plug_unit_friction(2, 2), fresh->plug_unit_friction(2, 2)) << phi;
         EXPECT_EQ(m->cumulative_inner_friction(2, 2), fresh->cumulative_inner_friction(2, 2))
             << phi;
@@ -321,7 +310,7 @@ TEST(AccumulationInnerFriction, AChangedFrictionAngleIsTakenAfresh) {
 // --- tip-zone average and plug resolution ----------------------------------------------------
 
 // Open pipe 12 x 11 in. in uniform clay su = 1 ksf, 10 segments of 1 ft, 5 ft embedded (6
-// penetrations), FHWA unit friction 0.7 ksf handed to the plug.
+// penetrations); FHWA hands the plug a unit friction of 0.7 ksf (fhwa_plug).
 std::unique_ptr<AnalysisModel> open_pipe_in_clay(int plug_option) {
     auto m = make_grid(10, 1.0, 5.0);
     m->outside_diameter = 12.0;
@@ -333,11 +322,23 @@ std::unique_ptr<AnalysisModel> open_pipe_in_clay(int plug_option) {
         set_clay(*m, i, 1.0, 0.5);
         m->effective_vertical_stress(1, i) = 1.0;
         m->effective_vertical_stress(2, i) = 1.0;
-        m->method_unit_friction[kAccFhwa](1, i) = 0.7;
-        m->method_unit_friction[kAccFhwa](2, i) = 0.7;
     }
-    m->method_index = kAccFhwa;
     return m;
+}
+
+BoundaryArray uniform_plug_friction(double f) {
+    BoundaryArray plug;
+    for (int i = 1; i <= 10; ++i) {
+        plug(1, i) = f;
+        plug(2, i) = f;
+    }
+    return plug;
+}
+
+// FHWA's accumulation with the unit friction 0.7 ksf handed to the plug.
+TipProfile accumulate_fhwa(AnalysisModel& m) {
+    const BoundaryArray plug = uniform_plug_friction(0.7);
+    return accumulate(m, kFhwa, &plug);
 }
 
 struct PlugHand {
@@ -354,18 +355,19 @@ TEST(AccumulationPlug, FallingInnerFrictionNeverGivesANegativeTipResistance) {
     // the end bearing of an open pipe turns negative in compression).
     auto m = open_pipe_in_clay(0);
     m->end_section_length = 2.0;
+    BoundaryArray plug;
     for (int i = 1; i <= 10; ++i) {
         const double f = i <= 3 ? 5.0 : 0.0;  // strong crust, then no friction at all
-        m->method_unit_friction[kAccFhwa](1, i) = f;
-        m->method_unit_friction[kAccFhwa](2, i) = f;
+        plug(1, i) = f;
+        plug(2, i) = f;
         m->seg.undrained_shear_strength[i] = i <= 3 ? 1.0 : 0.0;
     }
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate(*m, kFhwa, &plug);
     bool some_negative_increment = false;
     for (int k = 1; k <= m->increment_count; ++k) {
         some_negative_increment = some_negative_increment || m->plug_friction_increment[k] < 0.0;
         EXPECT_GE(m->plug_friction_sum[k], 0.0) << k;
-        EXPECT_GE(m->end_bearing[k], 0.0) << k;
+        EXPECT_GE(tip.end_bearing[k], 0.0) << k;
     }
     EXPECT_TRUE(some_negative_increment);
 }
@@ -373,19 +375,19 @@ TEST(AccumulationPlug, FallingInnerFrictionNeverGivesANegativeTipResistance) {
 TEST(AccumulationPlug, ClosedPileTakesTheAveragedFullBase) {
     auto m = open_pipe_in_clay(0);
     m->end_condition = 1;
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate_fhwa(*m);
     const PlugHand h;
     for (int k = 1; k <= 6; ++k) {
         EXPECT_NEAR(m->averaged_end_bearing[k], h.averaged(k), 1e-12) << k;
-        EXPECT_EQ(m->end_bearing[k], m->averaged_end_bearing[k]) << k;
-        EXPECT_EQ(m->plug_state[kAccFhwa][k], 1) << k;
-        EXPECT_EQ(m->plug_length[k], 0.0) << k;
+        EXPECT_EQ(tip.end_bearing[k], m->averaged_end_bearing[k]) << k;
+        EXPECT_EQ(tip.plug_state[k], 1) << k;
+        EXPECT_EQ(tip.plug_length[k], 0.0) << k;
     }
 }
 
 TEST(AccumulationPlug, ProgramPlugGrowsByWholeIncrementsThenByFractions) {
     auto m = open_pipe_in_clay(0);
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate_fhwa(*m);
     const PlugHand h;
     // Hand calculation: inner 2.0159, annulus 1.1290, base 7.0686 kip.
     // k = 1..3: annulus + plug friction (1.129, 3.145, 5.161) stays below the full base: unplugged.
@@ -406,36 +408,34 @@ TEST(AccumulationPlug, ProgramPlugGrowsByWholeIncrementsThenByFractions) {
     };
     for (int k = 1; k <= 6; ++k) {
         const Row& r = rows[k - 1];
-        EXPECT_NEAR(m->end_bearing[k], r.end_bearing, 1e-9) << k;
+        EXPECT_NEAR(tip.end_bearing[k], r.end_bearing, 1e-9) << k;
         EXPECT_NEAR(m->plug_friction_sum[k], r.sum, 1e-9) << k;
-        EXPECT_NEAR(m->plug_length[k], r.length, 1e-9) << k;
-        EXPECT_EQ(m->plug_state[kAccFhwa][k], r.state) << k;
-        EXPECT_EQ(m->fhwa_end_bearing[k], m->end_bearing[k]) << k;
-        EXPECT_EQ(m->fhwa_plug_length[k], m->plug_length[k]) << k;
+        EXPECT_NEAR(tip.plug_length[k], r.length, 1e-9) << k;
+        EXPECT_EQ(tip.plug_state[k], r.state) << k;
     }
 }
 
 TEST(AccumulationPlug, PluggedOptionReportsFullBaseButTracksThePlug) {
     auto tracked = open_pipe_in_clay(0);
-    accumulate_capacity(*tracked);
+    const TipProfile tracked_tip = accumulate_fhwa(*tracked);
     auto m = open_pipe_in_clay(1);
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate_fhwa(*m);
     for (int k = 1; k <= 6; ++k) {
-        EXPECT_EQ(m->end_bearing[k], m->averaged_end_bearing[k]) << k;
-        EXPECT_EQ(m->plug_state[kAccFhwa][k], 1) << k;
-        EXPECT_EQ(m->plug_length[k], tracked->plug_length[k]) << k;
+        EXPECT_EQ(tip.end_bearing[k], m->averaged_end_bearing[k]) << k;
+        EXPECT_EQ(tip.plug_state[k], 1) << k;
+        EXPECT_EQ(tip.plug_length[k], tracked_tip.plug_length[k]) << k;
     }
 }
 
 TEST(AccumulationPlug, UnpluggedOptionHasNoInnerFrictionAndMarksEveryPenetration) {
     auto m = open_pipe_in_clay(2);
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate_fhwa(*m);
     const PlugHand h;
     for (int k = 1; k <= 6; ++k) {
-        EXPECT_NEAR(m->end_bearing[k], h.annulus, 1e-12) << k;
+        EXPECT_NEAR(tip.end_bearing[k], h.annulus, 1e-12) << k;
         EXPECT_EQ(m->plug_friction[k], 0.0) << k;
-        EXPECT_EQ(m->plug_state[kAccFhwa][k], 2) << k;
-        EXPECT_DOUBLE_EQ(m->plug_length[k], static_cast<double>(k - 1)) << k;
+        EXPECT_EQ(tip.plug_state[k], 2) << k;
+        EXPECT_DOUBLE_EQ(tip.plug_length[k], static_cast<double>(k - 1)) << k;
     }
 }
 
@@ -444,11 +444,11 @@ TEST(AccumulationPlug, ClosedEndSectionIsMarkedFullBaseWhileUnplugged) {
     // section, so from k = 3 on annulus and averaged base are equal and the unplugged path marks 1.
     auto m = open_pipe_in_clay(0);
     m->end_section_inside_diameter = 0.0;
-    accumulate_capacity(*m);
+    const TipProfile tip = accumulate_fhwa(*m);
     // k = 1, 2: the annulus exceeds the partly averaged base (plugged, the plug does not grow).
-    EXPECT_EQ(m->plug_state[kAccFhwa][3], 1);
-    EXPECT_DOUBLE_EQ(m->plug_length[2], 0.0);
-    EXPECT_DOUBLE_EQ(m->plug_length[3], 1.0);
+    EXPECT_EQ(tip.plug_state[3], 1);
+    EXPECT_DOUBLE_EQ(tip.plug_length[2], 0.0);
+    EXPECT_DOUBLE_EQ(tip.plug_length[3], 1.0);
 }
 
 TEST(AccumulationPlug, AveragedLimitGovernsOnlyWhereAMaximumWasEntered) {
@@ -462,27 +462,29 @@ TEST(AccumulationPlug, AveragedLimitGovernsOnlyWhereAMaximumWasEntered) {
         m->seg.max_unit_bearing[i] = 5.0;
     }
     m->tip_area = 1.0;  // ft2: wall force 100 kip
-    m->method_index = kAccIcp;
-    accumulate_capacity(*m);
-    EXPECT_NEAR(m->end_bearing[4], 5.0, 1e-12);
+    EXPECT_NEAR(accumulate(*m, kIcp).end_bearing[4], 5.0, 1e-12);
     for (int i = 1; i <= 10; ++i) m->seg.max_unit_bearing[i] = kNoLimit;
-    accumulate_capacity(*m);
-    EXPECT_GE(m->end_bearing[4], 100.0 - 1e-9);
+    EXPECT_GE(accumulate(*m, kIcp).end_bearing[4], 100.0 - 1e-9);
 }
 
-TEST(AccumulationPlug, CopiesGoToTheSlotOfTheMethod) {
+TEST(AccumulationPlug, APlugFrictionNotHandedOverReadsAsZero) {
+    // A method that uses its own plug friction with none handed over yet (the preliminary
+    // accumulation of pass 1) accumulates as with a plug friction of 0; a method that does not
+    // use its own ignores what it is handed.
     auto m = open_pipe_in_clay(0);
-    m->method_index = kAccUsace;
-    accumulate_capacity(*m);
-    EXPECT_EQ(m->usace_end_bearing[3], m->end_bearing[3]);
-    EXPECT_EQ(m->usace_plug_length[3], m->plug_length[3]);
-    EXPECT_EQ(m->fhwa_end_bearing[3], 0.0);
-    EXPECT_EQ(m->plug_state[kAccUsace][3], 2);
-    EXPECT_EQ(m->plug_state[kAccFhwa][3], 0);
-    m->method_index = kAccGeneral;
-    m->loading_type = 1;
-    accumulate_capacity(*m);
-    EXPECT_EQ(m->general_end_bearing_force[3], m->end_bearing[3]);
+    const BoundaryArray zero;
+    const TipProfile none = accumulate(*m, kUsace);
+    const TipProfile zeros = accumulate(*m, kUsace, &zero);
+    const BoundaryArray plug = uniform_plug_friction(0.7);
+    const TipProfile lambda_handed = accumulate(*m, kRevisedLambda, &plug);
+    const TipProfile lambda_alone = accumulate(*m, kRevisedLambda);
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(none.end_bearing[k], zeros.end_bearing[k]) << k;
+        EXPECT_EQ(none.plug_state[k], zeros.plug_state[k]) << k;
+        EXPECT_EQ(lambda_handed.end_bearing[k], lambda_alone.end_bearing[k]) << k;
+    }
+    EXPECT_EQ(none.plug_state[3], 2);
+    EXPECT_EQ(none.count, 6);
 }
 
 // --- self weight under tension ---------------------------------------------------------------
@@ -518,10 +520,9 @@ TEST(AccumulationSelfWeight, PileWeightWithAndWithoutBuoyancy) {
         m->water_table_depth = r.water_table;
         m->end_condition = r.end_condition;
         m->section_area_input = r.section_area;
-        accumulate_capacity(*m);
+        const TipProfile tip = accumulate_fhwa(*m);
         const int k = static_cast<int>(r.z) + 1;
-        EXPECT_NEAR(m->end_bearing[k], r.expected, 1e-12) << r.name;
-        EXPECT_EQ(m->fhwa_end_bearing[k], m->end_bearing[k]) << r.name;
+        EXPECT_NEAR(tip.end_bearing[k], r.expected, 1e-12) << r.name;
     }
 }
 
@@ -543,25 +544,24 @@ TEST(AccumulationSelfWeight, UnitWeightByPileTypeAndUnitSystem) {
         m->loading_type = 1;
         m->pile_type = r.pile_type;
         m->section_area_input = r.unit_system == 1 ? 144.0 : 0.1;  // 1 ft2 or 0.1 m2
-        m->method_index = kAccApi;
-        accumulate_capacity(*m);
+        const TipProfile tip = accumulate(*m, kApi);
         const double area = r.unit_system == 1 ? 1.0 : 0.1;
-        EXPECT_NEAR(m->end_bearing[4], r.unit_weight * area * 3.0, 1e-12)
+        EXPECT_NEAR(tip.end_bearing[4], r.unit_weight * area * 3.0, 1e-12)
             << r.unit_system << "/" << r.pile_type;
     }
 }
 
 TEST(AccumulationSelfWeight, PlugBookkeepingIgnoresTheSelfWeight) {
     auto compression = open_pipe_in_clay(0);
-    accumulate_capacity(*compression);
+    const TipProfile compression_tip = accumulate_fhwa(*compression);
     auto tension = open_pipe_in_clay(0);
     tension->loading_type = 1;
-    accumulate_capacity(*tension);
+    const TipProfile tension_tip = accumulate_fhwa(*tension);
     EXPECT_EQ(tension->water_table_depth, 99999.0);
     for (int k = 1; k <= 6; ++k) {
-        EXPECT_EQ(tension->plug_length[k], compression->plug_length[k]) << k;
-        EXPECT_EQ(tension->plug_state[kAccFhwa][k], compression->plug_state[kAccFhwa][k]) << k;
-        EXPECT_NE(tension->end_bearing[k], compression->end_bearing[k]) << k;
+        EXPECT_EQ(tension_tip.plug_length[k], compression_tip.plug_length[k]) << k;
+        EXPECT_EQ(tension_tip.plug_state[k], compression_tip.plug_state[k]) << k;
+        EXPECT_NE(tension_tip.end_bearing[k], compression_tip.end_bearing[k]) << k;
     }
 }
 
@@ -598,33 +598,32 @@ TEST(CapacityScratch, PassesReadOnlyTheWorkingColumnsTheyWrite) {
     // hold zeros; an entry read before it is written would carry the NaN into the results.
     struct Pass {
         const char* name;
-        std::function<void(AnalysisModel&)> run;
-        std::function<std::vector<double>(const AnalysisModel&)> results;
+        // Runs the pass and gives its results at the first 11 penetrations.
+        std::function<std::vector<double>(AnalysisModel&)> run;
     };
     const auto penetrations = [](const auto& column) {
         return std::vector<double>(column.v.begin(), column.v.begin() + 11);
     };
+    const auto skin_friction_of = [&](int id) {
+        return [&penetrations, id](AnalysisModel& m) {
+            return penetrations(testing::run_routine(m, id)->skin_friction);
+        };
+    };
     const Pass passes[] = {
         {"tip zone (FHWA)",
-         [](AnalysisModel& m) {
-             m.method_index = kAccFhwa;
-             accumulate_capacity(m);
-         },
-         [&](const AnalysisModel& m) { return penetrations(m.averaged_end_bearing); }},
+         [&](AnalysisModel& m) {
+             accumulate(m, kFhwa);
+             return penetrations(m.averaged_end_bearing);
+         }},
         {"tip zone (ICP)",
-         [](AnalysisModel& m) {
-             m.method_index = kAccIcp;
-             accumulate_capacity(m);
-         },
-         [&](const AnalysisModel& m) { return penetrations(m.averaged_end_bearing); }},
-        {"Revised Lambda", [](AnalysisModel& m) { lambda_side_friction(m); },
-         [&](const AnalysisModel& m) { return penetrations(m.lambda_cumulative_side_friction); }},
-        {"USACE", [](AnalysisModel& m) { usace_side_friction(m); },
-         [&](const AnalysisModel& m) { return penetrations(m.cumulative_side_friction); }},
-        {"FHWA", [](AnalysisModel& m) { fhwa_side_friction(m); },
-         [&](const AnalysisModel& m) { return penetrations(m.fhwa_cumulative_side_friction); }},
-        {"API RP-2A", [](AnalysisModel& m) { api_side_friction(m); },
-         [&](const AnalysisModel& m) { return penetrations(m.cumulative_side_friction); }},
+         [&](AnalysisModel& m) {
+             accumulate(m, kIcp);
+             return penetrations(m.averaged_end_bearing);
+         }},
+        {"Revised Lambda", skin_friction_of(kRevisedLambda)},
+        {"USACE", skin_friction_of(kUsace)},
+        {"FHWA", skin_friction_of(kFhwa)},
+        {"API RP-2A", skin_friction_of(kApi)},
     };
     for (const Pass& pass : passes) {
         auto clean = layered_open_pipe();
@@ -637,11 +636,9 @@ TEST(CapacityScratch, PassesReadOnlyTheWorkingColumnsTheyWrite) {
         for (std::size_t at = 0; at < sizeof(CapacityScratch); at += sizeof(double)) {
             std::memcpy(bytes + at, &kNan, sizeof(double));
         }
-        pass.run(*clean);
-        pass.run(*dirty);
-        const std::vector<double> expected = pass.results(*clean);
+        const std::vector<double> expected = pass.run(*clean);
         EXPECT_GT(expected.back(), 0.0) << pass.name;  // the pass computed something
-        EXPECT_EQ(pass.results(*dirty), expected) << pass.name;
+        EXPECT_EQ(pass.run(*dirty), expected) << pass.name;
     }
 }
 

@@ -50,9 +50,9 @@ TEST(ApiSegmentFrictionTest, ClayAlphaFromBottomStressOnly) {
         m->seg.soil_type[1] = c.soil_type;
         // A top stress that would give another alpha if it were used.
         set_stress(*m, 1, 100.0, c.stress_bottom);
-        api_side_friction(*m);
-        EXPECT_NEAR(m->segment_unit_friction(1, 1), c.alpha * c.su, 1e-12) << c.why;
-        EXPECT_NEAR(m->segment_unit_friction(2, 1), c.alpha * c.su, 1e-12) << c.why;
+        const auto p = testing::run_routine(*m, kApi);
+        EXPECT_NEAR(p->segment_friction(1, 1), c.alpha * c.su, 1e-12) << c.why;
+        EXPECT_NEAR(p->segment_friction(2, 1), c.alpha * c.su, 1e-12) << c.why;
     }
 }
 
@@ -63,11 +63,11 @@ TEST(ApiSegmentFrictionTest, ClayBottomStressRaisedAndKeptInTheModel) {
     set_sand(*m, 2, 30.0, 1.0);
     set_stress(*m, 1, 0.0, 0.0);
     set_stress(*m, 2, 0.0, 0.0);
-    api_side_friction(*m);
+    const auto p = testing::run_routine(*m, kApi);
     EXPECT_EQ(m->effective_vertical_stress(2, 1), sp(1.0e-10f));
     EXPECT_EQ(m->effective_vertical_stress(2, 2), 0.0) << "sand stresses are left alone";
     // psi = 1 / 1.0E-10 = 1.0E10, d = 316.23, alpha = 0.0015811.
-    EXPECT_NEAR(m->segment_unit_friction(1, 1), 0.0015811388, 1e-9);
+    EXPECT_NEAR(p->segment_friction(1, 1), 0.0015811388, 1e-9);
 }
 
 TEST(ApiSegmentFrictionTest, SandKTanDeltaWithTheLimitTable) {
@@ -98,9 +98,9 @@ TEST(ApiSegmentFrictionTest, SandKTanDeltaWithTheLimitTable) {
         m->outside_diameter = c.unit_system == 1 ? 12.0 : 300.0;
         set_sand(*m, 1, c.phi, c.k);
         set_stress(*m, 1, c.stress_top, c.stress_bottom);
-        api_side_friction(*m);
-        EXPECT_NEAR(m->segment_unit_friction(1, 1), c.top, 1e-6) << c.why;
-        EXPECT_NEAR(m->segment_unit_friction(2, 1), c.bottom, 1e-6) << c.why;
+        const auto p = testing::run_routine(*m, kApi);
+        EXPECT_NEAR(p->segment_friction(1, 1), c.top, 1e-6) << c.why;
+        EXPECT_NEAR(p->segment_friction(2, 1), c.bottom, 1e-6) << c.why;
     }
 }
 
@@ -119,15 +119,15 @@ std::unique_ptr<AnalysisModel> linear_sand(double embedded_length) {
 
 TEST(ApiPenetrationTest, PenetrationReadsTheBottomOfTheSegmentAboveAndWritesVerticalDepths) {
     auto m = linear_sand(3.0);
-    api_side_friction(*m);
+    const auto p = testing::run_routine(*m, kApi);
     const double k = 1.0 * std::tan(25.0 / sp(57.2958f));
     // z = 0 is the top of segment 1, z = 3 the bottom of segment 3.
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_NEAR(m->unit_side_friction[i], k * static_cast<double>(i - 1), 1e-12) << i;
+        EXPECT_NEAR(p->unit_side_friction[i], k * static_cast<double>(i - 1), 1e-12) << i;
         EXPECT_EQ(m->penetration_depth[i], static_cast<double>(i - 1));
     }
     EXPECT_EQ(m->penetration_depth[5], 4.0) << "entry m + 1 is written";
-    EXPECT_EQ(m->method_index, kAccApi);
+    EXPECT_EQ(p->index, accumulation_index_of(kApi));
 }
 
 TEST(ApiPenetrationTest, ZeroFrictionLength) {
@@ -147,12 +147,12 @@ TEST(ApiPenetrationTest, ZeroFrictionLength) {
         // A clay profile so that the value at z = 0 is not zero by itself.
         for (int i = 1; i <= 3; ++i) set_clay(*m, i, 1.0, 0.0);
         m->zero_friction_length = c.zfl;
-        api_side_friction(*m);
+        const auto p = testing::run_routine(*m, kApi);
         for (int i = 1; i <= 4; ++i) {
             if (c.zero[static_cast<std::size_t>(i - 1)]) {
-                EXPECT_EQ(m->unit_side_friction[i], 0.0) << c.why << " at " << i;
+                EXPECT_EQ(p->unit_side_friction[i], 0.0) << c.why << " at " << i;
             } else {
-                EXPECT_GT(m->unit_side_friction[i], 0.0) << c.why << " at " << i;
+                EXPECT_GT(p->unit_side_friction[i], 0.0) << c.why << " at " << i;
             }
         }
     }
@@ -208,9 +208,12 @@ TEST(ApiFrictionLimitTest, Exactly9999InASandSegmentAsksForTheAngleLimitAndIsWri
         m->seg.soil_type[1] = c.soil_type;
         m->seg.undrained_shear_strength[1] = 1.0;
         m->seg.max_unit_friction[1] = c.max_unit_friction;
-        api_side_friction(*m);
-        EXPECT_NEAR(m->api_friction_limit[1], c.expected_limit, 1e-6) << c.why;
-        EXPECT_NEAR(m->seg.max_unit_friction[1], c.expected_limit, 1e-6) << c.why;
+        const auto p = testing::run_routine(*m, kApi);
+        EXPECT_NEAR(p->friction_limit[1], c.expected_limit, 1e-6) << c.why;
+        // Handed to the accumulation in the profile; the soil column keeps what was entered.
+        ASSERT_TRUE(p->has_friction_limits);
+        EXPECT_NEAR(p->segment_max_unit_friction[1], c.expected_limit, 1e-6) << c.why;
+        EXPECT_EQ(m->seg.max_unit_friction[1], c.max_unit_friction) << c.why;
     }
 }
 
@@ -233,30 +236,29 @@ TEST(ApiIntegrationTest, LimitActsOnTheTrapezoidOfTheLimits) {
     m->seg.max_unit_friction[1] = 0.5;
     m->seg.max_unit_friction[2] = 3.0;
     m->seg.max_unit_friction[3] = 2.5;
-    api_side_friction(*m);
+    const auto p = testing::run_routine(*m, kApi);
     // Hand: increment 2: limits (0.5 + 3.0) / 2 x pi = 1.75 pi < friction (2 + 2) / 2 x pi.
     // Increment 3: limits 2.75 pi > 2 pi, the friction. Increment 4: the limit of penetration 4
     // is that of the last segment (2.5): 2.5 pi > 2 pi.
-    EXPECT_EQ(m->side_friction_increment[1], 0.0);
-    EXPECT_NEAR(m->side_friction_increment[2], 1.75 * kPi, 1e-12);
-    EXPECT_NEAR(m->side_friction_increment[3], 2.0 * kPi, 1e-12);
-    EXPECT_NEAR(m->side_friction_increment[4], 2.0 * kPi, 1e-12);
-    EXPECT_EQ(m->cumulative_side_friction[1], 0.0);
-    EXPECT_NEAR(m->cumulative_side_friction[4], 5.75 * kPi, 1e-12);
-    // The limited unit friction is limited point by point; the unlimited value is kept.
-    EXPECT_EQ(m->limited_unit_side_friction[1], 0.5);
-    EXPECT_EQ(m->limited_unit_side_friction[2], 2.0);
-    EXPECT_EQ(m->unit_side_friction[1], 2.0);
-    EXPECT_EQ(m->api_friction_limit[4], 2.5) << "penetration beyond the grid reads segment 3";
+    EXPECT_EQ(p->side_friction_increment[1], 0.0);
+    EXPECT_NEAR(p->side_friction_increment[2], 1.75 * kPi, 1e-12);
+    EXPECT_NEAR(p->side_friction_increment[3], 2.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->side_friction_increment[4], 2.0 * kPi, 1e-12);
+    EXPECT_EQ(p->skin_friction[1], 0.0);
+    EXPECT_NEAR(p->skin_friction[4], 5.75 * kPi, 1e-12);
+    // The unit friction is limited point by point.
+    EXPECT_EQ(p->unit_side_friction[1], 0.5);
+    EXPECT_EQ(p->unit_side_friction[2], 2.0);
+    EXPECT_EQ(p->friction_limit[4], 2.5) << "penetration beyond the grid reads segment 3";
 }
 
 TEST(ApiIntegrationTest, IntegratesOverTheLengthIncrementNotTheVerticalSpacing) {
     auto m = uniform_clay(3.0);
     m->segment_length = 0.8;  // batter: vertical spacing 0.8 ft per 1 ft of pile
     for (int i = 1; i <= 3; ++i) m->segment_thickness[i] = 0.8;
-    api_side_friction(*m);
+    const auto p = testing::run_routine(*m, kApi);
     EXPECT_NEAR(m->penetration_depth[2], 0.8, 1e-15);
-    EXPECT_NEAR(m->cumulative_side_friction[4], 3.0 * 2.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->skin_friction[4], 3.0 * 2.0 * kPi, 1e-12);
 }
 
 TEST(ApiIntegrationTest, TensionFactorsEveryUnitFrictionBeforeLimiting) {
@@ -264,42 +266,25 @@ TEST(ApiIntegrationTest, TensionFactorsEveryUnitFrictionBeforeLimiting) {
     m->loading_type = 1;
     m->tension_factor = 0.5;
     m->seg.max_unit_friction[1] = 0.8;
-    api_side_friction(*m);
-    EXPECT_EQ(m->unit_side_friction[1], 1.0) << "the surface value is factored too";
-    EXPECT_EQ(m->unit_side_friction[4], 1.0);
-    EXPECT_EQ(m->limited_unit_side_friction[1], 0.8);
+    const auto p = testing::run_routine(*m, kApi);
+    EXPECT_EQ(p->unit_side_friction[4], 1.0);
+    EXPECT_EQ(p->unit_side_friction[1], 0.8) << "the surface value is factored, then limited";
     // Hand: increment 2: limits (0.8 + no limit) never govern; (1 + 1) / 2 x pi per increment.
-    EXPECT_NEAR(m->cumulative_side_friction[4], 3.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->skin_friction[4], 3.0 * kPi, 1e-12);
 }
 
-TEST(ApiIntegrationTest, LrfdFactorsAndTheSettlementCopy) {
-    struct Case {
-        int reduced_unit_values;
-        double settlement_at_4;
-        const char* why;
-    };
+TEST(ApiIntegrationTest, LrfdFactorsOnTheIncrements) {
     // Hand: increments 2 pi each; LRFD factors of segments 2, 3 and (for penetration 4, beyond
-    // the grid) 3: 0.5, 0.8, 0.8. Q(4) = 6 pi, W(4) = (1.0 + 1.6 + 1.6) pi = 4.2 pi.
-    const std::vector<Case> cases{
-        {0, 6.0 * kPi, "unfactored values to the settlement analysis"},
-        {1, 4.2 * kPi, "factored values to the settlement analysis"},
-        {2, -1.0, "any other value leaves the slot alone"},
-    };
-    for (const Case& c : cases) {
-        auto m = uniform_clay(3.0);
-        m->seg.lrfd_friction_factor[1] = 100.0;  // penetration 1 has no increment
-        m->seg.lrfd_friction_factor[2] = 0.5;
-        m->seg.lrfd_friction_factor[3] = 0.8;
-        m->seg.lrfd_friction_factor[4] = 100.0;  // beyond the grid, never read
-        m->reduced_unit_values = c.reduced_unit_values;
-        for (int k = 1; k <= 4; ++k) m->settlement_side_friction[kApi][k] = -1.0;
-        api_side_friction(*m);
-        EXPECT_NEAR(m->cumulative_side_friction[2], 1.0 * kPi, 1e-12) << c.why;
-        EXPECT_NEAR(m->cumulative_side_friction[4], 4.2 * kPi, 1e-12) << c.why;
-        EXPECT_NEAR(m->settlement_side_friction[kApi][4], c.settlement_at_4, 1e-12) << c.why;
-        EXPECT_EQ(m->settlement_side_friction[kApi][1], -1.0) << "element 1 is never written";
-        EXPECT_EQ(m->side_friction_increment[4], 2.0 * kPi) << "increments are unfactored";
-    }
+    // the grid) 3: 0.5, 0.8, 0.8. W(4) = (1.0 + 1.6 + 1.6) pi = 4.2 pi.
+    auto m = uniform_clay(3.0);
+    m->seg.lrfd_friction_factor[1] = 100.0;  // penetration 1 has no increment
+    m->seg.lrfd_friction_factor[2] = 0.5;
+    m->seg.lrfd_friction_factor[3] = 0.8;
+    m->seg.lrfd_friction_factor[4] = 100.0;  // beyond the grid, never read
+    const auto p = testing::run_routine(*m, kApi);
+    EXPECT_NEAR(p->skin_friction[2], 1.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->skin_friction[4], 4.2 * kPi, 1e-12);
+    EXPECT_EQ(p->side_friction_increment[4], 2.0 * kPi) << "increments are unfactored";
 }
 
 TEST(ApiIntegrationTest, SiUsesMetresForTheDiameter) {
@@ -307,25 +292,19 @@ TEST(ApiIntegrationTest, SiUsesMetresForTheDiameter) {
     m->unit_system = 2;
     m->outside_diameter = 1000.0;  // 1 m
     m->reduced_unit_values = 1;
-    api_side_friction(*m);
-    EXPECT_NEAR(m->cumulative_side_friction[4], 6.0 * kPi, 1e-12);
-    EXPECT_NEAR(m->settlement_side_friction[kApi][4], 6.0 * kPi, 1e-12);
+    const auto p = testing::run_routine(*m, kApi);
+    EXPECT_NEAR(p->skin_friction[4], 6.0 * kPi, 1e-12);
 }
 
 TEST(ApiIntegrationTest, ShorterThanOneIncrementGivesOnlyTheSurfaceValue) {
     auto m = uniform_clay(0.5);
     m->seg.max_unit_friction[1] = 1.5;
-    m->side_friction_increment[2] = -1.0;
-    m->cumulative_side_friction[2] = -1.0;
-    m->settlement_side_friction[kApi][2] = -1.0;
-    api_side_friction(*m);
-    EXPECT_EQ(m->unit_side_friction[1], 2.0);
-    EXPECT_EQ(m->limited_unit_side_friction[1], 1.5);
-    EXPECT_EQ(m->side_friction_increment[1], 0.0);
-    EXPECT_EQ(m->cumulative_side_friction[1], 0.0);
-    EXPECT_EQ(m->side_friction_increment[2], -1.0) << "only one penetration";
-    EXPECT_EQ(m->cumulative_side_friction[2], -1.0);
-    EXPECT_EQ(m->settlement_side_friction[kApi][2], -1.0);
+    const auto p = testing::run_routine(*m, kApi);
+    EXPECT_EQ(p->count, 1) << "only one penetration";
+    EXPECT_EQ(p->segment_friction(1, 1), 2.0);
+    EXPECT_EQ(p->unit_side_friction[1], 1.5);
+    EXPECT_EQ(p->side_friction_increment[1], 0.0);
+    EXPECT_EQ(p->skin_friction[1], 0.0);
 }
 
 // ---- unit end bearing ----------------------------------------------------------------------
@@ -376,8 +355,7 @@ TEST(ApiEndBearingTest, AccumulationUsesTheRuleWithTheTabulatedBearingFactor) {
     auto m = make_grid(1, 1.0, 1.0);
     set_sand(*m, 1, 30.0, 1.0);  // bearing factor 0: delta 25 gives Nq 20
     set_stress(*m, 1, 1.0, 10.0);
-    m->method_index = kAccApi;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kApi));
     EXPECT_EQ(m->seg.bearing_factor[1], 20.0);
     EXPECT_NEAR(m->segment_unit_end_bearing(1, 1), 20.0, 1e-12);
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 1), 100.0, 1e-12) << "limit 100 ksf at Nq 20";

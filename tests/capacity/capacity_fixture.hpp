@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "capacity/accumulation.hpp"
+#include "capacity/method_profile.hpp"
 #include "model/analysis_model.hpp"
+#include "model/methods.hpp"
 
 namespace korva::testing {
 
@@ -38,6 +41,22 @@ inline void set_sand(AnalysisModel& m, int i, double phi, double k) {
     m.seg.soil_type[i] = 1.0;
     m.seg.friction_angle[i] = phi;
     m.seg.earth_pressure_coef[i] = k;
+}
+
+// The routine of method `id` as the run calls it, into a profile of its own; `handed` holds what
+// other methods hand it.
+inline std::unique_ptr<MethodProfile> run_routine(AnalysisModel& m, int id,
+                                                  const HandedValues& handed = {}) {
+    auto p = std::make_unique<MethodProfile>();
+    run_side_friction(m, method_by_id(id), handed, *p);
+    return p;
+}
+
+// The accumulation of method `id` with the plug friction `plug` handed over (none: 0).
+inline TipProfile accumulate(AnalysisModel& m, int id, const BoundaryArray* plug = nullptr) {
+    TipProfile tip;
+    accumulate_capacity(m, method_by_id(id), {plug, nullptr}, tip);
+    return tip;
 }
 
 }  // namespace korva::testing

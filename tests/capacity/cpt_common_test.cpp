@@ -266,7 +266,7 @@ TEST(CptIcpClayEndBearing, LimitedByTheMaximumUnitBearing) {
 
 // Stand-in rules that show which segment and which rule produced a value: sand 10 j / 10 j + 1
 // (plug 100 j / 100 j + 1), clay 20 j / 20 j + 1 (plug 200 j / 200 j + 1).
-SegmentUnitFriction fake_sand(AnalysisModel&, Warnings&, int j) {
+SegmentUnitFriction fake_sand(AnalysisModel&, int j) {
     const double x = static_cast<double>(j);
     return {10.0 * x, 10.0 * x + 1.0, 100.0 * x, 100.0 * x + 1.0};
 }
@@ -284,7 +284,8 @@ class CptSideFrictionPass : public ::testing::Test {
   protected:
     std::unique_ptr<AnalysisModel> owner = make_grid(4, 2.0, 6.0);
     AnalysisModel& m = *owner;
-    CapturedReport report;
+    std::unique_ptr<MethodProfile> profile = std::make_unique<MethodProfile>();
+    MethodProfile& p = *profile;
     const double pi = sp(3.14159f);
 
     void SetUp() override {
@@ -310,19 +311,25 @@ class CptSideFrictionPass : public ::testing::Test {
 };
 
 TEST_F(CptSideFrictionPass, SegmentProfileAndPlugSlotFromTheRules) {
-    cpt_side_friction_pass(m, report.writer, kFugro, fake_sand, fake_clay);
-    EXPECT_EQ(m.method_index, kAccFugro);
+    p.start(accumulation_index_of(kFugro), m.increment_count);
+    cpt_side_friction_pass(m, p, fake_sand, fake_clay);
+    EXPECT_EQ(p.index, accumulation_index_of(kFugro));
     const double expected[4][4] = {
         {10, 11, 100, 101}, {40, 41, 400, 401}, {60, 61, 600, 601}, {40, 41, 400, 401}};
     for (int j = 1; j <= 4; ++j) {
         const auto& e = expected[j - 1];
-        EXPECT_EQ(m.segment_unit_friction(1, j), e[0]) << j;
-        EXPECT_EQ(m.segment_unit_friction(2, j), e[1]) << j;
-        EXPECT_EQ(m.method_unit_friction[kAccFugro](1, j), e[2]) << j;
-        EXPECT_EQ(m.method_unit_friction[kAccFugro](2, j), e[3]) << j;
+        EXPECT_EQ(p.segment_friction(1, j), e[0]) << j;
+        EXPECT_EQ(p.segment_friction(2, j), e[1]) << j;
+        EXPECT_EQ(p.plug_friction(1, j), e[2]) << j;
+        EXPECT_EQ(p.plug_friction(2, j), e[3]) << j;
     }
     // Clay and silt see their bottom stress raised to 1.0E-10 before their rule runs; sand not.
-    EXPECT_EQ(report.lines(), " CLAY  2   0.000\n CLAY  3   0.000\n");
+    // The rules' warnings are filed with the depth of their segment's top.
+    ASSERT_EQ(p.warnings.size(), 2u);
+    EXPECT_EQ(p.warnings[0].text, "CLAY  2   0.000");
+    EXPECT_EQ(p.warnings[1].text, "CLAY  3   0.000");
+    EXPECT_NEAR(p.warnings[0].depth, 1.9, 1e-12);
+    EXPECT_NEAR(p.warnings[1].depth, 3.8, 1e-12);
     EXPECT_EQ(m.effective_vertical_stress(2, 2), sp(1.0e-10f));
     EXPECT_EQ(m.effective_vertical_stress(2, 3), sp(1.0e-10f));
     EXPECT_EQ(m.effective_vertical_stress(2, 4), -1.0);
@@ -331,47 +338,24 @@ TEST_F(CptSideFrictionPass, SegmentProfileAndPlugSlotFromTheRules) {
 TEST_F(CptSideFrictionPass, PenetrationValuesIntegratedOverTheLengthIncrement) {
     m.loading_type = 1;  // no tension factor in these passes
     m.tension_factor = 0.5;
-    cpt_side_friction_pass(m, report.writer, kFugro, fake_sand, fake_clay);
+    p.start(accumulation_index_of(kFugro), m.increment_count);
+    cpt_side_friction_pass(m, p, fake_sand, fake_clay);
     // f: zero above ZFL at 0 ft, then the bottom values of segments 1, 2 and 3.
     const double f[] = {0.0, 11.0, 41.0, 61.0};
     const double depth[] = {0.0, 1.9, 3.8, 5.7, 7.6};
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_NEAR(m.unit_side_friction[i], f[i - 1], 1e-12) << i;
-        EXPECT_EQ(m.limited_unit_side_friction[i], m.unit_side_friction[i]) << i;
+        EXPECT_NEAR(p.unit_side_friction[i], f[i - 1], 1e-12) << i;
     }
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(m.penetration_depth[i], depth[i - 1], 1e-12) << i;
     // Increments (f_i + f_i+1) 2 ft 0.5 pi 1 ft; cumulative with the LRFD factors of segments 2..4.
-    EXPECT_EQ(m.side_friction_increment[1], 0.0);
-    EXPECT_NEAR(m.side_friction_increment[2], 11.0 * pi, 1e-10);
-    EXPECT_NEAR(m.side_friction_increment[3], 52.0 * pi, 1e-10);
-    EXPECT_NEAR(m.side_friction_increment[4], 102.0 * pi, 1e-10);
-    EXPECT_EQ(m.cumulative_side_friction[1], 0.0);
-    EXPECT_NEAR(m.cumulative_side_friction[2], 5.5 * pi, 1e-10);
-    EXPECT_NEAR(m.cumulative_side_friction[3], 47.1 * pi, 1e-10);
-    EXPECT_NEAR(m.cumulative_side_friction[4], 138.9 * pi, 1e-10);
-}
-
-TEST_F(CptSideFrictionPass, SettlementSlotOfTheMethodTakesFactoredOrUnfactoredValues) {
-    struct Row {
-        int reduced;
-        double expected_last;  // at penetration 4
-        const char* why;
-    } rows[] = {
-        {0, 165.0, "unfactored: 11 + 52 + 102 (times pi)"},
-        {1, 138.9, "factored: the cumulative skin friction"},
-        {2, -7.0, "any other value leaves the slot alone"},
-    };
-    for (const Row& r : rows) {
-        m.reduced_unit_values = r.reduced;
-        m.settlement_side_friction[kUwa].fill(-7.0);
-        m.settlement_side_friction[kFugro].fill(-7.0);
-        cpt_side_friction_pass(m, report.writer, kUwa, fake_sand, fake_clay);
-        const double expected = r.reduced == 2 ? r.expected_last : r.expected_last * pi;
-        EXPECT_NEAR(m.settlement_side_friction[kUwa][4], expected, 1e-10) << r.why;
-        EXPECT_EQ(m.settlement_side_friction[kUwa][1], -7.0) << "element 1 is never written";
-        EXPECT_EQ(m.settlement_side_friction[kFugro][4], -7.0) << "another method's slot";
-        EXPECT_EQ(m.method_index, kAccUwa);
-    }
+    EXPECT_EQ(p.side_friction_increment[1], 0.0);
+    EXPECT_NEAR(p.side_friction_increment[2], 11.0 * pi, 1e-10);
+    EXPECT_NEAR(p.side_friction_increment[3], 52.0 * pi, 1e-10);
+    EXPECT_NEAR(p.side_friction_increment[4], 102.0 * pi, 1e-10);
+    EXPECT_EQ(p.skin_friction[1], 0.0);
+    EXPECT_NEAR(p.skin_friction[2], 5.5 * pi, 1e-10);
+    EXPECT_NEAR(p.skin_friction[3], 47.1 * pi, 1e-10);
+    EXPECT_NEAR(p.skin_friction[4], 138.9 * pi, 1e-10);
 }
 
 TEST(CptSideFrictionPassGrid, NoReadPastTheLastSegment) {
@@ -382,13 +366,14 @@ TEST(CptSideFrictionPassGrid, NoReadPastTheLastSegment) {
     for (int i = 1; i <= 3; ++i) set_sand(*m, i, 30.0, 1.0);
     m->seg.lrfd_friction_factor[3] = 0.5;
     m->seg.lrfd_friction_factor[4] = 7.0;
-    CapturedReport report;
-    cpt_side_friction_pass(*m, report.writer, kNgi, fake_sand, fake_clay);
-    ASSERT_EQ(m->increment_count, 4);
-    EXPECT_EQ(m->unit_side_friction[4], 31.0);  // bottom of segment 3
+    auto p = std::make_unique<MethodProfile>();
+    p->start(accumulation_index_of(kNgi), m->increment_count);
+    cpt_side_friction_pass(*m, *p, fake_sand, fake_clay);
+    ASSERT_EQ(p->count, 4);
+    EXPECT_EQ(p->unit_side_friction[4], 31.0);  // bottom of segment 3
     const double pi = sp(3.14159f);
     // (10 + 11) + (11 + 21) + (21 + 31) with the factors of segments 2, 3 and 3 again.
-    EXPECT_NEAR(m->cumulative_side_friction[4], (21.0 + 0.5 * 32.0 + 0.5 * 52.0) * pi, 1e-10);
+    EXPECT_NEAR(p->skin_friction[4], (21.0 + 0.5 * 32.0 + 0.5 * 52.0) * pi, 1e-10);
 }
 
 TEST(CptSideFrictionPassGrid, SoilTypeJustAboveOneIsSandOnlyInSi) {
@@ -398,10 +383,11 @@ TEST(CptSideFrictionPassGrid, SoilTypeJustAboveOneIsSandOnlyInSi) {
         set_pipe(*m, 300.0, 0.0);
         m->seg.soil_type[1] = 1.0 + 5.0e-7;
         m->seg.soil_type[2] = 1.0;
-        CapturedReport report;
-        cpt_side_friction_pass(*m, report.writer, kIcp, fake_sand, fake_clay);
+        auto p = std::make_unique<MethodProfile>();
+        p->start(accumulation_index_of(kIcp), m->increment_count);
+        cpt_side_friction_pass(*m, *p, fake_sand, fake_clay);
         const double expected = unit_system == 1 ? 20.0 : 10.0;  // clay rule in English units
-        EXPECT_EQ(m->segment_unit_friction(1, 1), expected) << unit_system;
+        EXPECT_EQ(p->segment_friction(1, 1), expected) << unit_system;
     }
 }
 

@@ -144,22 +144,21 @@ TEST(FhwaSideFriction, ClayCaseFollowsTheStrataAbove) {
     };
     for (const Row& r : rows) {
         auto m = clay_profile(r.sand_on_top ? 3.0 : 0.0, r.su);
-        fhwa_side_friction(*m);
-        EXPECT_EQ(m->method_index, kAccFhwa);
-        EXPECT_NEAR(m->fhwa_segment_unit_friction(1, r.segment), r.alpha * r.su, 1e-6) << r.name;
-        EXPECT_NEAR(m->fhwa_segment_unit_friction(2, r.segment), r.alpha * r.su, 1e-6) << r.name;
-        EXPECT_NEAR(m->method_unit_friction[kAccFhwa](1, r.segment), r.alpha * 0.5 * r.su, 1e-6)
-            << r.name;
+        const auto p = testing::run_routine(*m, kFhwa);
+        EXPECT_EQ(p->index, accumulation_index_of(kFhwa));
+        EXPECT_NEAR(p->segment_friction(1, r.segment), r.alpha * r.su, 1e-6) << r.name;
+        EXPECT_NEAR(p->segment_friction(2, r.segment), r.alpha * r.su, 1e-6) << r.name;
+        EXPECT_NEAR(p->plug_friction(1, r.segment), r.alpha * 0.5 * r.su, 1e-6) << r.name;
     }
 }
 
 TEST(FhwaSideFriction, UserCaseOverridesForThisAndTheFollowingClaySegments) {
     auto m = clay_profile(0.0, 2.5);
     m->seg.method_parameter[3] = 1.7;  // case 1
-    fhwa_side_friction(*m);
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 2), 0.486 * 2.5, 1e-6);   // automatic case 3
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 3), 0.9375 * 2.5, 1e-6);  // case 1, b 15
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 4), 0.9375 * 2.5, 1e-6);  // still case 1
+    const auto p = testing::run_routine(*m, kFhwa);
+    EXPECT_NEAR(p->segment_friction(1, 2), 0.486 * 2.5, 1e-6);   // automatic case 3
+    EXPECT_NEAR(p->segment_friction(1, 3), 0.9375 * 2.5, 1e-6);  // case 1, b 15
+    EXPECT_NEAR(p->segment_friction(1, 4), 0.9375 * 2.5, 1e-6);  // still case 1
 }
 
 TEST(FhwaSideFriction, AStratumIsCountedOnceWhenTwoSegmentsReachItsBottom) {
@@ -179,8 +178,8 @@ TEST(FhwaSideFriction, AStratumIsCountedOnceWhenTwoSegmentsReachItsBottom) {
     m->layer_count = 4;
     const double su = 2.5 * sp(47.88f);
     for (int i = 1; i <= 15; ++i) set_clay(*m, i, su, 0.5 * su);
-    fhwa_side_friction(*m);
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 10), 0.529 * su, 1e-4);
+    const auto p = testing::run_routine(*m, kFhwa);
+    EXPECT_NEAR(p->segment_friction(1, 10), 0.529 * su, 1e-4);
 }
 
 // --- sand segments ---------------------------------------------------------------------------
@@ -197,10 +196,10 @@ TEST(FhwaSideFriction, NordlundInSand) {
         m->effective_vertical_stress(1, i) = static_cast<double>(i - 1) * 0.1;
         m->effective_vertical_stress(2, i) = static_cast<double>(i) * 0.1;
     }
-    fhwa_side_friction(*m);
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(2, 1), 0.1 * 0.3417142505, 1e-9);
-    EXPECT_NEAR(m->fhwa_segment_unit_friction(1, 3), 0.2 * 0.3417142505, 1e-9);
-    EXPECT_EQ(m->method_unit_friction[kAccFhwa](1, 3), m->fhwa_segment_unit_friction(1, 3));
+    const auto p = testing::run_routine(*m, kFhwa);
+    EXPECT_NEAR(p->segment_friction(2, 1), 0.1 * 0.3417142505, 1e-9);
+    EXPECT_NEAR(p->segment_friction(1, 3), 0.2 * 0.3417142505, 1e-9);
+    EXPECT_EQ(p->plug_friction(1, 3), p->segment_friction(1, 3));
 }
 
 TEST(FhwaSideFriction, OpenPipeDisplacesItsFullSectionWhereThePlugGoverns) {
@@ -209,14 +208,19 @@ TEST(FhwaSideFriction, OpenPipeDisplacesItsFullSectionWhereThePlugGoverns) {
         m->outside_diameter = 12.0;
         m->inside_diameter = inside_diameter;
         m->pile_type = 1;
+        // The states of FHWA's preliminary accumulation, handed to the routine.
+        TipProfile preliminary;
+        preliminary.count = 2;
         for (int i = 1; i <= 2; ++i) {
             set_sand(*m, i, 33.0, 0.8);
             m->effective_vertical_stress(1, i) = 1.0;
             m->effective_vertical_stress(2, i) = 1.0;
-            m->plug_state[kAccFhwa][i] = plug_state;
+            preliminary.plug_state[i] = plug_state;
         }
-        fhwa_side_friction(*m);
-        return m->fhwa_segment_unit_friction(1, 2);
+        HandedValues handed;
+        handed.fhwa_preliminary = &preliminary;
+        const auto p = testing::run_routine(*m, kFhwa, handed);
+        return p->segment_friction(1, 2);
     };
     const double closed = friction_of(0.0, 0);
     EXPECT_EQ(friction_of(11.0, 1), closed);  // plugged: full section
@@ -240,12 +244,12 @@ struct UniformClay {
 TEST(FhwaSkinFriction, NothingAboveTheZeroFrictionLength) {
     UniformClay c;
     c.m->zero_friction_length = 2.5;
-    fhwa_side_friction(*c.m);
+    const auto p = testing::run_routine(*c.m, kFhwa);
     const double expected_unit[] = {0.0, 0.0, 0.0, c.f, c.f};
     const double expected_increment[] = {0.0, 0.0, 0.0, 0.5 * c.f * c.perimeter, c.f * c.perimeter};
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_NEAR(c.m->fhwa_unit_side_friction[k], expected_unit[k - 1], 1e-6) << k;
-        EXPECT_NEAR(c.m->fhwa_side_friction_increment[k], expected_increment[k - 1], 1e-6) << k;
+        EXPECT_NEAR(p->unit_side_friction[k], expected_unit[k - 1], 1e-6) << k;
+        EXPECT_NEAR(p->side_friction_increment[k], expected_increment[k - 1], 1e-6) << k;
     }
 }
 
@@ -253,33 +257,27 @@ TEST(FhwaSkinFriction, TensionFactorSparesTheSurfaceValue) {
     UniformClay c;
     c.m->loading_type = 1;
     c.m->tension_factor = 0.5;
-    fhwa_side_friction(*c.m);
+    const auto p = testing::run_routine(*c.m, kFhwa);
     // First increment (f + 0.5 f) / 2, then (0.5 f + 0.5 f) / 2 per foot.
-    EXPECT_NEAR(c.m->fhwa_side_friction_increment[2], 0.75 * c.f * c.perimeter, 1e-6);
-    EXPECT_NEAR(c.m->fhwa_side_friction_increment[3], 0.5 * c.f * c.perimeter, 1e-6);
-    EXPECT_EQ(c.m->fhwa_unit_side_friction[1], 0.0);
-    EXPECT_NEAR(c.m->fhwa_unit_side_friction[2], 0.5 * c.f, 1e-6);
+    EXPECT_NEAR(p->side_friction_increment[2], 0.75 * c.f * c.perimeter, 1e-6);
+    EXPECT_NEAR(p->side_friction_increment[3], 0.5 * c.f * c.perimeter, 1e-6);
+    EXPECT_EQ(p->unit_side_friction[1], 0.0);
+    EXPECT_NEAR(p->unit_side_friction[2], 0.5 * c.f, 1e-6);
 }
 
-TEST(FhwaSkinFriction, LimitAndLrfdFactorAndSettlementCopies) {
-    for (int reduced : {0, 1}) {
-        UniformClay c;
-        c.m->reduced_unit_values = reduced;
-        for (int i = 1; i <= 20; ++i) {
-            c.m->seg.max_unit_friction[i] = 0.3;
-            c.m->seg.lrfd_friction_factor[i] = 0.8;
-        }
-        fhwa_side_friction(*c.m);
-        const double increment = 0.3 * c.perimeter;  // limited: (0.3 + 0.3) / 2 per foot
-        for (int k = 2; k <= 16; ++k) {
-            const double unfactored = increment * static_cast<double>(k - 1);
-            EXPECT_NEAR(c.m->fhwa_unit_side_friction[k], 0.3, 1e-12) << k;
-            EXPECT_NEAR(c.m->fhwa_side_friction_increment[k], increment, 1e-12) << k;
-            EXPECT_NEAR(c.m->fhwa_cumulative_side_friction[k], 0.8 * unfactored, 1e-9) << k;
-            EXPECT_NEAR(c.m->settlement_side_friction[kFhwa][k],
-                        reduced == 0 ? unfactored : 0.8 * unfactored, 1e-9)
-                << k;
-        }
+TEST(FhwaSkinFriction, LimitAndLrfdFactor) {
+    UniformClay c;
+    for (int i = 1; i <= 20; ++i) {
+        c.m->seg.max_unit_friction[i] = 0.3;
+        c.m->seg.lrfd_friction_factor[i] = 0.8;
+    }
+    const auto p = testing::run_routine(*c.m, kFhwa);
+    const double increment = 0.3 * c.perimeter;  // limited: (0.3 + 0.3) / 2 per foot
+    for (int k = 2; k <= 16; ++k) {
+        const double unfactored = increment * static_cast<double>(k - 1);
+        EXPECT_NEAR(p->unit_side_friction[k], 0.3, 1e-12) << k;
+        EXPECT_NEAR(p->side_friction_increment[k], increment, 1e-12) << k;
+        EXPECT_NEAR(p->skin_friction[k], 0.8 * unfactored, 1e-9) << k;
     }
 }
 
@@ -293,19 +291,18 @@ TEST(FhwaSkinFriction, PenetrationsBelowTheGridReadTheLastSegment) {
         c.m->seg.max_unit_friction[i] = 0.3;
         c.m->seg.lrfd_friction_factor[i] = 0.8;
     }
-    fhwa_side_friction(*c.m);
-    EXPECT_NEAR(c.m->fhwa_unit_side_friction[22], 0.3, 1e-12);
-    EXPECT_NEAR(c.m->fhwa_cumulative_side_friction[22] - c.m->fhwa_cumulative_side_friction[21],
-                0.8 * 0.3 * c.perimeter, 1e-9);
+    const auto p = testing::run_routine(*c.m, kFhwa);
+    EXPECT_NEAR(p->unit_side_friction[22], 0.3, 1e-12);
+    EXPECT_NEAR(p->skin_friction[22] - p->skin_friction[21], 0.8 * 0.3 * c.perimeter, 1e-9);
 }
 
 TEST(FhwaSkinFriction, AccumulationFollowsWithTheFhwaEndBearing) {
     UniformClay c;
-    fhwa_side_friction(*c.m);
-    accumulate_capacity(*c.m);
+    const auto p = testing::run_routine(*c.m, kFhwa);
+    const TipProfile tip = testing::accumulate(*c.m, kFhwa, &p->plug_friction);
     // Closed pile in clay: 9 su over the full base at depth.
-    EXPECT_NEAR(c.m->fhwa_end_bearing[10], 9.0 * sp(0.7853975f), 1e-9);
-    EXPECT_EQ(c.m->plug_state[kAccFhwa][10], 1);
+    EXPECT_NEAR(tip.end_bearing[10], 9.0 * sp(0.7853975f), 1e-9);
+    EXPECT_EQ(tip.plug_state[10], 1);
 }
 
 }  // namespace

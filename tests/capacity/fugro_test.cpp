@@ -109,7 +109,7 @@ TEST(FugroSandEndBearing, SquareRootOfTheConeResistance) {
     }
 }
 
-TEST(FugroSideFriction, PassWritesTheFugroSlots) {
+TEST(FugroSideFriction, PassFillsTheFugroProfile) {
     auto m = make_grid(3, 2.0, 6.0);
     set_pipe(*m, 24.0, 22.0);
     for (int j = 1; j <= 3; ++j) {
@@ -117,14 +117,11 @@ TEST(FugroSideFriction, PassWritesTheFugroSlots) {
         m->seg.cpt_qc[j] = 150000.0;
         set_stresses(*m, j, 0.1 * static_cast<double>(j - 1), 0.1 * static_cast<double>(j));
     }
-    m->reduced_unit_values = 1;
-    CapturedReport report;
-    fugro_side_friction(*m, report.writer);
-    EXPECT_EQ(m->method_index, kAccFugro);
-    EXPECT_EQ(report.lines(), "");
-    EXPECT_EQ(m->method_unit_friction[kAccFugro](2, 3), fugro_sand_side_friction(*m, 3).bottom);
-    EXPECT_DOUBLE_EQ(m->unit_side_friction[4], m->segment_unit_friction(2, 3));
-    EXPECT_EQ(m->settlement_side_friction[kFugro][4], m->cumulative_side_friction[4]);
+    const auto p = testing::run_routine(*m, kFugro);
+    EXPECT_EQ(p->index, accumulation_index_of(kFugro));
+    EXPECT_TRUE(p->warnings.empty());
+    EXPECT_EQ(p->plug_friction(2, 3), fugro_sand_side_friction(*m, 3).bottom);
+    EXPECT_DOUBLE_EQ(p->unit_side_friction[4], p->segment_friction(2, 3));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ std::unique_ptr<AnalysisModel> three_layers(double embedded_length) {
 
 TEST(GeneralMethodTest, SegmentPassedTimesOneIncrementOfPileSurface) {
     auto m = three_layers(3.0);
-    general_method_pass(*m);
+    const auto p = testing::run_routine(*m, kGeneral);
     const double area = sp(0.7853975f);
     // Hand: cumulative pi x (0, 1, 1 + 2, 1 + 2 + 3); bearing of the segment above the tip,
     // segment 1 at the surface and segment 3 (the last) at the bottom of the grid.
@@ -89,13 +89,13 @@ TEST(GeneralMethodTest, SegmentPassedTimesOneIncrementOfPileSurface) {
     const std::vector<double> unit{1.0, 2.0, 3.0, 3.0};
     for (int i = 1; i <= 4; ++i) {
         const auto s = static_cast<std::size_t>(i - 1);
-        EXPECT_NEAR(m->general_cumulative_side_friction[i], skin[s], 1e-12) << i;
-        EXPECT_NEAR(m->general_end_bearing_force[i], bearing[s] * area, 1e-12) << i;
-        EXPECT_EQ(m->general_unit_side_friction[i], unit[s]) << "segment k, the last below";
+        EXPECT_NEAR(p->skin_friction[i], skin[s], 1e-12) << i;
+        EXPECT_NEAR(p->tip.end_bearing[i], bearing[s] * area, 1e-12) << i;
+        EXPECT_EQ(p->unit_side_friction[i], unit[s]) << "segment k, the last below";
         EXPECT_EQ(m->penetration_depth[i], static_cast<double>(i - 1));
     }
     EXPECT_EQ(m->penetration_depth[5], 4.0);
-    EXPECT_EQ(m->method_index, kAccGeneral);
+    EXPECT_EQ(p->index, accumulation_index_of(kGeneral));
 }
 
 TEST(GeneralMethodTest, LrfdFactorOfTheSegmentBelowTheTip) {
@@ -104,11 +104,11 @@ TEST(GeneralMethodTest, LrfdFactorOfTheSegmentBelowTheTip) {
     m->seg.lrfd_friction_factor[2] = 0.5;
     m->seg.lrfd_friction_factor[3] = 0.8;
     m->seg.lrfd_bearing_factor[2] = 0.1;  // the pass leaves the bearing unfactored
-    general_method_pass(*m);
+    const auto p = testing::run_routine(*m, kGeneral);
     // Hand: 0.5 x 1 + 0.8 x 2 + 0.8 x 3 (penetration 4 reads segment 3, the last) = 4.5.
-    EXPECT_NEAR(m->general_cumulative_side_friction[2], 0.5 * kPi, 1e-12);
-    EXPECT_NEAR(m->general_cumulative_side_friction[4], 4.5 * kPi, 1e-12);
-    EXPECT_NEAR(m->general_end_bearing_force[3], 20.0 * sp(0.7853975f), 1e-12);
+    EXPECT_NEAR(p->skin_friction[2], 0.5 * kPi, 1e-12);
+    EXPECT_NEAR(p->skin_friction[4], 4.5 * kPi, 1e-12);
+    EXPECT_NEAR(p->tip.end_bearing[3], 20.0 * sp(0.7853975f), 1e-12);
 }
 
 TEST(GeneralMethodTest, NoZeroFrictionLengthTensionFactorOrLimits) {
@@ -120,39 +120,37 @@ TEST(GeneralMethodTest, NoZeroFrictionLengthTensionFactorOrLimits) {
         m->seg.max_unit_friction[i] = 0.1;
         m->seg.max_unit_bearing[i] = 0.1;
     }
-    general_method_pass(*m);
-    EXPECT_NEAR(m->general_cumulative_side_friction[4], 6.0 * kPi, 1e-12);
-    EXPECT_NEAR(m->general_end_bearing_force[4], 30.0 * sp(0.7853975f), 1e-12);
+    const auto p = testing::run_routine(*m, kGeneral);
+    EXPECT_NEAR(p->skin_friction[4], 6.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->tip.end_bearing[4], 30.0 * sp(0.7853975f), 1e-12);
 }
 
 TEST(GeneralMethodTest, IntegratesOverTheLengthIncrementAlongABatteredPile) {
     auto m = three_layers(3.0);
     m->segment_length = 0.8;
     for (int i = 1; i <= 3; ++i) m->segment_thickness[i] = 0.8;
-    general_method_pass(*m);
+    const auto p = testing::run_routine(*m, kGeneral);
     EXPECT_NEAR(m->penetration_depth[3], 1.6, 1e-15);
-    EXPECT_NEAR(m->general_cumulative_side_friction[4], 6.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->skin_friction[4], 6.0 * kPi, 1e-12);
 }
 
 TEST(GeneralMethodTest, SiUsesMetresForTheDiameter) {
     auto m = three_layers(3.0);
     m->unit_system = 2;
     m->outside_diameter = 1000.0;
-    general_method_pass(*m);
-    EXPECT_NEAR(m->general_cumulative_side_friction[4], 6.0 * kPi, 1e-12);
-    EXPECT_NEAR(m->general_end_bearing_force[1], 10.0 * sp(0.7853975f), 1e-12);
+    const auto p = testing::run_routine(*m, kGeneral);
+    EXPECT_NEAR(p->skin_friction[4], 6.0 * kPi, 1e-12);
+    EXPECT_NEAR(p->tip.end_bearing[1], 10.0 * sp(0.7853975f), 1e-12);
 }
 
 TEST(GeneralMethodTest, ShorterThanOneIncrementGivesOnlyTheSurfaceBearing) {
     auto m = three_layers(0.5);
-    m->general_cumulative_side_friction[2] = -1.0;
-    m->general_end_bearing_force[2] = -1.0;
-    general_method_pass(*m);
-    EXPECT_NEAR(m->general_end_bearing_force[1], 10.0 * sp(0.7853975f), 1e-12);
-    EXPECT_EQ(m->general_cumulative_side_friction[1], 0.0);
+    const auto p = testing::run_routine(*m, kGeneral);
+    EXPECT_EQ(p->count, 1) << "only one penetration";
+    EXPECT_EQ(p->tip.count, 1);
+    EXPECT_NEAR(p->tip.end_bearing[1], 10.0 * sp(0.7853975f), 1e-12);
+    EXPECT_EQ(p->skin_friction[1], 0.0);
     EXPECT_EQ(m->penetration_depth[2], 1.0);
-    EXPECT_EQ(m->general_cumulative_side_friction[2], -1.0) << "only one penetration";
-    EXPECT_EQ(m->general_end_bearing_force[2], -1.0);
 }
 
 TEST(GeneralMethodAppliesTest, AnyNonZeroUserValueOnTheGrid) {

@@ -67,11 +67,10 @@ TEST_F(IcpSand, DistanceToTheTipIsAtLeastEightRadiiWithoutWarning) {
     EXPECT_EQ(icp_sand_side_friction(m, 41).bottom, at_eight);
     EXPECT_LT(icp_sand_side_friction(m, 38).bottom, at_eight);  // h/R* = 10.7
 
-    CapturedReport report;
-    icp_side_friction(m, report.writer);
-    EXPECT_EQ(report.lines(), "");
-    EXPECT_EQ(m.method_index, kAccIcp);
-    EXPECT_EQ(m.method_unit_friction[kAccIcp](2, 40), at_eight);
+    const auto p = testing::run_routine(m, kIcp);
+    EXPECT_TRUE(p->warnings.empty());
+    EXPECT_EQ(p->index, accumulation_index_of(kIcp));
+    EXPECT_EQ(p->plug_friction(2, 40), at_eight);
 }
 
 TEST(IcpSandEndBearing, FractionOfTheConeResistanceByPileDiameter) {
@@ -121,12 +120,14 @@ TEST(IcpSideFriction, ClayTakesTheIcpTypeRuleWithItsWarnings) {
     set_stresses(*m, 1, 0.0, 0.2);
     set_icp_clay(*m, 2, 1.0, 0.0, 1.0, 20.0);  // no remolded strength, 2 ft above the tip
     set_stresses(*m, 2, 0.2, 0.4);
+    const auto p = testing::run_routine(*m, kIcp);
+    ASSERT_EQ(p->warnings.size(), 2u);
+    EXPECT_EQ(p->warnings[0].text, "WARNING - h/R SHOULD BE GREATER THAN 8.");
+    EXPECT_EQ(p->warnings[1].text,
+              "WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).");
+    EXPECT_EQ(p->warnings[1].depth, 2.0) << "the top of segment 2";
     CapturedReport report;
-    icp_side_friction(*m, report.writer);
-    EXPECT_EQ(report.lines(),
-              " WARNING - h/R SHOULD BE GREATER THAN 8.\n"
-              " WARNING - SENSITIVITY TAKEN AS 1 (NO REMOLDED SHEAR STRENGTH).\n");
-    EXPECT_EQ(m->segment_unit_friction(2, 2), icp_clay_side_friction(*m, report.writer, 2).bottom);
+    EXPECT_EQ(p->segment_friction(2, 2), icp_clay_side_friction(*m, report.writer, 2).bottom);
 }
 
 TEST(IcpUnitEndBearing, AccumulationDispatchesSandAndClayRules) {
@@ -138,8 +139,7 @@ TEST(IcpUnitEndBearing, AccumulationDispatchesSandAndClayRules) {
     set_icp_clay(*m, 2, 50.0, 25.0, 1.0, 20.0);
     m->seg.cpt_qc[2] = 2000.0;
     m->icp_clay_drained = 1;
-    m->method_index = kAccIcp;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kIcp));
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 1), 5000.0, 1e-9);  // 0.5 qc
     EXPECT_NEAR(m->segment_unit_end_bearing(1, 2), 2600.0, 1e-3);  // closed, drained: 1.3 qc
 }

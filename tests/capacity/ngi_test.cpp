@@ -152,15 +152,13 @@ TEST(NgiSideFriction, PlugSlotOfEachClaySegmentIsItsOwn) {
     set_sand(*m, 1, 35.0, 1.0);
     m->seg.cpt_qc[1] = 150000.0;
     set_stresses(*m, 1, 0.0, 0.5);
-    CapturedReport report;
-    ngi_side_friction(*m, report.writer);
-    EXPECT_EQ(m->method_index, kAccNgi);
-    EXPECT_EQ(report.lines(), "");
-    const BoundaryArray& slot = m->method_unit_friction[kAccNgi];
+    const auto p = testing::run_routine(*m, kNgi);
+    EXPECT_EQ(p->index, accumulation_index_of(kNgi));
+    EXPECT_TRUE(p->warnings.empty());
+    const BoundaryArray& slot = p->plug_friction;
     EXPECT_NEAR(slot(1, 2), 0.15573677741901862, 1e-14);
     EXPECT_NEAR(slot(1, 3), 0.19651648680402, 1e-14);
-    EXPECT_NEAR(m->segment_unit_friction(2, 3), 0.19651648680402, 1e-14);
-    EXPECT_EQ(m->settlement_side_friction[kNgi][4], m->cumulative_side_friction[4]);
+    EXPECT_NEAR(p->segment_friction(2, 3), 0.19651648680402, 1e-14);
 }
 
 TEST(NgiSandEndBearing, RelativeDensityWithoutFloor) {
@@ -209,8 +207,7 @@ TEST(NgiUnitEndBearing, ClayKeepsNineSu) {
     set_stresses(*m, 1, 100.0, 100.0);
     set_clay(*m, 2, 50.0, 25.0);
     m->seg.cpt_qc[2] = 2000.0;
-    m->method_index = kAccNgi;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kNgi));
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 1), 0.175 * 2200.0 * std::exp(2.5), 1e-2);
     EXPECT_EQ(m->segment_unit_end_bearing(1, 2), 450.0);
 }

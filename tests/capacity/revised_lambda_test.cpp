@@ -62,9 +62,8 @@ TEST(LambdaSideFriction, LambdaFollowsTheLogarithmOfTheCompressibilityRatioDownT
         }
         // Pi = 3141.59 OD z^2 X / (a E 0.1) with OD 12 in., z 1 ft, a 144 in2.
         m->elastic_modulus = sp(3141.59f) * 12.0 * strength / (144.0 * sp(0.1f) * r.ratio);
-        lambda_side_friction(*m);
-        const double lambda =
-            m->lambda_cumulative_side_friction[2] / ((0.05 + 2.0 * strength) * kPerimeter12In);
+        const auto out = testing::run_routine(*m, kRevisedLambda);
+        const double lambda = out->skin_friction[2] / ((0.05 + 2.0 * strength) * kPerimeter12In);
         EXPECT_NEAR(lambda, r.expected, 1e-6) << (r.clay ? "clay" : "sand") << " Pi " << r.ratio;
     }
 }
@@ -74,7 +73,7 @@ TEST(LambdaSideFriction, AveragesStressAndStrengthOverTheEmbeddedDepth) {
     auto m = column(4, 3.0, kSoftModulus);
     set_sand(*m, 2, 45.0, 1.0);
     m->seg.undrained_shear_strength[3] = 3.0;
-    lambda_side_friction(*m);
+    const auto out = testing::run_routine(*m, kRevisedLambda);
     const double p = kPerimeter12In;
     // Hand calculation, Q = 0.14 (sigma + 2 X) P z:
     // z = 1: sigma 0.05, X 1                                     -> 0.14 x 2.05 x 1 = 0.287
@@ -83,11 +82,10 @@ TEST(LambdaSideFriction, AveragesStressAndStrengthOverTheEmbeddedDepth) {
     const double cumulative[] = {0.0, 0.287, 0.35, 1.225};
     for (int k = 1; k <= 4; ++k) {
         const double c = cumulative[static_cast<std::size_t>(k - 1)];
-        EXPECT_NEAR(m->lambda_cumulative_side_friction[k], c * p, 1e-6) << "k = " << k;
-        EXPECT_NEAR(m->settlement_side_friction[kRevisedLambda][k], c * p, 1e-6) << "k = " << k;
+        EXPECT_NEAR(out->skin_friction[k], c * p, 1e-6) << "k = " << k;
     }
-    EXPECT_NEAR(m->lambda_unit_side_friction[3], 0.35 - 0.287, 1e-6);
-    EXPECT_NEAR(m->lambda_unit_side_friction[4], 1.225 - 0.35, 1e-6);
+    EXPECT_NEAR(out->unit_side_friction[3], 0.35 - 0.287, 1e-6);
+    EXPECT_NEAR(out->unit_side_friction[4], 1.225 - 0.35, 1e-6);
 }
 
 TEST(LambdaSideFriction, FirstPenetrationCarriesNoFrictionInCompressionOrTension) {
@@ -95,10 +93,10 @@ TEST(LambdaSideFriction, FirstPenetrationCarriesNoFrictionInCompressionOrTension
         auto m = column(3, 2.0, 3.0e4);
         m->loading_type = loading;
         m->tension_factor = 0.7;
-        lambda_side_friction(*m);
-        EXPECT_EQ(m->lambda_unit_side_friction[1], 0.0) << "loading " << loading;
-        EXPECT_EQ(m->lambda_cumulative_side_friction[1], 0.0) << "loading " << loading;
-        EXPECT_GT(m->lambda_cumulative_side_friction[2], 0.0) << "loading " << loading;
+        const auto out = testing::run_routine(*m, kRevisedLambda);
+        EXPECT_EQ(out->unit_side_friction[1], 0.0) << "loading " << loading;
+        EXPECT_EQ(out->skin_friction[1], 0.0) << "loading " << loading;
+        EXPECT_GT(out->skin_friction[2], 0.0) << "loading " << loading;
     }
 }
 
@@ -111,16 +109,15 @@ TEST(LambdaSideFriction, CumulativeFrictionNeverDecreasesWhereTheAveragesFall) {
         m->effective_vertical_stress(1, i) = 0.001 * static_cast<double>(i - 1);
         m->effective_vertical_stress(2, i) = 0.001 * static_cast<double>(i);
     }
-    lambda_side_friction(*m);
+    const auto out = testing::run_routine(*m, kRevisedLambda);
     const double p = kPerimeter12In;
     int carried = 0;
     for (int k = 2; k <= 26; ++k) {
-        const double gain =
-            m->lambda_cumulative_side_friction[k] - m->lambda_cumulative_side_friction[k - 1];
+        const double gain = out->skin_friction[k] - out->skin_friction[k - 1];
         EXPECT_GT(gain, 0.0) << "k = " << k;
-        if (m->lambda_unit_side_friction[k] == m->lambda_unit_side_friction[k - 1]) {
+        if (out->unit_side_friction[k] == out->unit_side_friction[k - 1]) {
             ++carried;
-            EXPECT_NEAR(gain, p * m->lambda_unit_side_friction[k - 1], 1e-12) << "k = " << k;
+            EXPECT_NEAR(gain, p * out->unit_side_friction[k - 1], 1e-12) << "k = " << k;
         }
     }
     EXPECT_GT(carried, 0) << "the profile must make Q fall somewhere";
@@ -131,16 +128,15 @@ TEST(LambdaSideFriction, TensionScalesTheCumulativeFrictionByTheTensionFactor) {
     auto tension = column(6, 5.0, 3.0e4);
     tension->loading_type = 1;
     tension->tension_factor = 0.7;
-    lambda_side_friction(*compression);
-    lambda_side_friction(*tension);
+    const auto compression_p = testing::run_routine(*compression, kRevisedLambda);
+    const auto tension_p = testing::run_routine(*tension, kRevisedLambda);
     const double p = kPerimeter12In;
     for (int k = 2; k <= 6; ++k) {
-        const double c = tension->lambda_cumulative_side_friction[k];
-        EXPECT_NEAR(c, 0.7 * compression->lambda_cumulative_side_friction[k], 1e-12) << "k = " << k;
-        EXPECT_EQ(tension->settlement_side_friction[kRevisedLambda][k], c);
+        const double c = tension_p->skin_friction[k];
+        EXPECT_NEAR(c, 0.7 * compression_p->skin_friction[k], 1e-12) << "k = " << k;
         // The unit friction is the growth of the factored sum.
-        EXPECT_NEAR(tension->lambda_unit_side_friction[k],
-                    (c - tension->lambda_cumulative_side_friction[k - 1]) / p, 1e-12)
+        EXPECT_NEAR(tension_p->unit_side_friction[k], (c - tension_p->skin_friction[k - 1]) / p,
+                    1e-12)
             << "k = " << k;
     }
 }
@@ -152,21 +148,19 @@ TEST(LambdaSideFriction, ZeroFrictionLengthRemovesStrengthButKeepsStress) {
     auto reference = column(5, 4.0, 3.0e4);
     reference->seg.undrained_shear_strength[1] = 0.0;
     reference->seg.undrained_shear_strength[2] = 0.0;
-    lambda_side_friction(*reference);
+    const auto reference_p = testing::run_routine(*reference, kRevisedLambda);
     for (double zfl : {2.0, 2.0 + 5.0e-7, 2.5}) {
         auto m = column(5, 4.0, 3.0e4);
         m->zero_friction_length = zfl;
-        lambda_side_friction(*m);
+        const auto out = testing::run_routine(*m, kRevisedLambda);
         for (int k = 1; k <= 5; ++k) {
-            EXPECT_EQ(m->lambda_cumulative_side_friction[k],
-                      reference->lambda_cumulative_side_friction[k])
+            EXPECT_EQ(out->skin_friction[k], reference_p->skin_friction[k])
                 << "zero friction length " << zfl << ", k = " << k;
         }
     }
     auto full = column(5, 4.0, 3.0e4);
-    lambda_side_friction(*full);
-    EXPECT_GT(full->lambda_cumulative_side_friction[5],
-              reference->lambda_cumulative_side_friction[5]);
+    const auto full_p = testing::run_routine(*full, kRevisedLambda);
+    EXPECT_GT(full_p->skin_friction[5], reference_p->skin_friction[5]);
 }
 
 TEST(LambdaSideFriction, LimitAndLrfdFactorOfSegmentKIncludingBeyondTheLastSegment) {
@@ -175,35 +169,24 @@ TEST(LambdaSideFriction, LimitAndLrfdFactorOfSegmentKIncludingBeyondTheLastSegme
     m->seg.max_unit_friction[3] = 0.1;
     m->seg.lrfd_friction_factor[2] = 0.5;
     m->seg.lrfd_friction_factor[3] = 0.8;
-    m->reduced_unit_values = 0;
-    lambda_side_friction(*m);
+    const auto out = testing::run_routine(*m, kRevisedLambda);
     const double p = kPerimeter12In;
     // lambda is the single-precision 0.14, hence the tolerance.
     // Unfactored: C(2) = Q(2) = 0.287 P; C(3) and C(4) grow by the limit 0.1 x 1 ft x P.
-    const double unfactored[] = {0.0, 0.287, 0.387, 0.487};
     const double factored[] = {0.0, 0.1435, 0.2235, 0.3035};  // increments x 0.5, 0.8, 0.8
     for (int k = 1; k <= 4; ++k) {
         const auto s = static_cast<std::size_t>(k - 1);
-        EXPECT_NEAR(m->lambda_cumulative_side_friction[k], factored[s] * p, 1e-7) << "k = " << k;
-        EXPECT_NEAR(m->settlement_side_friction[kRevisedLambda][k], unfactored[s] * p, 1e-7)
-            << "k = " << k;
+        EXPECT_NEAR(out->skin_friction[k], factored[s] * p, 1e-7) << "k = " << k;
     }
-    EXPECT_NEAR(m->lambda_unit_side_friction[2], 0.287, 1e-7);  // never factored
-    EXPECT_NEAR(m->lambda_unit_side_friction[3], 0.1, 1e-12);
-    EXPECT_NEAR(m->lambda_unit_side_friction[4], 0.1, 1e-12);
-
-    m->reduced_unit_values = 1;
-    lambda_side_friction(*m);
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_NEAR(m->settlement_side_friction[kRevisedLambda][k],
-                    factored[static_cast<std::size_t>(k - 1)] * p, 1e-7);
-    }
+    EXPECT_NEAR(out->unit_side_friction[2], 0.287, 1e-7);  // never factored
+    EXPECT_NEAR(out->unit_side_friction[3], 0.1, 1e-12);
+    EXPECT_NEAR(out->unit_side_friction[4], 0.1, 1e-12);
 }
 
 TEST(LambdaSideFriction, SetsPenetrationDepthsToTheVerticalDepths) {
     auto m = column(5, 3.0, 3.0e4);
     m->segment_length = 0.9;  // battered
-    lambda_side_friction(*m);
+    testing::run_routine(*m, kRevisedLambda);
     for (int k = 1; k <= 5; ++k) {
         EXPECT_DOUBLE_EQ(m->penetration_depth[k], static_cast<double>(k - 1) * 0.9);
     }
@@ -251,8 +234,7 @@ TEST(LambdaEndBearing, EnteredMaximumReplacesTheTableAndTheDefaultFactorIsUsed) 
     m->effective_vertical_stress(2, 1) = 10.0;
     m->effective_vertical_stress(1, 2) = 10.0;
     m->effective_vertical_stress(2, 2) = 10.0;
-    m->method_index = kAccLambda;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kRevisedLambda));
     EXPECT_EQ(m->segment_unit_end_bearing(1, 1), 0.0);
     EXPECT_EQ(m->segment_unit_end_bearing(2, 1), 200.0);  // 40 x 10 over the limit 100 + 5 x 20
     EXPECT_EQ(m->segment_unit_end_bearing(2, 2), 170.0);  // 30 x 10 = 300 over the entered 170

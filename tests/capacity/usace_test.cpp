@@ -75,11 +75,10 @@ TEST(UsaceSegmentFriction, SandTakesKTimesLimitedStressTimesTanDeltaByPileType) 
         set_sand(*m, 1, 32.0, 1.0);
         m->pile_type = r.pile_type;
         m->batter_angle = r.batter_angle;
-        usace_side_friction(*m);
-        EXPECT_NEAR(m->segment_unit_friction(2, 1), r.expected, 2e-6)
-            << "pile type " << r.pile_type;
-        EXPECT_EQ(m->segment_unit_friction(1, 1), 0.0);
-        EXPECT_EQ(m->method_unit_friction[kAccUsace](2, 1), m->segment_unit_friction(2, 1));
+        const auto out = testing::run_routine(*m, kUsace);
+        EXPECT_NEAR(out->segment_friction(2, 1), r.expected, 2e-6) << "pile type " << r.pile_type;
+        EXPECT_EQ(out->segment_friction(1, 1), 0.0);
+        EXPECT_EQ(out->plug_friction(2, 1), out->segment_friction(2, 1));
     }
 }
 
@@ -96,10 +95,11 @@ TEST(UsaceSegmentFriction, SelectingApiReplacesTheEarthPressureCoefficientByTheD
     for (const Row& r : rows) {
         auto m = one_segment(1.0);
         set_sand(*m, 1, 32.0, 2.0);
-        m->method_flags[kApi] = r.api_flag;
         m->loading_type = r.loading_type;
-        usace_side_friction(*m);
-        EXPECT_NEAR(m->segment_unit_friction(2, 1), r.expected, 2e-6)
+        HandedValues handed;
+        handed.api_selected = r.api_flag == 1;
+        const auto out = testing::run_routine(*m, kUsace, handed);
+        EXPECT_NEAR(out->segment_friction(2, 1), r.expected, 2e-6)
             << "api " << r.api_flag << " loading " << r.loading_type;
     }
 }
@@ -137,13 +137,12 @@ TEST(UsaceSegmentFriction, ClayAdhesionByStrengthBandAndLongPileRule) {
         m->embedded_length = r.embedded_length;
         m->usace_long_pile = r.long_pile;
         set_clay(*m, 1, r.su, 0.5 * r.su);
-        usace_side_friction(*m);
+        const auto out = testing::run_routine(*m, kUsace);
         for (int end = 1; end <= 2; ++end) {
-            EXPECT_NEAR(m->segment_unit_friction(end, 1), r.expected_alpha * r.su, 1e-6)
+            EXPECT_NEAR(out->segment_friction(end, 1), r.expected_alpha * r.su, 1e-6)
                 << "su " << r.su << " long pile " << r.long_pile << " L " << r.embedded_length;
             // The plug receives alpha times the remolded strength.
-            EXPECT_NEAR(m->method_unit_friction[kAccUsace](end, 1), r.expected_alpha * 0.5 * r.su,
-                        1e-6);
+            EXPECT_NEAR(out->plug_friction(end, 1), r.expected_alpha * 0.5 * r.su, 1e-6);
         }
     }
 }
@@ -163,8 +162,8 @@ TEST(UsaceSegmentFriction, LongPileStrengthRatioBands) {
         m->usace_long_pile = 1;
         m->limited_effective_vertical_stress(2, 1) = r.limited_stress;
         set_clay(*m, 1, 1.0, 0.0);
-        usace_side_friction(*m);
-        EXPECT_NEAR(m->segment_unit_friction(1, 1), r.expected_alpha, 1e-6)
+        const auto out = testing::run_routine(*m, kUsace);
+        EXPECT_NEAR(out->segment_friction(1, 1), r.expected_alpha, 1e-6)
             << "stress " << r.limited_stress;
     }
 }
@@ -175,11 +174,11 @@ TEST(UsaceSegmentFriction, SiltAddsClayAdhesionToSandFrictionButPlugSeesOnlyTheC
     m->seg.earth_pressure_coef[1] = 1.0;
     m->seg.undrained_shear_strength[1] = 1.0;  // alpha 0.75
     m->seg.remolded_shear_strength[1] = 0.4;
-    usace_side_friction(*m);
-    EXPECT_NEAR(m->segment_unit_friction(1, 1), 0.75, 1e-9);              // 0.75 + 0
-    EXPECT_NEAR(m->segment_unit_friction(2, 1), 0.75 + 0.8904574, 2e-6);  // + 2.0 tan 24
-    EXPECT_NEAR(m->method_unit_friction[kAccUsace](1, 1), 0.3, 1e-9);     // 0.75 x 0.4
-    EXPECT_NEAR(m->method_unit_friction[kAccUsace](2, 1), 0.3, 1e-9);
+    const auto out = testing::run_routine(*m, kUsace);
+    EXPECT_NEAR(out->segment_friction(1, 1), 0.75, 1e-9);              // 0.75 + 0
+    EXPECT_NEAR(out->segment_friction(2, 1), 0.75 + 0.8904574, 2e-6);  // + 2.0 tan 24
+    EXPECT_NEAR(out->plug_friction(1, 1), 0.3, 1e-9);                  // 0.75 x 0.4
+    EXPECT_NEAR(out->plug_friction(2, 1), 0.3, 1e-9);
 }
 
 TEST(UsaceSegmentFriction, CriticalDepthOption1IsFoundAgainAtTheFirstSandOrSiltOverTheThreshold) {
@@ -209,7 +208,7 @@ TEST(UsaceSegmentFriction, CriticalDepthOption1IsFoundAgainAtTheFirstSandOrSiltO
             m->effective_vertical_stress(2, i) = static_cast<double>(i) * r.stress_step;
         }
         if (r.clay_at_4) set_clay(*m, 4, 1.0, 1.0);
-        usace_side_friction(*m);
+        const auto out = testing::run_routine(*m, kUsace);
         EXPECT_EQ(m->usace_critical_depth, r.expected)
             << "units " << r.unit_system << " option " << r.option << " step " << r.stress_step;
     }
@@ -234,8 +233,7 @@ TEST(UsaceSkinFriction, LimitsTheUnitFrictionAndTheIncrementAndFactorsTheSum) {
     m->seg.max_unit_friction[3] = 0.5;
     m->seg.max_unit_friction[4] = 0.5;
     m->seg.lrfd_friction_factor[2] = 0.8;
-    m->reduced_unit_values = 0;
-    usace_side_friction(*m);
+    const auto out = testing::run_routine(*m, kUsace);
     const double p = kPerimeter12In;
     // Hand calculation with dQ = (f_k + f_(k+1)) x dL / 2 x P and the limits of segments 3, 4:
     // k = 2: 0.75 P; k = 3: 0.75 P (the friction of 3 is limited after the increment);
@@ -243,20 +241,11 @@ TEST(UsaceSkinFriction, LimitsTheUnitFrictionAndTheIncrementAndFactorsTheSum) {
     const double unit[] = {0.75, 0.75, 0.5, 0.5};
     const double increment[] = {0.0, 0.75 * p, 0.75 * p, 0.5 * p};
     const double factored[] = {0.0, 0.6 * p, 1.35 * p, 1.85 * p};
-    const double unfactored[] = {0.0, 0.75 * p, 1.5 * p, 2.0 * p};
     for (int k = 1; k <= 4; ++k) {
         const auto s = static_cast<std::size_t>(k - 1);
-        EXPECT_NEAR(m->unit_side_friction[k], unit[s], 1e-12) << "k = " << k;
-        EXPECT_NEAR(m->side_friction_increment[k], increment[s], 1e-12) << "k = " << k;
-        EXPECT_NEAR(m->cumulative_side_friction[k], factored[s], 1e-12) << "k = " << k;
-        EXPECT_NEAR(m->settlement_side_friction[kUsace][k], unfactored[s], 1e-12) << "k = " << k;
-    }
-
-    m->reduced_unit_values = 1;
-    usace_side_friction(*m);
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_NEAR(m->settlement_side_friction[kUsace][k],
-                    factored[static_cast<std::size_t>(k - 1)], 1e-12);
+        EXPECT_NEAR(out->unit_side_friction[k], unit[s], 1e-12) << "k = " << k;
+        EXPECT_NEAR(out->side_friction_increment[k], increment[s], 1e-12) << "k = " << k;
+        EXPECT_NEAR(out->skin_friction[k], factored[s], 1e-12) << "k = " << k;
     }
 }
 
@@ -265,26 +254,26 @@ TEST(UsaceSkinFriction, PenetrationBeyondTheLastSegmentReadsTheLastSegmentsLimit
     auto m = clay_column(3, 3.0);
     m->seg.max_unit_friction[3] = 0.5;
     m->seg.lrfd_friction_factor[3] = 0.5;
-    usace_side_friction(*m);
+    const auto out = testing::run_routine(*m, kUsace);
     const double p = kPerimeter12In;
     // k = 4: (0.5 + 0.75) / 2 P limited to (0.5 + 0.5) / 2 P, factored by 0.5.
-    EXPECT_NEAR(m->unit_side_friction[4], 0.5, 1e-12);
-    EXPECT_NEAR(m->side_friction_increment[4], 0.5 * p, 1e-12);
-    EXPECT_NEAR(m->cumulative_side_friction[4], (0.75 + 0.375 + 0.25) * p, 1e-12);
+    EXPECT_NEAR(out->unit_side_friction[4], 0.5, 1e-12);
+    EXPECT_NEAR(out->side_friction_increment[4], 0.5 * p, 1e-12);
+    EXPECT_NEAR(out->skin_friction[4], (0.75 + 0.375 + 0.25) * p, 1e-12);
 }
 
 TEST(UsaceSkinFriction, TensionMultipliesEveryUnitFrictionButTheSurfaceValue) {
     auto m = clay_column(4, 3.0);
     m->loading_type = 1;
     m->tension_factor = 0.5;
-    usace_side_friction(*m);
+    const auto out = testing::run_routine(*m, kUsace);
     const double p = kPerimeter12In;
-    EXPECT_EQ(m->side_friction_increment[1], 0.0);
-    EXPECT_EQ(m->cumulative_side_friction[1], 0.0);
-    EXPECT_NEAR(m->unit_side_friction[1], 0.75, 1e-12);
-    EXPECT_NEAR(m->unit_side_friction[2], 0.375, 1e-12);
-    EXPECT_NEAR(m->side_friction_increment[2], (0.75 + 0.375) / 2.0 * p, 1e-12);
-    EXPECT_NEAR(m->side_friction_increment[3], 0.375 * p, 1e-12);
+    EXPECT_EQ(out->side_friction_increment[1], 0.0);
+    EXPECT_EQ(out->skin_friction[1], 0.0);
+    EXPECT_NEAR(out->unit_side_friction[1], 0.75, 1e-12);
+    EXPECT_NEAR(out->unit_side_friction[2], 0.375, 1e-12);
+    EXPECT_NEAR(out->side_friction_increment[2], (0.75 + 0.375) / 2.0 * p, 1e-12);
+    EXPECT_NEAR(out->side_friction_increment[3], 0.375 * p, 1e-12);
 }
 
 TEST(UsaceSkinFriction, NoFrictionAboveTheZeroFrictionLengthAndDepthsAlongTheBatteredPile) {
@@ -292,15 +281,15 @@ TEST(UsaceSkinFriction, NoFrictionAboveTheZeroFrictionLengthAndDepthsAlongTheBat
     m->zero_friction_length = 1.5;
     m->length_increment = 1.0;
     m->segment_length = 1.0;
-    usace_side_friction(*m);
-    EXPECT_EQ(m->unit_side_friction[1], 0.0);
-    EXPECT_EQ(m->unit_side_friction[2], 0.0);
-    EXPECT_NEAR(m->unit_side_friction[3], 0.75, 1e-12);
-    EXPECT_NEAR(m->cumulative_side_friction[3], 0.375 * kPerimeter12In, 1e-12);
+    const auto out = testing::run_routine(*m, kUsace);
+    EXPECT_EQ(out->unit_side_friction[1], 0.0);
+    EXPECT_EQ(out->unit_side_friction[2], 0.0);
+    EXPECT_NEAR(out->unit_side_friction[3], 0.75, 1e-12);
+    EXPECT_NEAR(out->skin_friction[3], 0.375 * kPerimeter12In, 1e-12);
 
     // Vertical depths of penetrations 1..m + 1.
     m->segment_length = 0.9;
-    usace_side_friction(*m);
+    testing::run_routine(*m, kUsace);
     for (int k = 1; k <= 6; ++k) {
         EXPECT_DOUBLE_EQ(m->penetration_depth[k], static_cast<double>(k - 1) * 0.9);
     }
@@ -324,7 +313,6 @@ std::unique_ptr<AnalysisModel> sand_column(double phi, double held_stress) {
             std::min(0.1 * static_cast<double>(i), held_stress);
     }
     for (int k = 1; k <= 31; ++k) m->penetration_depth[k] = static_cast<double>(k - 1);
-    m->method_index = kAccUsace;
     return m;
 }
 
@@ -351,7 +339,7 @@ TEST(UsaceEndBearing, StressIsCappedBelowTheCriticalDepthOfTheSandDensity) {
         auto m = sand_column(r.phi, r.held_stress);
         m->usace_critical_depth_option = r.option;
         m->usace_critical_depth = r.critical_depth;
-        compute_unit_end_bearing(*m);
+        compute_unit_end_bearing(*m, method_by_id(kUsace));
         for (int i = 1; i <= 30; ++i) {
             double top = r.nq * 0.1 * static_cast<double>(i - 1);
             double bottom = r.nq * 0.1 * static_cast<double>(i);
@@ -368,7 +356,7 @@ TEST(UsaceEndBearing, DenseSandBetweenTheMediumAndDenseDepthsIsNotCappedByTheLoo
     // which lifts it, until its own cap from 21 ft.
     auto m = sand_column(38.0, 1.2);
     for (int i = 1; i <= 14; ++i) m->seg.friction_angle[i] = 30.0;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kUsace));
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 14), 23.0 * 1.2, 1e-9);  // loose cap
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 17), 68.0 * 1.2, 1e-9);  // top 16: loose cap kept
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 18), 68.0 * 1.8, 1e-9);  // top 17: cap lifted
@@ -388,7 +376,7 @@ TEST(UsaceEndBearing, MaximumUnitBearingLimitsOnlyWhenEnteredAndAboveOneThousand
     for (const Row& r : rows) {
         auto m = sand_column(35.0, 1.0e9);
         m->seg.max_unit_bearing[10] = r.max_unit_bearing;
-        compute_unit_end_bearing(*m);
+        compute_unit_end_bearing(*m, method_by_id(kUsace));
         EXPECT_NEAR(m->segment_unit_end_bearing(2, 10), r.expected_bottom, 1e-9)
             << "max " << r.max_unit_bearing;
     }

@@ -148,13 +148,12 @@ TEST(UwaUnitEndBearing, AccumulationDispatchesSandAndClayRules) {
     m->seg.cpt_qc[1] = 100000.0;
     set_icp_clay(*m, 2, 1.0, 0.5, 1.0, 20.0);
     m->seg.cpt_qc[2] = 50000.0;
-    m->method_index = kAccUwa;
-    compute_unit_end_bearing(*m);
+    compute_unit_end_bearing(*m, method_by_id(kUwa));
     EXPECT_NEAR(m->segment_unit_end_bearing(2, 1), 60.0, 1e-5);  // 0.6 qc
     EXPECT_NEAR(m->segment_unit_end_bearing(1, 2), 40.0, 1e-5);  // closed, undrained: 0.8 qc
 }
 
-TEST(UwaSideFriction, PassWritesTheUwaSlotsAndTheClayWarnings) {
+TEST(UwaSideFriction, PassFillsTheUwaProfileAndTheClayWarnings) {
     // Sand over clay; the clay segment reaches the tip (h/R* < 8).
     auto m = make_grid(3, 2.0, 6.0);
     set_pipe(*m, 24.0, 0.0);
@@ -166,16 +165,16 @@ TEST(UwaSideFriction, PassWritesTheUwaSlotsAndTheClayWarnings) {
         set_icp_clay(*m, j, 1.0, 0.5, 1.0, 20.0);
         set_stresses(*m, j, 0.2 * static_cast<double>(j - 1), 0.2 * static_cast<double>(j));
     }
-    m->reduced_unit_values = 0;
-    CapturedReport report;
-    uwa_side_friction(*m, report.writer);
-    EXPECT_EQ(m->method_index, kAccUwa);
-    EXPECT_EQ(report.lines(),
-              " WARNING - h/R SHOULD BE GREATER THAN 8.\n"
-              " WARNING - h/R SHOULD BE GREATER THAN 8.\n");
-    EXPECT_EQ(m->method_unit_friction[kAccUwa](2, 1), uwa_sand_side_friction(*m, 1).bottom);
-    EXPECT_GT(m->cumulative_side_friction[4], 0.0);
-    EXPECT_EQ(m->settlement_side_friction[kUwa][4], m->cumulative_side_friction[4]);
+    const auto p = testing::run_routine(*m, kUwa);
+    EXPECT_EQ(p->index, accumulation_index_of(kUwa));
+    ASSERT_EQ(p->warnings.size(), 2u);
+    for (const MethodWarning& w : p->warnings) {
+        EXPECT_EQ(w.text, "WARNING - h/R SHOULD BE GREATER THAN 8.");
+    }
+    EXPECT_EQ(p->warnings[0].depth, 2.0);  // the tops of segments 2 and 3
+    EXPECT_EQ(p->warnings[1].depth, 4.0);
+    EXPECT_EQ(p->plug_friction(2, 1), uwa_sand_side_friction(*m, 1).bottom);
+    EXPECT_GT(p->skin_friction[4], 0.0);
 }
 
 }  // namespace

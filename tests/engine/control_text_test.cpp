@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {

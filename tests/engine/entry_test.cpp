@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "korva_config.h"
 #include "support/work_dir.hpp"
 

@@ -24,7 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "capacity/accumulation.hpp"
 #include "capacity/api_rp2a.hpp"
+#include "capacity/method_profile.hpp"
 #include "input/checks.hpp"
 #include "input/cpt_file.hpp"
 #include "input/input_file.hpp"
@@ -163,9 +165,10 @@ TEST(OpenPipeSandClayExample, ApiUnitSideFrictionInSandAndInClay) {
     // psi = 1.85 / 4.886161 = 0.378620 <= 1, alpha = 0.5 / sqrt(psi) = 0.812586,
     // f = alpha su = 1.503280 ksf.
     auto m = discretised_model("open-pipe-sand-clay");
-    api_side_friction(*m);
-    EXPECT_NEAR(m->unit_side_friction[31], 1.4945810716, 1e-9);
-    EXPECT_NEAR(m->unit_side_friction[56], 1.5032795250, 1e-9);
+    MethodProfile profile;
+    run_side_friction(*m, method_by_id(kApi), HandedValues{}, profile);
+    EXPECT_NEAR(profile.unit_side_friction[31], 1.4945810716, 1e-9);
+    EXPECT_NEAR(profile.unit_side_friction[56], 1.5032795250, 1e-9);
 
     const ExampleRun run = run_example("open-pipe-sand-clay");
     // API RP-2A is the fourth table; 12 rows each; row 7 is 30 ft, row 12 is 55 ft.

@@ -32,7 +32,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"study", {}},  // the length study and the cone data checks: the public interface alone
     {"jobfile",
      {"input", "files"}},  // job files: the input data file's reader, files written whole
-    {"cli", {"model", "engine", "report", "input", "cpt_import", "figures", "files", "jobfile"}},
+    // The front end runs the engine through the public headers (include/korva) only.
+    {"cli", {"model", "report", "input", "cpt_import", "figures", "files", "jobfile"}},
 };
 
 // The model headers the report may use: shared constants, the method table, the numeric and
@@ -86,6 +87,30 @@ TEST(IncludeGraph, ReportUsesNoAnalysisModel) {
         if (inc.target != "model") continue;
         EXPECT_TRUE(kReportModelHeaders.count(inc.path))
             << "src/report/" << inc.file << " includes " << inc.path;
+    }
+}
+
+// The engine's consumers (the command, the Python module, the benchmarks) reach the engine and its
+// workspace through the public headers: none includes the engine's folder or the analysis model.
+TEST(IncludeGraph, ConsumersReachTheEngineThroughThePublicHeaders) {
+    const std::filesystem::path root = kSourceRoot.parent_path();
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"src/cli", "bench"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".cpp" || ext == ".hpp") files.push_back(entry.path());
+        }
+    }
+    files.push_back(root / "python/src/module.cpp");
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file);
+        ASSERT_TRUE(in) << file;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#include \"", 0) != 0) continue;
+            EXPECT_NE(line.rfind("#include \"engine/", 0), 0u) << file << ": " << line;
+            EXPECT_EQ(line.find("model/analysis_model.hpp"), std::string::npos)
+                << file << ": " << line;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // outputs in files, in memory or nowhere, and a result that holds what the report printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -225,10 +226,15 @@ TEST(Result, MethodIdentityTensionAndWarnings) {
     // The warnings of the rules, in report order, each before its method's table.
     ASSERT_FALSE(r1.warnings.empty());
     std::size_t at = 0;
+    double deepest = 0.0;
     for (const ResultWarning& w : r1.warnings) {
+        deepest = std::max(deepest, w.depth);
         const MethodCapacity* method = r1.method(w.method_id);
         ASSERT_NE(method, nullptr) << w.text;
         EXPECT_TRUE(method->cone_based);
+        // The depth of the segment the warning concerns: a segment top within the pile's reach.
+        EXPECT_GE(w.depth, 0.0) << w.text;
+        EXPECT_LE(w.depth, r1.input.soil_profile_depth) << w.text;
         at = r1.report_text->find(" " + w.text + "\n", at);
         ASSERT_NE(at, std::string::npos) << w.text;
         if (method->printed) {
@@ -236,6 +242,7 @@ TEST(Result, MethodIdentityTensionAndWarnings) {
         }
         ++at;
     }
+    EXPECT_GT(deepest, 0.0);  // the h/R warnings concern segments near the tip
 }
 
 TEST(Result, LoadSettlementHoldsTheReportedCurveAndMarksATransferMethodThatDidNotRun) {

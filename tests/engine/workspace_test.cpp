@@ -1,6 +1,8 @@
 // One workspace carries a run's model, output buffers and parsed layouts into the next run: a
 // run in a used workspace must write exactly what a run in a new one writes, whatever the run
 // before it left behind (a longer soil profile, a stop, a different unit system or output mode).
+#include "korva/workspace.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_context.hpp"
 #include "engine/run_workspace.hpp"
 #include "korva/result.hpp"
+#include "korva/run_context.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -28,7 +30,7 @@ std::string trimmed(std::string line) {
 
 // Runs `name` in a fresh copy with the shared workspace and compares every output with the
 // reference run's.
-void expect_reference_run(RunWorkspace& workspace, const std::string& name, OutputMode mode) {
+void expect_reference_run(Workspace& workspace, const std::string& name, OutputMode mode) {
     SCOPED_TRACE(name + (mode == OutputMode::memory ? " in memory" : " to files"));
     const fs::path source = kReference / name;
     WorkDir work("workspace-" + name);
@@ -63,7 +65,7 @@ void expect_reference_run(RunWorkspace& workspace, const std::string& name, Outp
 }
 
 TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
-    RunWorkspace workspace;
+    Workspace workspace;
     // The largest case first, so that every later one starts from a model full of its values;
     // the stop in between leaves its report open to the stop message and its plot file empty.
     const char* const order[] = {
@@ -75,15 +77,15 @@ TEST(RunWorkspace, RunsInOneWorkspaceWriteWhatRunsInNewOnesWrite) {
     expect_reference_run(workspace, "r2-concrete-tension-si", OutputMode::files);
 }
 
-TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
+TEST(RunWorkspace, MethodResultsAndProfilesAreWrittenBeforeAnythingReadsThem) {
     // The per-method result columns are left unset when a model is built: a run must write every
     // entry it reads. Columns full of NaN (-1 for the plug states) give every reference output to
     // the byte, so no entry is read that the run did not write, for computed methods and others.
     for (const char* name : {"r1-open-pipe-english-cpt-methods", "r2-concrete-tension-si",
                              "r3-h-pile-battered-english", "r4-step-taper-english",
                              "r5-open-pipe-blow-counts-si", "r6-too-shallow-stop"}) {
-        RunWorkspace workspace;
-        for (MethodResult& r : workspace.model->results.v) {
+        Workspace workspace;
+        for (MethodResult& r : workspace.memory().capacity->results.v) {
             ASSERT_FALSE(r.computed);
             for (auto* column : {&r.skin_friction, &r.end_bearing, &r.end_bearing_unfactored,
                                  &r.ultimate_capacity, &r.plug_length, &r.unit_side_friction}) {
@@ -91,6 +93,28 @@ TEST(RunWorkspace, MethodResultsAreWrittenBeforeAnythingReadsThem) {
             }
             std::memset(&r.plug_state, 0xff, sizeof(r.plug_state));
         }
+        // The same for the profiles of the capacity passes: the method running, the preliminary
+        // accumulations and the plug friction handed from pass 1 to pass 2.
+        CapacityWork& work = *workspace.memory().capacity;
+        const auto nan_fill = [](auto& column) {
+            std::memset(column.v.data(), 0xff, sizeof(column.v));  // all ones: NaN (-1 states)
+        };
+        MethodProfile& p = work.profile;
+        for (auto* column : {&p.unit_side_friction, &p.side_friction_increment, &p.skin_friction,
+                             &p.friction_limit}) {
+            nan_fill(*column);
+        }
+        nan_fill(p.segment_friction);
+        nan_fill(p.plug_friction);
+        nan_fill(p.segment_max_unit_friction);
+        for (TipProfile* tip :
+             {&p.tip, &work.fhwa_preliminary, &work.usace_preliminary, &work.lambda_preliminary}) {
+            nan_fill(tip->end_bearing);
+            nan_fill(tip->plug_length);
+            nan_fill(tip->plug_state);
+        }
+        nan_fill(work.fhwa_plug_friction);
+        nan_fill(work.usace_plug_friction);
         expect_reference_run(workspace, name, OutputMode::memory);
     }
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_context.hpp"
-#include "engine/run_workspace.hpp"
+#include "korva/run_context.hpp"
+#include "korva/workspace.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ void check(int status, const std::string& report, const std::string& plot) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One model and one set of writers for every input: the sanitizer's allocator would map a
     // new model's pages afresh for each run.
-    static korva::RunWorkspace workspace;
+    static korva::Workspace workspace;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t marker = bytes.find(kCptMarker);
 

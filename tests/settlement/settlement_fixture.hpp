@@ -29,17 +29,15 @@ inline void set_point(AnalysisModel& m, int i, double depth, double soil_type, d
 
 // Unit side friction f_k (ksf) of the transfer method at every penetration.
 inline void set_friction(AnalysisModel& m, double f_surface, double f_per_foot) {
-    MethodResult& r = m.results[accumulation_index_of(m.transfer_method)];
-    r.computed = true;
+    m.transfer.computed = true;
     for (int k = 1; k <= m.increment_count; ++k) {
-        r.unit_side_friction[k] = f_surface + f_per_foot * static_cast<double>(k - 1);
+        m.transfer.unit_side_friction[k] = f_surface + f_per_foot * static_cast<double>(k - 1);
     }
 }
 
 inline void set_tip_bearing(AnalysisModel& m, double q_p) {
-    MethodResult& r = m.results[accumulation_index_of(m.transfer_method)];
-    r.computed = true;
-    r.end_bearing_unfactored[m.increment_count] = q_p;
+    m.transfer.computed = true;
+    m.transfer.tip_end_bearing = q_p;
 }
 
 inline std::unique_ptr<AnalysisModel> make_pile() {

@@ -51,7 +51,7 @@ TEST(TransferCurveLookups, UnitFrictionFindsTheRowAScanFindsAtEveryRoundedLength
     auto m = make_pile();
     m->length_increment = 0.1;
     m->unit_system = 2;  // kPa: no unit factor
-    auto& f = m->results[accumulation_index_of(m->transfer_method)].unit_side_friction;
+    auto& f = m->transfer.unit_side_friction;
     for (int k = 1; k <= m->increment_count; ++k)
         f[k] = k % 2 == 0 ? 1.0 : 3.0;  // a wrong row shows
     const auto length = [&](int k) { return static_cast<double>(k - 1) * 0.1; };
@@ -72,7 +72,12 @@ TEST(TransferCurveLookups, UnitFrictionFindsTheRowAScanFindsAtEveryRoundedLength
 
 TEST(TransferCurveLookups, UnitFrictionOfAMethodThatDidNotRunIsZero) {
     auto m = make_pile();
-    m->transfer_method = kNgi;  // nothing stored for NGI
+    ASSERT_NE(unit_friction_at(*m, 10.0), 0.0);
+    m->transfer_method = kNgi;
+    m->transfer.computed = false;  // the run hands over nothing for a method that did not run
+    EXPECT_EQ(unit_friction_at(*m, 10.0), 0.0);
+    m->transfer_method = 99;  // no such method: nothing either
+    m->transfer.computed = true;
     EXPECT_EQ(unit_friction_at(*m, 10.0), 0.0);
 }
 
@@ -397,10 +402,10 @@ TEST(TipCurve, AMethodThatDidNotRunGivesNoFrictionAndNoTipLoad) {
     // result columns nothing wrote: they are not read, and its friction and tip load are 0.
     auto m = make_pile();
     m->transfer_method = kIcp;
-    MethodResult& r = m->results[accumulation_index_of(kIcp)];
+    TransferMethodResult& r = m->transfer;
     r.computed = false;
     r.unit_side_friction.fill(std::nan(""));
-    r.end_bearing_unfactored.fill(std::nan(""));
+    r.tip_end_bearing = std::nan("");
     for (double depth : {0.0, 7.25, 30.0, 45.0}) {
         EXPECT_EQ(std::signbit(unit_friction_at(*m, depth)), false) << depth;
         EXPECT_EQ(unit_friction_at(*m, depth), 0.0) << depth;

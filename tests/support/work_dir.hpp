@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_context.hpp"
+#include "korva/run_context.hpp"
 #include "korva/korva.hpp"
 
 namespace korva::testing {

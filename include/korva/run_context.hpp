@@ -1,6 +1,9 @@
-// What a run needs from the outside world: the working directory that holds names.dat, the console
-// streams and the local clock. IKORVA passes the process's own; tests and batch runs pass theirs,
-// so runs share no state and can go on side by side.
+// The run below korva::run: what a run needs from the outside world (the working directory that
+// holds names.dat, the console streams, the local clock) given directly, for front ends that run
+// in a directory as IKORVA does. IKORVA passes the process's own; tests and batch runs pass
+// theirs, so runs share no state and can go on side by side.
+//
+// Self-contained: standard library only.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "korva/api.hpp"
 #include "korva/korva.hpp"
+#include "korva/workspace.hpp"
 
 namespace korva {
-
-struct RunWorkspace;
 
 using LocalDateTime = DateTime;
 
@@ -40,9 +43,9 @@ struct RunContext {
     OutputMode outputs = OutputMode::files;
     // Filled with the run's structured result when given.
     Result* result = nullptr;
-    // Memory kept from run to run by whoever makes many runs (engine/run_workspace.hpp); when
-    // not given, the run makes its own.
-    RunWorkspace* workspace = nullptr;
+    // Memory kept from run to run by whoever makes many runs (korva/workspace.hpp); when not
+    // given, the run makes its own.
+    Workspace* workspace = nullptr;
 };
 
 // RunStatus values returned by a run and by IKORVA.
@@ -54,17 +57,13 @@ enum RunStatus : int {
 
 // The entry point's contract: the first handshake value is tested first (2 when wrong), then
 // the second (1 when wrong); neither failed test touches a file. Otherwise the run's status.
-int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) noexcept;
+KORVA_API int run_with_handshake(int handshake_1, int handshake_2, const RunContext& ctx) noexcept;
 
 // Performs one whole analysis run in ctx.working_directory and returns its RunStatus.
 // Never throws.
-int run_analysis(const RunContext& ctx) noexcept;
-
-// korva::run with memory kept from run to run by whoever makes many runs (a Python worker
-// thread); `workspace` may be null. Never throws.
-Result run(const Job& job, RunWorkspace* workspace) noexcept;
+KORVA_API int run_analysis(const RunContext& ctx) noexcept;
 
 // The local date and time of the machine.
-LocalDateTime local_clock();
+KORVA_API LocalDateTime local_clock();
 
 }  // namespace korva
