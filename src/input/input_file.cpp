@@ -262,22 +262,21 @@ std::optional<InputError> read_count(Records& records, std::string_view what, in
     return std::nullopt;
 }
 
-// The verification option and, when it is 1, the verification depths.
-std::optional<InputError> read_verification(Records& records, AnalysisModel& model) {
-    if (auto error =
-            records.read("the verification option", {integer("the verification option")})) {
-        return error;
-    }
-    model.verification_option = records.integer(0);
-    if (model.verification_option != 1) return std::nullopt;
-    if (auto error = read_count(records, "the number of verification depths", kMaxTableRows,
-                                model.verification_count)) {
-        return error;
-    }
-    for (int j = 1; j <= model.verification_count; ++j) {
-        const Name name("verification depth ", j);
+// An option record (`option_name`) and, when it is 1, a count of at most N values and one record
+// per value ("<value_stem><j>"), into values[1..count]: the verification depths, the tip movements.
+template <int N>
+std::optional<InputError> read_option_list(Records& records, std::string_view option_name,
+                                           std::string_view count_name, const char* value_stem,
+                                           std::int32_t& option, std::int32_t& count,
+                                           Array1<double, N>& values) {
+    if (auto error = records.read(option_name, {integer(option_name)})) return error;
+    option = records.integer(0);
+    if (option != 1) return std::nullopt;
+    if (auto error = read_count(records, count_name, N, count)) return error;
+    for (int j = 1; j <= count; ++j) {
+        const Name name(value_stem, j);
         if (auto error = records.read(name, {real(name)})) return error;
-        model.verification_depths[j] = records.real(0);
+        values[j] = records.real(0);
     }
     return std::nullopt;
 }
@@ -363,25 +362,14 @@ std::optional<InputError> read_tz_multipliers(Records& records, AnalysisModel& m
     return std::nullopt;
 }
 
-// The tip movement option and its list, the tip curve option and its multipliers.
+// The tip movement option and its list (see read_option_list), the tip curve option and its
+// multipliers.
 std::optional<InputError> read_tip_curve(Records& records, AnalysisModel& model) {
-    if (auto error =
-            records.read("the tip movement option", {integer("the tip movement option")})) {
+    if (auto error = read_option_list(
+            records, "the tip movement option", "the number of tip movements", "tip movement ",
+            model.tip_movement_option, model.tip_movement_count, model.tip_movement_list)) {
         return error;
     }
-    model.tip_movement_option = records.integer(0);
-    if (model.tip_movement_option == 1) {
-        if (auto error = read_count(records, "the number of tip movements", kMaxTipMovements,
-                                    model.tip_movement_count)) {
-            return error;
-        }
-        for (int j = 1; j <= model.tip_movement_count; ++j) {
-            const Name name("tip movement ", j);
-            if (auto error = records.read(name, {real(name)})) return error;
-            model.tip_movement_list[j] = records.real(0);
-        }
-    }
-
     if (auto error = records.read("the tip curve option", {integer("the tip curve option")})) {
         return error;
     }
@@ -401,7 +389,12 @@ std::optional<InputError> read_tip_curve(Records& records, AnalysisModel& model)
 // Records 12 to 19: the inputs of the load-settlement analysis and a few method options, in the
 // order of the file.
 std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
-    if (auto error = read_verification(records, model)) return error;
+    if (auto error = read_option_list(records, "the verification option",
+                                      "the number of verification depths", "verification depth ",
+                                      model.verification_option, model.verification_count,
+                                      model.verification_depths)) {
+        return error;
+    }
     if (auto error = read_loading(records, model)) return error;
     if (auto error = read_section_table(records, model)) return error;
     if (auto error = read_tz_multipliers(records, model)) return error;
