@@ -10,8 +10,8 @@
 // The load-transfer curves keep the units of the load-settlement analysis: load transfer in psi
 // (English) or kPa (SI), movements in in or m. Each field's comment names its unit.
 //
-// Indexes: every vector is indexed from 0. Method ids are the input order 1..9 (1 FHWA, 2 USACE,
-// 3 Revised Lambda, 4 API RP-2A, 5 general, 6 NGI, 7 ICP/MTD, 8 Fugro, 9 UWA).
+// Indexes: every vector is indexed from 0. Method ids are the input order of the methods; their
+// names, slugs and colours are the rows of korva/methods.hpp (method_rows(), method_row(id)).
 #pragma once
 
 #include <array>
@@ -56,12 +56,11 @@ struct CapacityRow {
 
 // A method that ran, with its rows captured when its table was made.
 struct MethodCapacity {
-    int id = 0;                 // input order 1..9
-    std::string name;           // short name: "FHWA", "USACE", "Revised Lambda", "API RP-2A",
-                                // "General", "NGI", "ICP/MTD", "Fugro", "UWA"
+    int id = 0;                 // input order (korva/methods.hpp)
+    std::string name;           // short name: the row's name in korva/methods.hpp
     std::string title;          // the report's table title without its frame: "FED. HWY. METHOD"
     int pass = 0;               // computation pass 1 or 2
-    bool cone_based = false;    // NGI, ICP/MTD, Fugro, UWA
+    bool cone_based = false;    // the row's cone_based flag in korva/methods.hpp
     bool printed = false;       // its table is in the report (method flag set)
     bool self_weight = false;   // tension: end_bearing holds the self weight
     bool plug_column = false;   // its table shows the plug marker and plug length

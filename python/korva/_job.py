@@ -33,17 +33,8 @@ PILE_TYPES = {
 }
 END_CONDITIONS = {0: "open", 1: "closed"}
 SOIL_TYPES = {1: "sand", 2: "clay", 3: "silt"}
-METHODS = {
-    1: "FHWA",
-    2: "USACE",
-    3: "Revised Lambda",
-    4: "API RP-2A",
-    5: "General",
-    6: "NGI",
-    7: "ICP/MTD",
-    8: "Fugro",
-    9: "UWA",
-}
+# The methods by id (input order), from the engine's method table.
+METHODS = {row["id"]: row["name"] for row in sorted(_korva.methods(), key=lambda row: row["id"])}
 LOADING_TYPES = {1: "tension", 2: "compression"}
 PLUG_OPTIONS = {0: "computed", 1: "plugged", 2: "unplugged"}
 

@@ -8,12 +8,13 @@ from typing import Iterable, Optional, Union
 
 import numpy as np
 
+from . import _korva
 from ._job import METHODS
 
 
-# One colour per method, the same in every figure (method ids 1..9 in input order).
-_METHOD_COLOURS = {"FHWA": "C0", "USACE": "C1", "Revised Lambda": "C2", "API RP-2A": "C3",
-                   "General": "C4", "NGI": "C5", "ICP/MTD": "C6", "Fugro": "C7", "UWA": "C8"}
+# One colour per method by name, from the engine's method table: the same as in the figures and
+# on the page of the command.
+_METHOD_COLOURS = {row["name"]: row["colour"] for row in _korva.methods()}
 _SOIL_NAMES = {1: "sand", 2: "clay", 3: "silt"}
 
 

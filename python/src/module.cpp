@@ -26,6 +26,7 @@
 #include "korva/cone_checks.hpp"
 #include "korva/job.hpp"
 #include "korva/korva.hpp"
+#include "korva/methods.hpp"
 #include "korva/result.hpp"
 #include "korva/run_context.hpp"
 #include "korva/workspace.hpp"
@@ -563,11 +564,33 @@ py::tuple read_cone_text(const std::string& text, const std::string& path, const
 }
 #endif
 
+// The method table (korva/methods.hpp), by accumulation index: the package's lists of methods
+// (names by id, plot colours) are built from it.
+py::list method_table() {
+    py::list out;
+    for (const korva::MethodRow& row : korva::method_rows()) {
+        py::dict d;
+        d["id"] = row.id;
+        d["index"] = row.index;
+        d["name"] = std::string(row.name);
+        d["long_name"] = std::string(row.long_name);
+        d["pass"] = row.pass;
+        d["cone_based"] = row.cone_based;
+        d["slug"] = std::string(row.slug);
+        d["colour"] = std::string(row.colour);
+        out.append(d);
+    }
+    return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_korva, m) {
     m.doc() = "Runs of the korva pile capacity engine (use the korva package, not this module).";
     m.attr("__version__") = korva::version();
+
+    m.def("methods", &method_table,
+          "The methods' rows (id, index, name, long_name, pass, cone_based, slug, colour).");
 
     // Job files (korva/job.hpp): a job file's text to the deck and cone texts, and back.
     m.def("job_file_to_texts", [](const std::string& text, bool json, const std::string& name) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "model/methods.hpp"
+#include "korva/methods.hpp"
 
 namespace fs = std::filesystem;
 
@@ -15,9 +15,10 @@ namespace {
 constexpr double kHintIncrementM = 0.25;
 constexpr double kHintIncrementFt = 0.8;
 
-// A method's short name by id.
-std::string method_name(std::size_t id) {
-    return std::string(method_by_id(static_cast<int>(id)).name);
+// A method's short name by id from the method table; "method <id>" for an id no method has.
+std::string method_name(int id) {
+    const MethodRow* row = method_row(id);
+    return row != nullptr ? std::string(row->name) : "method " + std::to_string(id);
 }
 
 bool english(const Result& r) {
@@ -66,9 +67,7 @@ void capacity_rows(std::ostringstream& out, const Result& r) {
 void load_settlement_line(std::ostringstream& out, const Result& r) {
     const LoadSettlementResult& ls = r.load_settlement;
     if (!ls.ran) return;
-    const std::string method = ls.transfer_method >= 1 && ls.transfer_method <= kMethodCountInTable
-                                   ? method_name(static_cast<std::size_t>(ls.transfer_method))
-                                   : "method " + std::to_string(ls.transfer_method);
+    const std::string method = method_name(ls.transfer_method);
     if (!ls.transfer_method_ran) {
         out << "  load-settlement: the transfer method (" << method
             << ") did not run, so its curves carry no load (all zeros)\n";

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #include "export/csv_text.hpp"
 #include "export/text_out.hpp"
 #include "export/unit_names.hpp"
 #include "files/whole_file.hpp"
 #include "korva/export.hpp"
-#include "model/methods.hpp"
+#include "korva/methods.hpp"
 
 namespace korva {
 namespace exporting {
@@ -227,7 +228,7 @@ RunSummary run_summary(const std::string& input, const Result& result) {
         row.force_unit = exporting::unit_names(result).force;
     }
     for (const MethodCapacity& m : result.methods) {
-        if (m.id >= 1 && m.id <= 9 && !m.rows.empty()) {
+        if (m.id >= 1 && static_cast<std::size_t>(m.id) <= row.ultimate.size() && !m.rows.empty()) {
             row.ultimate[static_cast<std::size_t>(m.id - 1)] = m.rows.back().ultimate;
         }
     }
@@ -238,8 +239,12 @@ std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
     exporting::TextOut out;
     exporting::CsvText csv(out);
     csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
-    for (int id = 1; id <= kMethodCountInTable; ++id) {
-        csv.text(exporting::column_stem(method_by_id(id).name) + "_ultimate_capacity");
+    // One column per slot of RunSummary::ultimate, by id, named from the method table.
+    constexpr std::size_t kColumns = std::tuple_size_v<decltype(RunSummary::ultimate)>;
+    for (std::size_t i = 0; i < kColumns; ++i) {
+        const MethodRow* method = method_row(static_cast<int>(i) + 1);
+        const std::string_view name = method != nullptr ? method->name : "method";
+        csv.text(exporting::column_stem(name) + "_ultimate_capacity");
     }
     csv.end_row();
     for (const RunSummary& row : rows) {

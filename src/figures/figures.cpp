@@ -7,33 +7,22 @@
 #include <cstdio>
 
 #include "figures/gnuplot_text.hpp"
+#include "korva/methods.hpp"
 
 namespace korva::figures {
 namespace {
 
 struct MethodStyle {
-    const char* slug;
-    const char* name;
-    const char* colour;
+    std::string_view slug;
+    std::string_view name;
+    std::string_view colour;
 };
 
-// By method id 1..9 (input order). The colours are those of the Python package's plots (the
-// first nine of the common ten-colour cycle), so a method looks the same wherever it is drawn.
-constexpr std::array<MethodStyle, 9> kMethods{{
-    {"fhwa", "FHWA", "#1f77b4"},
-    {"usace", "USACE", "#ff7f0e"},
-    {"revised-lambda", "Revised Lambda", "#2ca02c"},
-    {"api-rp2a", "API RP-2A", "#d62728"},
-    {"general", "General", "#9467bd"},
-    {"ngi", "NGI", "#8c564b"},
-    {"icp-mtd", "ICP/MTD", "#e377c2"},
-    {"fugro", "Fugro", "#7f7f7f"},
-    {"uwa", "UWA", "#bcbd22"},
-}};
-
-const MethodStyle& style_of(int id) {
-    static constexpr MethodStyle kUnknown{"method", "Method", "#000000"};
-    return id >= 1 && id <= 9 ? kMethods[static_cast<std::size_t>(id - 1)] : kUnknown;
+// The method's slug, name and colour from the method table (korva/methods.hpp); the colours are
+// those of the Python package's plots, so a method looks the same wherever it is drawn.
+MethodStyle style_of(int id) {
+    if (const MethodRow* row = method_row(id)) return {row->slug, row->name, row->colour};
+    return {"method", "Method", "#000000"};
 }
 
 // A number for gnuplot: shortest round-trip digits; non-finite values as NaN (a gap).
@@ -228,13 +217,13 @@ double deepest_penetration(const std::vector<const MethodCapacity*>& methods, bo
 }
 
 std::string colour(int id) {
-    return std::string("lc rgb '") + style_of(id).colour + "'";
+    return "lc rgb '" + std::string(style_of(id).colour) + "'";
 }
 
 // 1. One method table against penetration.
 Figure method_figure(const Result& result, const MethodCapacity& m, const Options& options) {
     const UnitNames units = unit_names(result);
-    Figure figure{std::string("capacity-") + style_of(m.id).slug,
+    Figure figure{"capacity-" + std::string(style_of(m.id).slug),
                   std::string(style_of(m.id).name) + ": capacity against penetration",
                   {}};
     Script s(options.format, result);
@@ -338,7 +327,8 @@ Figure all_methods_figure(const Result& result, const std::vector<const MethodCa
     for (std::size_t i = 0; i < methods.size(); ++i) {
         if (i > 0) s.raw(", \\\n     ");
         s.raw("$m" + std::to_string(i + 1) + " using 2:1 with lines lw 2 " +
-              colour(methods[i]->id) + " title '" + style_of(methods[i]->id).name + "'");
+              colour(methods[i]->id) + " title '" + std::string(style_of(methods[i]->id).name) +
+              "'");
     }
     if (options.load) {
         for (std::size_t i = 0; i < methods.size(); ++i) {
@@ -374,7 +364,8 @@ Figure unit_friction_figure(const Result& result, const std::vector<const Method
     for (std::size_t i = 0; i < methods.size(); ++i) {
         if (i > 0) s.raw(", \\\n     ");
         s.raw("$m" + std::to_string(i + 1) + " using 2:1 with lines lw 1.8 " +
-              colour(methods[i]->id) + " title '" + style_of(methods[i]->id).name + "'");
+              colour(methods[i]->id) + " title '" + std::string(style_of(methods[i]->id).name) +
+              "'");
     }
     s.line("");
     figure.script = s.take();
@@ -382,7 +373,7 @@ Figure unit_friction_figure(const Result& result, const std::vector<const Method
 }
 
 std::string transfer_name(const Result& result) {
-    return style_of(result.load_settlement.transfer_method).name;
+    return std::string(style_of(result.load_settlement.transfer_method).name);
 }
 
 // 4. Load against movement at the head and at the tip.
@@ -648,7 +639,7 @@ std::string short_number(double value) {
     return text;
 }
 
-const char* method_colour(int method_id) {
+std::string_view method_colour(int method_id) {
     return style_of(method_id).colour;
 }
 
@@ -668,7 +659,7 @@ std::vector<const MethodCapacity*> table_methods(const Result& result) {
 std::vector<LoadReach> load_reach(const Result& result, double load) {
     std::vector<LoadReach> reach;
     for (const MethodCapacity* m : table_methods(result)) {
-        LoadReach r{m->id, style_of(m->id).name, std::nullopt};
+        LoadReach r{m->id, std::string(style_of(m->id).name), std::nullopt};
         for (const CapacityRow& row : m->rows) {
             if (row.ultimate >= load) {
                 r.penetration = row.length_below_ground;

@@ -45,7 +45,7 @@ struct Figure {
 std::vector<Figure> figure_scripts(const Result& result, const Options& options);
 
 // The colour of a method (id 1..9) in every figure and on the page, "#rrggbb".
-const char* method_colour(int method_id);
+std::string_view method_colour(int method_id);
 
 // The name of a soil type (1 sand, 2 clay, 3 silt); `unknown` for any other code.
 const char* soil_name(int type, const char* unknown);

@@ -6,6 +6,7 @@
 
 #include "figures/figures.hpp"
 #include "figures/gnuplot_text.hpp"
+#include "korva/methods.hpp"
 
 namespace korva::figures {
 namespace {
@@ -90,11 +91,10 @@ const char* pile_type_name(int type) {
     return type >= 1 && type <= 7 ? kNames[static_cast<std::size_t>(type - 1)] : "Unknown type";
 }
 
-const char* method_name(int id) {
-    static constexpr std::array<const char*, 9> kNames{"FHWA",      "USACE",   "Revised Lambda",
-                                                       "API RP-2A", "General", "NGI",
-                                                       "ICP/MTD",   "Fugro",   "UWA"};
-    return id >= 1 && id <= 9 ? kNames[static_cast<std::size_t>(id - 1)] : "none";
+// A method's short name from the method table; "none" for an id no method has.
+std::string method_name(int id) {
+    const MethodRow* row = method_row(id);
+    return row != nullptr ? std::string(row->name) : "none";
 }
 
 void header(Page& page, const Result& result) {
@@ -157,10 +157,11 @@ void input_brief(Page& page, const Result& result) {
                          short_number(p.cpt_qc * u.cone_factor)});
     }
     page.add("</table>\n<h3>Methods</h3>\n<ul>\n");
-    for (int id = 1; id <= 9; ++id) {
-        if (in.method_flags[static_cast<std::size_t>(id - 1)] != 1) continue;
+    for (std::size_t i = 0; i < in.method_flags.size(); ++i) {
+        if (in.method_flags[i] != 1) continue;
+        const int id = static_cast<int>(i) + 1;
         const bool ran = result.method(id) != nullptr;
-        page.element("li", std::string(method_name(id)) + (ran ? "" : " (selected, not computed)"));
+        page.element("li", method_name(id) + (ran ? "" : " (selected, not computed)"));
     }
     page.element("li",
                  std::string("Load-transfer curves from: ") + method_name(in.transfer_method));
@@ -171,7 +172,7 @@ void warnings(Page& page, const Result& result) {
     if (result.warnings.empty()) return;
     page.add("<section id=\"warnings\">\n<h2>Warnings</h2>\n<ul class=\"warnings\">\n");
     for (const ResultWarning& w : result.warnings) {
-        const std::string who = w.method_id > 0 ? std::string(method_name(w.method_id)) + ": " : "";
+        const std::string who = w.method_id > 0 ? method_name(w.method_id) + ": " : "";
         page.element("li", who + w.text);
     }
     page.add("</ul>\n</section>\n");

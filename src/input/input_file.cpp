@@ -254,27 +254,35 @@ std::optional<InputError> read_header(Records& records, AnalysisModel& model) {
     return std::nullopt;
 }
 
-// Records 12 to 19: the inputs of the load-settlement analysis and a few method options.
-std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
-    if (auto error =
-            records.read("the verification option", {integer("the verification option")})) {
-        return error;
-    }
-    model.verification_option = records.integer(0);
-    if (model.verification_option == 1) {
-        constexpr std::string_view kCount = "the number of verification depths";
-        if (auto error = records.read(kCount, {integer(kCount)})) return error;
-        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
-            return error;
-        }
-        model.verification_count = records.integer(0);
-        for (int j = 1; j <= model.verification_count; ++j) {
-            const Name name("verification depth ", j);
-            if (auto error = records.read(name, {real(name)})) return error;
-            model.verification_depths[j] = records.real(0);
-        }
-    }
+// A count record (`what`) of at most `max` rows, into `count`.
+std::optional<InputError> read_count(Records& records, std::string_view what, int max, int& count) {
+    if (auto error = records.read(what, {integer(what)})) return error;
+    if (auto error = check_count(records.reader, records.values[0], what, max)) return error;
+    count = records.integer(0);
+    return std::nullopt;
+}
 
+// An option record (`option_name`) and, when it is 1, a count of at most N values and one record
+// per value ("<value_stem><j>"), into values[1..count]: the verification depths, the tip movements.
+template <int N>
+std::optional<InputError> read_option_list(Records& records, std::string_view option_name,
+                                           std::string_view count_name, const char* value_stem,
+                                           std::int32_t& option, std::int32_t& count,
+                                           Array1<double, N>& values) {
+    if (auto error = records.read(option_name, {integer(option_name)})) return error;
+    option = records.integer(0);
+    if (option != 1) return std::nullopt;
+    if (auto error = read_count(records, count_name, N, count)) return error;
+    for (int j = 1; j <= count; ++j) {
+        const Name name(value_stem, j);
+        if (auto error = records.read(name, {real(name)})) return error;
+        values[j] = records.real(0);
+    }
+    return std::nullopt;
+}
+
+// The loading record and the method options record.
+std::optional<InputError> read_loading(Records& records, AnalysisModel& model) {
     if (auto error = records.read("the loading record",
                                   {integer("the loading type"), real("the tension factor")})) {
         return error;
@@ -291,7 +299,11 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
     model.icp_clay_drained = records.integer(0);
     model.plug_option = records.integer(1);
     model.usace_long_pile = records.integer(2);
+    return std::nullopt;
+}
 
+// The section table record and its rows.
+std::optional<InputError> read_section_table(Records& records, AnalysisModel& model) {
     if (auto error = records.read(
             "the section table record",
             {integer("the number of section rows"), integer("the section area mode")})) {
@@ -313,7 +325,11 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
         model.input_lines.section_rows[j] = records.values[0].line;
         model.section_table[j] = SectionRow{records.real(0), records.real(1)};
     }
+    return std::nullopt;
+}
 
+// The critical depth record, the t-z multiplier option and, when it is 1, its rows.
+std::optional<InputError> read_tz_multipliers(Records& records, AnalysisModel& model) {
     if (auto error =
             records.read("the critical depth record",
                          {integer("the critical depth option"), real("the critical depth")})) {
@@ -327,45 +343,33 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
         return error;
     }
     model.tz_multiplier_option = records.integer(0);
-    if (model.tz_multiplier_option == 1) {
-        constexpr std::string_view kCount = "the number of t-z multiplier rows";
-        if (auto error = records.read(kCount, {integer(kCount)})) return error;
-        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTableRows)) {
-            return error;
-        }
-        model.tz_multiplier_count = records.integer(0);
-        for (int j = 1; j <= model.tz_multiplier_count; ++j) {
-            constexpr std::string_view kOf = " of t-z multiplier row ";
-            if (auto error = records.read(Name("t-z multiplier row ", j),
-                                          {real(Name("the depth", kOf, j)),
-                                           real(Name("the load transfer multiplier", kOf, j)),
-                                           real(Name("the movement multiplier", kOf, j))})) {
-                return error;
-            }
-            model.tz_multiplier_table[j] =
-                TzMultiplierRow{records.real(0), records.real(1), records.real(2)};
-        }
-    }
-
-    if (auto error =
-            records.read("the tip movement option", {integer("the tip movement option")})) {
+    if (model.tz_multiplier_option != 1) return std::nullopt;
+    if (auto error = read_count(records, "the number of t-z multiplier rows", kMaxTableRows,
+                                model.tz_multiplier_count)) {
         return error;
     }
-    model.tip_movement_option = records.integer(0);
-    if (model.tip_movement_option == 1) {
-        constexpr std::string_view kCount = "the number of tip movements";
-        if (auto error = records.read(kCount, {integer(kCount)})) return error;
-        if (auto error = check_count(records.reader, records.values[0], kCount, kMaxTipMovements)) {
+    for (int j = 1; j <= model.tz_multiplier_count; ++j) {
+        constexpr std::string_view kOf = " of t-z multiplier row ";
+        if (auto error = records.read(Name("t-z multiplier row ", j),
+                                      {real(Name("the depth", kOf, j)),
+                                       real(Name("the load transfer multiplier", kOf, j)),
+                                       real(Name("the movement multiplier", kOf, j))})) {
             return error;
         }
-        model.tip_movement_count = records.integer(0);
-        for (int j = 1; j <= model.tip_movement_count; ++j) {
-            const Name name("tip movement ", j);
-            if (auto error = records.read(name, {real(name)})) return error;
-            model.tip_movement_list[j] = records.real(0);
-        }
+        model.tz_multiplier_table[j] =
+            TzMultiplierRow{records.real(0), records.real(1), records.real(2)};
     }
+    return std::nullopt;
+}
 
+// The tip movement option and its list (see read_option_list), the tip curve option and its
+// multipliers.
+std::optional<InputError> read_tip_curve(Records& records, AnalysisModel& model) {
+    if (auto error = read_option_list(
+            records, "the tip movement option", "the number of tip movements", "tip movement ",
+            model.tip_movement_option, model.tip_movement_count, model.tip_movement_list)) {
+        return error;
+    }
     if (auto error = records.read("the tip curve option", {integer("the tip curve option")})) {
         return error;
     }
@@ -380,6 +384,21 @@ std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
         model.tip_movement_multiplier = records.real(1);
     }
     return std::nullopt;
+}
+
+// Records 12 to 19: the inputs of the load-settlement analysis and a few method options, in the
+// order of the file.
+std::optional<InputError> read_options(Records& records, AnalysisModel& model) {
+    if (auto error = read_option_list(records, "the verification option",
+                                      "the number of verification depths", "verification depth ",
+                                      model.verification_option, model.verification_count,
+                                      model.verification_depths)) {
+        return error;
+    }
+    if (auto error = read_loading(records, model)) return error;
+    if (auto error = read_section_table(records, model)) return error;
+    if (auto error = read_tz_multipliers(records, model)) return error;
+    return read_tip_curve(records, model);
 }
 
 std::optional<InputError> read_records(Records& records, AnalysisModel& model,

@@ -142,8 +142,8 @@ TEST(FigureScripts, DepthPointsDownAndForceRunsAlongTheTop) {
 
 TEST(FigureScripts, EveryMethodKeepsItsColourInEveryFigure) {
     const auto scripts = scripts_of(figure_fixture());
-    const std::string fhwa = std::string("rgb '") + figures::method_colour(1) + "'";
-    const std::string usace = std::string("rgb '") + figures::method_colour(2) + "'";
+    const std::string fhwa = "rgb '" + std::string(figures::method_colour(1)) + "'";
+    const std::string usace = "rgb '" + std::string(figures::method_colour(2)) + "'";
     EXPECT_NE(fhwa, usace);
     for (const char* name : {"capacity-all", "unit-friction"}) {
         EXPECT_EQ(count(scripts.at(name), "lc " + fhwa + " title 'FHWA'"), 1u) << name;

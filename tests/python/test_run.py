@@ -206,3 +206,22 @@ def test_a_run_that_gives_values_not_finite_numbers_fails(tmp_path):
     assert isinstance(returned[1], korva.InputError) and not returned[1].result.completed
     with pytest.raises(korva.InputError, match="not finite numbers"):
         korva.run_many([job], workers=1)
+
+
+def test_method_names_and_colours_come_from_the_engine_table():
+    # The package's names are those the run gives its methods, and a plot's colours are those of
+    # the command's figures: the first nine of matplotlib's default cycle, by id.
+    from matplotlib.colors import to_hex
+
+    rows = korva._korva.methods()
+    assert sorted(row["id"] for row in rows) == list(range(1, len(rows) + 1))
+    assert [row["index"] for row in rows] == list(range(1, len(rows) + 1))
+    assert korva.METHODS == {1: "FHWA", 2: "USACE", 3: "Revised Lambda", 4: "API RP-2A",
+                             5: "General", 6: "NGI", 7: "ICP/MTD", 8: "Fugro", 9: "UWA"}
+    with matplotlib.rc_context(matplotlib.rcParamsDefault):
+        for row in rows:
+            assert korva.plot.colour(row["id"]) == korva.plot.colour(row["name"]) == row["colour"]
+            assert to_hex(f"C{row['id'] - 1}") == row["colour"], row["name"]
+    assert korva.plot.colour("no such method") == "C9"
+    for info in korva.Job.read(COMPLETING[0]).run().method_info:
+        assert korva.METHODS[info["id"]] == info["name"]
