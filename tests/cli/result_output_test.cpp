@@ -415,7 +415,7 @@ TEST(ResultOutput, DataOutputsAreWrittenWholeAndNeverThroughWhatIsNotAPlainFile)
         if (row.outputs_kept) {
             EXPECT_EQ(snapshot(out), before);
         } else {
-            EXPECT_NO_THROW((void)nlohmann::json::parse(read_file(out / "r.json")));
+            EXPECT_TRUE(nlohmann::json::accept(read_file(out / "r.json")));
             EXPECT_THAT(read_file(out / "t" / "capacity.csv"), ::testing::StartsWith("method_id,"));
         }
     }
