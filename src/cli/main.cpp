@@ -411,21 +411,22 @@ std::vector<korva::cli::NamedFile> data_output_files(const DataOutputs& outputs,
 }
 
 // Adds what the picture options write: the page, the figure folder and, when a file of the job
-// lies in that folder, the figures and scripts of the job's result (run in memory for their
-// names).
+// or another output lies in that folder, the figures and scripts of the job's result (run in
+// memory for their names).
 void add_picture_outputs(std::vector<korva::cli::NamedFile>& files,
                          const std::vector<korva::cli::NamedFile>& job_files,
                          const korva::cli::PictureOptions& pictures, const std::string& option,
                          korva::Job job) {
     if (pictures.html) files.push_back({*pictures.html, "--html"});
     if (!pictures.plots) return;
-    const bool job_file_inside =
-        std::any_of(job_files.begin(), job_files.end(), [&](const korva::cli::NamedFile& f) {
-            return !f.path.empty() &&
-                   korva::cli::same_file(
-                       f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
-                       *pictures.plots);
-        });
+    const auto inside = [&](const korva::cli::NamedFile& f) {
+        return !f.path.empty() && !f.folder &&
+               korva::cli::same_file(
+                   f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
+                   *pictures.plots);
+    };
+    const bool job_file_inside = std::any_of(job_files.begin(), job_files.end(), inside) ||
+                                 std::any_of(files.begin(), files.end(), inside);
     std::vector<std::string> names;
     if (job_file_inside) {
         job.outputs = korva::OutputMode::none;
