@@ -358,12 +358,29 @@ int run_directory(const fs::path& dir, const DataOutputs& outputs) {
     if (!fs::exists(dir / "names.dat", ec)) {
         std::cerr << "korva: no names.dat in " << dir.string()
                   << ": use korva run INPUT, or korva init " << dir.string() << '\n';
-        const std::vector<fs::path> inputs = korva::cli::input_files_in(dir);
+        std::vector<fs::path> inputs, job_files;
+        for (const fs::path& file : korva::cli::input_files_in(dir, true)) {
+            (korva::job_syntax_of(file.string()) ? job_files : inputs).push_back(file);
+        }
         if (!inputs.empty()) {
             std::cerr << "  input data files there:";
             for (const fs::path& input : inputs) std::cerr << ' ' << input.filename().string();
-            std::cerr << "\n  e.g. korva run " << inputs.front().string() << '\n';
+            std::cerr << '\n';
         }
+        if (!job_files.empty()) {
+            std::cerr << "  job files there:";
+            for (const fs::path& file : job_files) std::cerr << ' ' << file.filename().string();
+            std::cerr << '\n';
+        }
+        // The example: a job.toml first, then any job file, then the first input data file.
+        const auto job_toml =
+            std::find_if(job_files.begin(), job_files.end(),
+                         [](const fs::path& f) { return f.filename() == "job.toml"; });
+        const fs::path example = job_toml != job_files.end() ? *job_toml
+                                 : !job_files.empty()        ? job_files.front()
+                                 : !inputs.empty()           ? inputs.front()
+                                                             : fs::path();
+        if (!example.empty()) std::cerr << "  e.g. korva run " << example.string() << '\n';
         return kFrontEndFailure;
     }
     return run_in(dir, outputs);
