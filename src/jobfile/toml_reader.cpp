@@ -130,6 +130,15 @@ class TomlReader {
         return table;
     }
 
+    // Whether a table can take one more member; a message at `line` when it cannot.
+    bool room(const Node& table, int line) {
+        if (table.members.size() < kMaxTableMembers) return true;
+        if (error_.what.empty()) {
+            error_ = {line, "more than " + std::to_string(kMaxTableMembers) + " keys in one table"};
+        }
+        return false;
+    }
+
     Node* member(Node& table, const std::string& key) {
         for (auto& [name, value] : table.members) {
             if (name == key) return &value;
@@ -153,6 +162,7 @@ class TomlReader {
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             Node* next = member(*table, keys[i]);
             if (next == nullptr) {
+                if (!room(*table, line)) return nullptr;
                 next = &new_table(*table, keys[i]);
                 next->line = line;
             } else if (next->kind == Kind::array && (next->integer & kTableArray) != 0) {
@@ -166,6 +176,7 @@ class TomlReader {
         Node* found = member(*table, last);
         if (array) {
             if (found == nullptr) {
+                if (!room(*table, line)) return nullptr;
                 found = &table->add(last, Node::array());
                 found->integer = kTableArray;
                 found->line = line;
@@ -178,6 +189,7 @@ class TomlReader {
             return &found->items.back();
         }
         if (found == nullptr) {
+            if (!room(*table, line)) return nullptr;
             found = &new_table(*table, last);
         } else if (found->kind != Kind::table || (found->integer & (kHeader | kDotted | kClosed))) {
             return fail<Node*>("\"" + last + "\" is given twice");
@@ -198,6 +210,7 @@ class TomlReader {
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             Node* next = member(*target, keys[i]);
             if (next == nullptr) {
+                if (!room(*target, line)) return false;
                 next = &target->add(keys[i], Node::table());
                 next->integer = kDotted;
                 next->line = line;
@@ -209,6 +222,7 @@ class TomlReader {
         if (member(*target, keys.back()) != nullptr) {
             return fail("\"" + keys.back() + "\" is given twice");
         }
+        if (!room(*target, line)) return false;
         // Taken out before the value is read: an inline table reads its own keys into keys_.
         std::string key = std::move(keys.back());
         Node value;

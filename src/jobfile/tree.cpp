@@ -160,6 +160,11 @@ class JsonReader {
                 error_ = {key_line, "\"" + key + "\" is given twice"};
                 return false;
             }
+            if (node.members.size() >= kMaxTableMembers) {
+                error_ = {key_line, "more than " + std::to_string(kMaxTableMembers) +
+                                        " members in one object"};
+                return false;
+            }
             skip_blanks();
             if (pos_ >= text_.size() || text_[pos_] != ':') return failed("expected ':'");
             ++pos_;

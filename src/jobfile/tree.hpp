@@ -3,6 +3,7 @@
 // name the line of the value it is about. Also the writers of a tree in both syntaxes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ struct Node::Member {
     std::string key;
     Node value;
 };
+
+// The most members a table (a JSON object) may have: a job file's tables have a few dozen fields,
+// and a key is looked for among its table's members, so that a file of a million keys in one
+// table would take minutes to read.
+inline constexpr std::size_t kMaxTableMembers = 256;
 
 // A syntax error: its line (0: not known) and what is wrong.
 struct SyntaxError {
