@@ -125,9 +125,7 @@ class TomlReader {
     }
 
     static Node& new_table(Node& parent, const std::string& key) {
-        Node& table = parent.add(key, Node::table());
-        table.members.reserve(16);
-        return table;
+        return parent.add(key, Node::table());
     }
 
     // Whether a table can take one more member; a message at `line` when it cannot.
@@ -183,9 +181,15 @@ class TomlReader {
             } else if (found->kind != Kind::array || (found->integer & kTableArray) == 0) {
                 return fail<Node*>("\"" + last + "\" is given twice");
             }
+            if (found->items.size() >= kMaxListItems) {
+                if (error_.what.empty()) {
+                    error_ = {line, "more than " + std::to_string(kMaxListItems) + " [[" + last +
+                                        "]] tables"};
+                }
+                return nullptr;
+            }
             found->items.push_back(Node::table());
             found->items.back().line = line;
-            found->items.back().members.reserve(24);
             return &found->items.back();
         }
         if (found == nullptr) {
@@ -273,6 +277,9 @@ class TomlReader {
             if (peek() == ']') {
                 ++pos_;
                 return true;
+            }
+            if (node.items.size() >= kMaxListItems) {
+                return fail("more than " + std::to_string(kMaxListItems) + " items in one list");
             }
             node.items.emplace_back();
             if (!read_value(node.items.back(), depth + 1)) return false;

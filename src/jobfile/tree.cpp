@@ -196,6 +196,9 @@ class JsonReader {
         }
         while (true) {
             skip_blanks();
+            if (node.items.size() >= kMaxListItems) {
+                return failed("more than " + std::to_string(kMaxListItems) + " items in one array");
+            }
             Node item;
             if (!value(item, depth + 1)) return false;
             node.items.push_back(std::move(item));

@@ -45,6 +45,9 @@ struct Node::Member {
 // and a key is looked for among its table's members, so that a file of a million keys in one
 // table would take minutes to read.
 inline constexpr std::size_t kMaxTableMembers = 256;
+// The most items a list may have: ten times the longest list of a job (1000 cone points), so that
+// a file of many small tables cannot make a tree of many gigabytes.
+inline constexpr std::size_t kMaxListItems = 10000;
 
 // A syntax error: its line (0: not known) and what is wrong.
 struct SyntaxError {

@@ -424,8 +424,8 @@ TEST(FrontEnd, BatchOfAFolderWithoutNamesDatRunsEveryInputDataFile) {
     fs::create_directories(work.path() / "empty");
     const Command empty = korva(work.path(), {"batch", "empty"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.out.find("\n  empty  -      no names.dat and no input data file (.inp, .in, "
-                             ".dat) in it\n"),
+    EXPECT_NE(empty.out.find("\n  empty  -      no names.dat, no input data file (.inp, .in, "
+                             ".dat) and no job file (.toml, .json) in it\n"),
               std::string::npos)
         << empty.out;
 }
