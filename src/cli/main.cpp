@@ -442,10 +442,10 @@ void add_picture_outputs(std::vector<korva::cli::NamedFile>& files,
                    f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
                    *pictures.plots);
     };
-    const bool job_file_inside = std::any_of(job_files.begin(), job_files.end(), inside) ||
+    const bool shares_folder = std::any_of(job_files.begin(), job_files.end(), inside) ||
                                  std::any_of(files.begin(), files.end(), inside);
     std::vector<std::string> names;
-    if (job_file_inside) {
+    if (shares_folder) {
         job.outputs = korva::OutputMode::none;
         const korva::Result result = korva::run(job);
         const char* extension = korva::figures::extension(pictures.format);
