@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "cli/batch_threads.hpp"
+#include "jobfile/command.hpp"
 #include "korva/export.hpp"
+#include "korva/job.hpp"
 #include "korva/korva.hpp"
 #include "korva_config.h"
 
@@ -30,7 +32,7 @@ constexpr std::size_t kControlPathLength = 255;  // a path field of the control 
 // eight short lines); a longer one is read by the run as it stands.
 constexpr std::size_t kNamesReadLimit = 8192;
 constexpr const char* kNoJobInDirectory =
-    "no names.dat and no input data file (.inp, .in, .dat) in it";
+    "no names.dat, no input data file (.inp, .in, .dat) and no job file (.toml, .json) in it";
 
 // The process's working directory, asked for once (fs::absolute asks the system on every call).
 struct Planner {
@@ -209,8 +211,35 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files, const
     return job;
 }
 
-// An argument that is not a directory: a names.dat runs its directory, any other file is an input
-// data file.
+BatchJob job_file_batch_job(const std::string& name, const fs::path& file, const Planner& planner) {
+    BatchJob job;
+    job.name = name;
+    const fs::path whole = planner.whole(file);
+    job.reads = {whole};
+    std::string error;
+    // Its messages name the file as the argument did.
+    const std::optional<Job> run = jobfile::job_file_job(file, std::nullopt, std::nullopt, error);
+    if (!run) {
+        // One line per problem of the file: the summary shows them on one line.
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        for (std::size_t at = error.find('\n'); at != std::string::npos;
+             at = error.find('\n', at)) {
+            error.replace(at, 1, "; ");
+        }
+        job.error = error.empty() ? "the job file cannot be read" : std::move(error);
+        return job;
+    }
+    job.working_directory = run->directory;
+    job.control_text = run->control_text;
+    job.input_text = run->input_text;
+    job.cpt_text = run->cpt_text;
+    job.report = fs::path(whole).replace_extension(".out");
+    job.plot = fs::path(whole).replace_extension(".plt");
+    return job;
+}
+
+// An argument that is not a directory: a names.dat runs its directory, a job file (.toml, .json)
+// runs as a job file, any other file is an input data file.
 BatchJob file_job(const std::string& argument, const fs::file_status& status,
                   const Planner& planner) {
     const fs::path path(argument);
@@ -219,6 +248,7 @@ BatchJob file_job(const std::string& argument, const fs::file_status& status,
             return directory_job(argument, path.has_parent_path() ? path.parent_path() : ".",
                                  planner);
         }
+        if (job_syntax_of(path.string())) return job_file_batch_job(argument, path, planner);
         return input_files_job(argument, files_beside(path, planner), planner);
     }
     return refused_job(argument, fs::exists(status) ? "neither a directory nor a regular file"
@@ -242,9 +272,11 @@ std::vector<Planned> plan_argument(const std::string& argument, const Planner& p
     } else if (fs::exists(path / "names.dat", ec)) {  // there, but it would not open
         plans.push_back(with_keys(directory_job(argument, path, planner)));
     } else {
-        for (const fs::path& input : input_files_in(path)) {
-            plans.push_back(
-                with_keys(input_files_job(input.string(), files_beside(input, planner), planner)));
+        for (const fs::path& input : input_files_in(path, true)) {
+            plans.push_back(with_keys(
+                job_syntax_of(input.string())
+                    ? job_file_batch_job(input.string(), input, planner)
+                    : input_files_job(input.string(), files_beside(input, planner), planner)));
         }
         if (plans.empty()) plans.push_back({refused_job(argument, kNoJobInDirectory), {}, {}});
     }
@@ -347,14 +379,19 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files) {
     return input_files_job(name, files, Planner::here());
 }
 
-std::vector<fs::path> input_files_in(const fs::path& dir) {
+BatchJob job_file_batch_job(const std::string& name, const fs::path& file) {
+    return job_file_batch_job(name, file, Planner::here());
+}
+
+std::vector<fs::path> input_files_in(const fs::path& dir, bool job_files) {
     std::vector<fs::path> inputs;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         const fs::path extension = path.extension();
         if (path.filename() == "names.dat" || !it->is_regular_file(ec)) continue;
-        if (extension == ".inp" || extension == ".in" || extension == ".dat") {
+        if (extension == ".inp" || extension == ".in" || extension == ".dat" ||
+            (job_files && job_syntax_of(path.string()))) {
             inputs.push_back(path);
         }
     }

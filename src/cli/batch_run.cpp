@@ -1,5 +1,6 @@
 #include "cli/batch_run.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -44,6 +45,8 @@ RunOutcome run_job(const BatchJob& job, const std::function<DateTime()>& clock,
     ctx.clock = clock ? clock : std::function<DateTime()>(local_clock);
     ctx.control_text = job.control_text;
     ctx.names_text = job.names_text;
+    ctx.input_text = job.input_text;
+    ctx.cpt_text = job.cpt_text;
     ctx.result = &result;
     ctx.workspace = workspace;
     outcome.status = run_analysis(ctx);
@@ -56,6 +59,23 @@ RunOutcome run_job(const BatchJob& job, const std::function<DateTime()>& clock,
         if (!write_csv_files(result, job.csv_directory, &error)) {
             outcome.status = kRunStopped;  // a table that cannot be written fails the run
             outcome.message = error;
+        }
+    }
+    if (outcome.status == kRunCompleted) {
+        // A result whose arithmetic overflowed is not passed off as one: the run failed, and the
+        // summary names the first value (the tables and the report are written as they are).
+        const std::string not_finite = non_finite_text(result);
+        if (!not_finite.empty()) {
+            // Its first line, "  FHWA, penetration 4 (3 m below ground): ... is not finite".
+            const std::size_t end = not_finite.find('\n');
+            const std::size_t first = not_finite.find_first_not_of(' ');
+            outcome.status = kRunStopped;
+            const auto places = std::count(not_finite.begin(), not_finite.end(), '\n');
+            outcome.message =
+                "values that are not finite numbers: " + not_finite.substr(first, end - first) +
+                (places > 1 ? "; and in " + std::to_string(places - 1) +
+                                  (places == 2 ? " other place" : " other places")
+                            : std::string());
         }
     }
     outcome.summary = run_summary(job.name, result);

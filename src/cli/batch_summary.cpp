@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <string_view>
@@ -45,7 +46,9 @@ void append_right(std::string& out, std::string_view text, std::size_t width) {
 void append_capacity(std::string& out, double value) {
     char digits[400];  // the longest double in fixed notation has 309 digits before the point
     const auto [end, ec] =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+        std::isfinite(value)
+            ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1)
+            : std::to_chars_result{digits, std::errc::value_too_large};
     out += ' ';
     append_right(
         out,
@@ -129,6 +132,9 @@ std::optional<std::string> write_summary_csv(const fs::path& csv_root,
     for (std::size_t i = 0; i < jobs.size() && i < result.outcomes.size(); ++i) {
         rows.push_back(result.outcomes[i].summary);
         rows.back().input = jobs[i].name;
+        for (std::optional<double>& ultimate : rows.back().ultimate) {
+            if (ultimate && !std::isfinite(*ultimate)) ultimate.reset();  // an empty field
+        }
     }
     std::error_code ec;
     fs::create_directories(csv_root, ec);

@@ -358,12 +358,29 @@ int run_directory(const fs::path& dir, const DataOutputs& outputs) {
     if (!fs::exists(dir / "names.dat", ec)) {
         std::cerr << "korva: no names.dat in " << dir.string()
                   << ": use korva run INPUT, or korva init " << dir.string() << '\n';
-        const std::vector<fs::path> inputs = korva::cli::input_files_in(dir);
+        std::vector<fs::path> inputs, job_files;
+        for (const fs::path& file : korva::cli::input_files_in(dir, true)) {
+            (korva::job_syntax_of(file.string()) ? job_files : inputs).push_back(file);
+        }
         if (!inputs.empty()) {
             std::cerr << "  input data files there:";
             for (const fs::path& input : inputs) std::cerr << ' ' << input.filename().string();
-            std::cerr << "\n  e.g. korva run " << inputs.front().string() << '\n';
+            std::cerr << '\n';
         }
+        if (!job_files.empty()) {
+            std::cerr << "  job files there:";
+            for (const fs::path& file : job_files) std::cerr << ' ' << file.filename().string();
+            std::cerr << '\n';
+        }
+        // The example: a job.toml first, then any job file, then the first input data file.
+        const auto job_toml =
+            std::find_if(job_files.begin(), job_files.end(),
+                         [](const fs::path& f) { return f.filename() == "job.toml"; });
+        const fs::path example = job_toml != job_files.end() ? *job_toml
+                                 : !job_files.empty()        ? job_files.front()
+                                 : !inputs.empty()           ? inputs.front()
+                                                             : fs::path();
+        if (!example.empty()) std::cerr << "  e.g. korva run " << example.string() << '\n';
         return kFrontEndFailure;
     }
     return run_in(dir, outputs);
@@ -411,23 +428,24 @@ std::vector<korva::cli::NamedFile> data_output_files(const DataOutputs& outputs,
 }
 
 // Adds what the picture options write: the page, the figure folder and, when a file of the job
-// lies in that folder, the figures and scripts of the job's result (run in memory for their
-// names).
+// or another output lies in that folder, the figures and scripts of the job's result (run in
+// memory for their names).
 void add_picture_outputs(std::vector<korva::cli::NamedFile>& files,
                          const std::vector<korva::cli::NamedFile>& job_files,
                          const korva::cli::PictureOptions& pictures, const std::string& option,
                          korva::Job job) {
     if (pictures.html) files.push_back({*pictures.html, "--html"});
     if (!pictures.plots) return;
-    const bool job_file_inside =
-        std::any_of(job_files.begin(), job_files.end(), [&](const korva::cli::NamedFile& f) {
-            return !f.path.empty() &&
-                   korva::cli::same_file(
-                       f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
-                       *pictures.plots);
-        });
+    const auto inside = [&](const korva::cli::NamedFile& f) {
+        return !f.path.empty() && !f.folder &&
+               korva::cli::same_file(
+                   f.path.parent_path().empty() ? fs::path(".") : f.path.parent_path(),
+                   *pictures.plots);
+    };
+    const bool shares_folder = std::any_of(job_files.begin(), job_files.end(), inside) ||
+                                 std::any_of(files.begin(), files.end(), inside);
     std::vector<std::string> names;
-    if (job_file_inside) {
+    if (shares_folder) {
         job.outputs = korva::OutputMode::none;
         const korva::Result result = korva::run(job);
         const char* extension = korva::figures::extension(pictures.format);

@@ -32,6 +32,18 @@ std::optional<std::string> output_clash(const std::vector<NamedFile>& job_files,
                    (out.folder_option ? "folder" : "file");
         }
     }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& out = outputs[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            const NamedFile& earlier = outputs[j];
+            if (out.role == earlier.role || (out.folder && earlier.folder)) continue;
+            if (out.path.empty() || earlier.path.empty() || !same_file(out.path, earlier.path)) {
+                continue;
+            }
+            return out.role + " would write " + out.path.string() + ", which " + earlier.role +
+                   " writes too; name another " + (out.folder ? "folder" : "file");
+        }
+    }
     return std::nullopt;
 }
 
@@ -51,7 +63,7 @@ std::vector<NamedFile> folder_job_files(const fs::path& dir) {
 
 void add_folder_outputs(std::vector<NamedFile>& outputs, const fs::path& dir,
                         const std::vector<std::string>& names, const std::string& option) {
-    outputs.push_back({dir, option, true});
+    outputs.push_back({dir, option, true, true});
     for (const std::string& name : names) outputs.push_back({dir / name, option, true});
 }
 

@@ -17,6 +17,7 @@ struct NamedFile {
     std::filesystem::path path;
     std::string role;
     bool folder_option = false;  // an output written by an option that names a folder (--csv)
+    bool folder = false;         // the folder of such an option itself
 };
 
 // Whether two paths name one file: the same device and inode when both exist, the same path made
@@ -24,8 +25,9 @@ struct NamedFile {
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The first output that is one of the job's files, as a message naming both ("--json would write
-// job/pile.inp, which is the job's input data file job/pile.inp; name another file"); nothing
-// when none is.
+// job/pile.inp, which is the job's input data file job/pile.inp; name another file"), else the
+// first output that two options would both write ("--html would write out/r.json, which --json
+// writes too; name another file"; two folders may be one); nothing when there is none.
 std::optional<std::string> output_clash(const std::vector<NamedFile>& job_files,
                                         const std::vector<NamedFile>& outputs);
 

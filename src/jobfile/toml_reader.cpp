@@ -125,9 +125,16 @@ class TomlReader {
     }
 
     static Node& new_table(Node& parent, const std::string& key) {
-        Node& table = parent.add(key, Node::table());
-        table.members.reserve(16);
-        return table;
+        return parent.add(key, Node::table());
+    }
+
+    // Whether a table can take one more member; a message at `line` when it cannot.
+    bool room(const Node& table, int line) {
+        if (table.members.size() < kMaxTableMembers) return true;
+        if (error_.what.empty()) {
+            error_ = {line, "more than " + std::to_string(kMaxTableMembers) + " keys in one table"};
+        }
+        return false;
     }
 
     Node* member(Node& table, const std::string& key) {
@@ -153,6 +160,7 @@ class TomlReader {
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             Node* next = member(*table, keys[i]);
             if (next == nullptr) {
+                if (!room(*table, line)) return nullptr;
                 next = &new_table(*table, keys[i]);
                 next->line = line;
             } else if (next->kind == Kind::array && (next->integer & kTableArray) != 0) {
@@ -166,18 +174,26 @@ class TomlReader {
         Node* found = member(*table, last);
         if (array) {
             if (found == nullptr) {
+                if (!room(*table, line)) return nullptr;
                 found = &table->add(last, Node::array());
                 found->integer = kTableArray;
                 found->line = line;
             } else if (found->kind != Kind::array || (found->integer & kTableArray) == 0) {
                 return fail<Node*>("\"" + last + "\" is given twice");
             }
+            if (found->items.size() >= kMaxListItems) {
+                if (error_.what.empty()) {
+                    error_ = {line, "more than " + std::to_string(kMaxListItems) + " [[" + last +
+                                        "]] tables"};
+                }
+                return nullptr;
+            }
             found->items.push_back(Node::table());
             found->items.back().line = line;
-            found->items.back().members.reserve(24);
             return &found->items.back();
         }
         if (found == nullptr) {
+            if (!room(*table, line)) return nullptr;
             found = &new_table(*table, last);
         } else if (found->kind != Kind::table || (found->integer & (kHeader | kDotted | kClosed))) {
             return fail<Node*>("\"" + last + "\" is given twice");
@@ -198,6 +214,7 @@ class TomlReader {
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             Node* next = member(*target, keys[i]);
             if (next == nullptr) {
+                if (!room(*target, line)) return false;
                 next = &target->add(keys[i], Node::table());
                 next->integer = kDotted;
                 next->line = line;
@@ -209,6 +226,7 @@ class TomlReader {
         if (member(*target, keys.back()) != nullptr) {
             return fail("\"" + keys.back() + "\" is given twice");
         }
+        if (!room(*target, line)) return false;
         // Taken out before the value is read: an inline table reads its own keys into keys_.
         std::string key = std::move(keys.back());
         Node value;
@@ -259,6 +277,9 @@ class TomlReader {
             if (peek() == ']') {
                 ++pos_;
                 return true;
+            }
+            if (node.items.size() >= kMaxListItems) {
+                return fail("more than " + std::to_string(kMaxListItems) + " items in one list");
             }
             node.items.emplace_back();
             if (!read_value(node.items.back(), depth + 1)) return false;

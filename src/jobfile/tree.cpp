@@ -160,6 +160,11 @@ class JsonReader {
                 error_ = {key_line, "\"" + key + "\" is given twice"};
                 return false;
             }
+            if (node.members.size() >= kMaxTableMembers) {
+                error_ = {key_line, "more than " + std::to_string(kMaxTableMembers) +
+                                        " members in one object"};
+                return false;
+            }
             skip_blanks();
             if (pos_ >= text_.size() || text_[pos_] != ':') return failed("expected ':'");
             ++pos_;
@@ -191,6 +196,9 @@ class JsonReader {
         }
         while (true) {
             skip_blanks();
+            if (node.items.size() >= kMaxListItems) {
+                return failed("more than " + std::to_string(kMaxListItems) + " items in one array");
+            }
             Node item;
             if (!value(item, depth + 1)) return false;
             node.items.push_back(std::move(item));

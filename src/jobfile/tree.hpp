@@ -3,6 +3,7 @@
 // name the line of the value it is about. Also the writers of a tree in both syntaxes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,14 @@ struct Node::Member {
     std::string key;
     Node value;
 };
+
+// The most members a table (a JSON object) may have: a job file's tables have a few dozen fields,
+// and a key is looked for among its table's members, so that a file of a million keys in one
+// table would take minutes to read.
+inline constexpr std::size_t kMaxTableMembers = 256;
+// The most items a list may have: ten times the longest list of a job (1000 cone points), so that
+// a file of many small tables cannot make a tree of many gigabytes.
+inline constexpr std::size_t kMaxListItems = 10000;
 
 // A syntax error: its line (0: not known) and what is wrong.
 struct SyntaxError {

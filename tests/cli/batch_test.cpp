@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -73,22 +74,32 @@ std::string quoted(const std::string& arg) {
 struct Command {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
-// Runs `korva batch ARGS...` in `cwd`; its standard output is discarded.
-Command korva_batch(const fs::path& cwd, const std::vector<std::string>& args) {
+// Runs `korva COMMAND ARGS...` in `cwd`.
+Command korva_cli(const fs::path& cwd, const std::string& command,
+                  const std::vector<std::string>& args) {
     const fs::path err = fs::temp_directory_path() / ("korva-batch-err-" + cwd.filename().string());
-    std::string line = "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH) + " batch";
+    const fs::path out = fs::temp_directory_path() / ("korva-batch-out-" + cwd.filename().string());
+    std::string line =
+        "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH) + ' ' + command;
     for (const std::string& arg : args) line += ' ' + quoted(arg);
-    line += " >/dev/null 2>" + quoted(err.string());
+    line += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
     const int status = std::system(line.c_str());
     Command result;
 #if !defined(_WIN32)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     result.err = read_file(err);
+    result.out = read_file(out);
     fs::remove(err);
+    fs::remove(out);
     return result;
+}
+
+Command korva_batch(const fs::path& cwd, const std::vector<std::string>& args) {
+    return korva_cli(cwd, "batch", args);
 }
 
 // Every file under `root` with its text (a link: where it leads), and every folder.
@@ -106,6 +117,12 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
         }
     }
     return tree;
+}
+
+// The report after its date line: what two runs of one job at different times share.
+std::string report_after_date(const std::string& report) {
+    const std::size_t date = report.find("Date:  ");
+    return date == std::string::npos ? report : report.substr(report.find('\n', date));
 }
 
 // The report from the end of its header on: what does not depend on the control lines.
@@ -473,6 +490,96 @@ TEST(BatchRun, InputFilesOfOneDirectoryRunSideBySideWithoutANamesDat) {
     EXPECT_EQ(read_file(files / "b.plt"), plot);
 }
 
+TEST(BatchJobFiles, RunAsKorvaRunRunsThemAndCountAsInputs) {
+    const fs::path example = kExamples / "open-pipe-sand-clay";
+    WorkDir work("batch-job-files");
+    const fs::path files = work.path() / "files";
+    const fs::path alone = work.path() / "alone";
+    fs::create_directories(files);
+    fs::create_directories(alone);
+    fs::copy_file(example / "job.toml", files / "a.toml");
+    fs::copy_file(example / "job.toml", alone / "a.toml");
+    ASSERT_EQ(korva_cli(files, "convert", {"a.toml", "--to", "json", "-o", "b.json"}).status, 0);
+    fs::copy_file(example / "pile.inp", files / "c.inp");
+    fs::copy_file(example / "pile.cpt", files / "c.cpt");
+    write_file(files / "bad.toml", "units = \"english\"\ncolour = 3\n");
+    ASSERT_EQ(korva_cli(alone, "run", {"a.toml"}).status, 0);
+
+    // The folder stands for its decks and its job files; a job file that cannot be read fails
+    // its run with the file's messages on one line.
+    const Command batch = korva_batch(work.path(), {"files", "--csv", "csv"});
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_THAT(batch.out, ::testing::HasSubstr("korva batch: 4 runs, 1 failed, "));
+    EXPECT_THAT(batch.out, ::testing::HasSubstr("\n  files/bad.toml  -      files/bad.toml:1: "
+                                                "pile: missing (required); files/bad.toml:1: "));
+    EXPECT_THAT(batch.out, ::testing::HasSubstr("; files/bad.toml:2: colour: unknown field\n"));
+    const std::string values = "353.4          371.6          418.8          396.0  kip\n";
+    for (const std::string name : {"a.toml  ", "b.json  ", "c.inp   "}) {
+        EXPECT_THAT(batch.out, ::testing::HasSubstr("\n  files/" + name + "  0      " +
+                                                    std::string(9, ' ') + values));
+    }
+    // What `korva run JOBFILE` writes, beside the job file.
+    const std::string report = report_after_date(read_file(alone / "a.out"));
+    ASSERT_THAT(report, ::testing::HasSubstr("INPUT INFORMATION"));
+    for (const char* stem : {"a", "b"}) {
+        SCOPED_TRACE(stem);
+        EXPECT_EQ(report_after_date(read_file(files / (std::string(stem) + ".out"))), report);
+        EXPECT_EQ(read_file(files / (std::string(stem) + ".plt")), read_file(alone / "a.plt"));
+        EXPECT_EQ(read_file(work.path() / "csv" / stem / "capacity.csv"),
+                  read_file(work.path() / "csv" / "c" / "capacity.csv"));
+    }
+    EXPECT_FALSE(fs::exists(files / "bad.out"));
+
+    // A job file's report is an input of another job: nothing is written.
+    const fs::path clash = work.path() / "clash";
+    fs::create_directories(clash);
+    fs::copy_file(example / "job.toml", clash / "x.toml");
+    fs::copy_file(example / "pile.inp", clash / "x.out");
+    const Command refused = korva_batch(clash, {"x.toml", "x.out"});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_THAT(refused.err, ::testing::HasSubstr("x.out (a report, written by x.toml) is "));
+    EXPECT_THAT(refused.err, ::testing::HasSubstr(", read by x.out; nothing was written\n"));
+    EXPECT_EQ(read_file(clash / "x.out"), read_file(example / "pile.inp"));
+    EXPECT_FALSE(fs::exists(clash / "x.plt"));
+}
+
+TEST(BatchSummary, ARunWhoseValuesAreNotFiniteFailsAndShowsNoNumberForThem) {
+    // Every soil point's unit weight 1e308: accepted by the checks, the arithmetic overflows.
+    WorkDir work("batch-not-finite");
+    const fs::path job = work.path() / "job";
+    const fs::path good = work.path() / "good";
+    fs::create_directories(job);
+    fs::create_directories(good);
+    copy_case(kExamples / "closed-pipe-si", job);
+    copy_case(kExamples / "closed-pipe-si", good);
+    std::vector<std::string> lines = lines_of(read_file(job / "pile.inp"));
+    std::string edited;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i >= 9 && i <= 19 && i % 2 == 1) {  // the six soil points' first records
+            std::size_t at = 0;
+            for (int comma = 0; comma < 3; ++comma) at = lines[i].find(',', at) + 1;
+            lines[i].replace(at, lines[i].find(',', at) - at, " 1e308");
+        }
+        edited += lines[i] + "\n";
+    }
+    write_file(job / "pile.inp", edited);
+    const Command batch = korva_batch(work.path(), {"job", "good", "--csv", "csv"});
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_THAT(batch.out, ::testing::HasSubstr("korva batch: 2 runs, 1 failed, "));
+    EXPECT_THAT(batch.out, ::testing::HasSubstr(
+                               "\n  job    1      values that are not finite numbers: FHWA, "
+                               "penetration 4 (3 m below ground): skin_friction is not finite ("));
+    EXPECT_THAT(batch.out, ::testing::HasSubstr("\n  good   0              1198.6"));
+    const std::string summary = read_file(work.path() / "csv" / "summary.csv");
+    EXPECT_THAT(summary, ::testing::HasSubstr(
+                             "\njob,1,\"values that are not finite numbers: FHWA, penetration 4 "));
+    EXPECT_THAT(summary, ::testing::HasSubstr("other places\",2,kN,,,,,,,,,\n"));
+    for (const std::string& text : {batch.out, summary}) {
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    }
+}
+
 TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     std::vector<BatchJob> jobs(3);
     jobs[0].name = "ok/";
@@ -511,13 +618,14 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     jobs[0].name = deep;
     result.outcomes[0].summary.ultimate[0] = 1.0e20;
     result.outcomes[0].summary.ultimate[3] = -0.04;
+    result.outcomes[0].summary.ultimate[5] = std::numeric_limits<double>::infinity();
     EXPECT_EQ(summary_of(jobs, result),
               "korva batch: 1 runs, 0 failed, 12.3 s on 1 worker\n"
               "  input" +
                   std::string(deep.size() - 5, ' ') +
-                  "  status           FHWA      API RP-2A\n"
+                  "  status           FHWA      API RP-2A            NGI\n"
                   "  " +
-                  deep + "  0      100000000000000000000.0           -0.0  kip\n");
+                  deep + "  0      100000000000000000000.0           -0.0              -  kip\n");
     EXPECT_EQ(cli::progress_line({12, 64, 1, 3.4}), "korva batch: 12/64 runs, 1 failed, 3.40 s");
     EXPECT_EQ(cli::progress_line({0, 64, 0, 0.0123}), "korva batch: 0/64 runs, 0 failed, 0.012 s");
 }

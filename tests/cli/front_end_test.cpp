@@ -386,6 +386,20 @@ TEST(FrontEnd, AFolderWithoutNamesDatSaysWhatToType) {
               "korva: no names.dat in .: use korva run INPUT, or korva init .\n"
               "  input data files there: a.in b.inp\n  e.g. korva run ./a.in\n");
     EXPECT_EQ(korva(work.path(), {}).err, result.err);  // the default folder is the current one
+
+    // A job file there is named too, and a job.toml is the one to type.
+    write_file(work.path() / "a.json", "");
+    write_file(work.path() / "job.toml", "");
+    EXPECT_EQ(korva(work.path(), {"run", "."}).err,
+              "korva: no names.dat in .: use korva run INPUT, or korva init .\n"
+              "  input data files there: a.in b.inp\n  job files there: a.json job.toml\n"
+              "  e.g. korva run ./job.toml\n");
+    fs::remove(work.path() / "a.in");
+    fs::remove(work.path() / "b.inp");
+    fs::remove(work.path() / "job.toml");
+    EXPECT_EQ(korva(work.path(), {"run", "."}).err,
+              "korva: no names.dat in .: use korva run INPUT, or korva init .\n"
+              "  job files there: a.json\n  e.g. korva run ./a.json\n");
 }
 
 TEST(FrontEnd, BatchOfAFolderWithoutNamesDatRunsEveryInputDataFile) {
@@ -410,8 +424,8 @@ TEST(FrontEnd, BatchOfAFolderWithoutNamesDatRunsEveryInputDataFile) {
     fs::create_directories(work.path() / "empty");
     const Command empty = korva(work.path(), {"batch", "empty"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.out.find("\n  empty  -      no names.dat and no input data file (.inp, .in, "
-                             ".dat) in it\n"),
+    EXPECT_NE(empty.out.find("\n  empty  -      no names.dat, no input data file (.inp, .in, "
+                             ".dat) and no job file (.toml, .json) in it\n"),
               std::string::npos)
         << empty.out;
 }

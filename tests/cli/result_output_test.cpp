@@ -255,7 +255,7 @@ std::string with_path(std::string text, const fs::path& path, const std::string&
     return text;
 }
 
-TEST(ResultOutput, OutputsThatNameTheJobsFilesStopBeforeAnythingIsWritten) {
+TEST(ResultOutput, OutputsThatNameTheJobsFilesOrEachOtherStopBeforeAnythingIsWritten) {
     struct Row {
         std::string command;   // {job}: the job folder
         std::string cpt_name;  // the CPT data file's name in names.dat, when not pile.cpt
@@ -301,6 +301,19 @@ TEST(ResultOutput, OutputsThatNameTheJobsFilesStopBeforeAnythingIsWritten) {
         {"plot {job} --html {job}/names.dat", "",
          "--html would write {job}/names.dat, which is the job's control file {job}/names.dat" +
              file},
+        // Two outputs that are one file; two folders may be one.
+        {"run {job} --json {job}/out --html {job}/out", "",
+         "--html would write {job}/out, which --json writes too" + file},
+        {"run {job}/job.toml --json {job}/out --html {job}/./out", "",
+         "--html would write {job}/./out, which --json writes too" + file},
+        {"run {job}/pile.inp --json {job}/t/capacity.csv --csv {job}/t", "",
+         "--csv would write {job}/t/capacity.csv, which --json writes too" + file},
+        {"run {job} --html {job}/f/capacity-all.svg --plots {job}/f", "",
+         "--plots would write {job}/f/capacity-all.svg, which --html writes too" + file},
+        {"run {job} --json {job}/f --plots {job}/f", "",
+         "--plots would write {job}/f, which --json writes too" + folder},
+        {"plot {job} --out {job}/f --html {job}/f/unit-friction.gp", "",
+         "--out would write {job}/f/unit-friction.gp, which --html writes too" + file},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
