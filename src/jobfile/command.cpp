@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "files/whole_file.hpp"
+#include "input/read_text_file.hpp"
 #include "korva/job.hpp"
 #include "korva_config.h"
 
@@ -16,19 +17,14 @@ namespace {
 constexpr int kUsageError = 3;
 constexpr std::size_t kControlPathLength = 255;
 
+// A file's text within the limits of every input (256 MiB, lines of 1 MiB).
 std::optional<std::string> read_text(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot open the file";
+    std::string text;
+    if (const std::optional<InputError> failed = read_text_file(path, path.string(), text)) {
+        error = failed->message;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path.string() + ": cannot read the file";
-        return std::nullopt;
-    }
-    return text.str();
+    return text;
 }
 
 int usage(std::ostream& err, const std::string& message) {

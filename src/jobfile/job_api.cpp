@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/read_text_file.hpp"
 #include "jobfile/deck.hpp"
 #include "jobfile/fields.hpp"
 #include "jobfile/tree.hpp"
@@ -71,14 +72,13 @@ std::optional<JobSpec> read_job_file(const std::string& path, std::string* error
             if (error != nullptr) *error = path + ": not a job file (.toml or .json)\n";
             return std::nullopt;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in || in.bad()) {
-            if (error != nullptr) *error = path + ": cannot read the file\n";
+        // Within the limits of every input: 256 MiB a file, 1 MiB a line; a read error is an error.
+        std::string text;
+        if (const std::optional<InputError> failed = read_text_file(path, path, text)) {
+            if (error != nullptr) *error = failed->message + "\n";
             return std::nullopt;
         }
-        return parse_job(text.str(), *syntax, path, error);
+        return parse_job(text, *syntax, path, error);
     } catch (const std::exception& e) {
         if (error != nullptr) *error = path + ": " + e.what() + "\n";
         return std::nullopt;

@@ -281,5 +281,33 @@ TEST(JobCli, AJobFileWithAProblemStopsBeforeTheRun) {
     EXPECT_FALSE(fs::exists(work.path() / "job.out"));
 }
 
+// A job file is read within the limits of every input: a file past 256 MiB (sparse here) and a
+// line past 1 MiB stop `korva run` and `korva convert` at once, naming the file.
+TEST(JobCli, AJobFilePastTheReadingLimitsIsRefusedAtOnce) {
+    WorkDir work("job-cli-limits");
+    {
+        std::ofstream big(work.path() / "big.toml", std::ios::binary);
+        big.seekp((std::streamoff{256} << 20) + 1);
+        big.put('\n');
+    }
+    write_file(work.path() / "long.json",
+               "{\"title\": \"" + std::string(std::size_t{1} << 20, 'x') + "\"}\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{{"run", "big.toml"}, "big.toml: expected a file of at most 256 MiB"},
+          Case{{"convert", "big.toml", "--to", "json", "-o", "big.json"},
+               "big.toml: expected a file of at most 256 MiB"},
+          Case{{"run", "long.json"}, "long.json:1: expected a line of at most 1 MiB"}}) {
+        const Command run = korva(work.path(), c.args);
+        EXPECT_EQ(run.status, 1) << c.args[1] << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(work.path() / "big.out"));
+    EXPECT_FALSE(fs::exists(work.path() / "big.json"));
+}
+
 }  // namespace
 }  // namespace korva::testing
