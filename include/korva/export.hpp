@@ -79,8 +79,10 @@ struct RunSummary {
     std::string message;     // why the run did not complete; empty when it did
     int unit_system = 0;     // 1 English, 2 SI; 0 when the input was not read
     std::string force_unit;  // "kip" / "kN"; empty when the input was not read
-    // Ultimate capacity at the deepest penetration by method id - 1; unset: the method did not run.
-    std::array<std::optional<double>, 9> ultimate;
+    // Ultimate capacity at the deepest penetration by method id - 1, one slot per row of the
+    // method table (korva/methods.hpp) as run_summary() makes it; unset, or past the end: the
+    // method did not run.
+    std::vector<std::optional<double>> ultimate;
 };
 
 // The summary row of a result (status, stop message, each method's deepest ultimate capacity).

@@ -11,14 +11,13 @@
 #include <tuple>
 
 #include "files/whole_file.hpp"
-#include "model/methods.hpp"
+#include "korva/methods.hpp"
 
 namespace fs = std::filesystem;
 
 namespace korva::cli {
 namespace {
 
-constexpr std::size_t kMethodColumns = std::tuple_size_v<decltype(RunSummary::ultimate)>;
 // The rows written out when this much text is ready: the text's buffer is used again and again.
 constexpr std::size_t kTableChunk = std::size_t{16} << 10;
 
@@ -57,7 +56,7 @@ void append_capacity(std::string& out, double value) {
 }
 
 void append_row(std::string& out, std::string_view input, const RunSummary& row, std::size_t width,
-                const std::array<bool, kMethodColumns>& used) {
+                const std::vector<bool>& used) {
     out += "  ";
     append_left(out, input, width);
     out += "  ";
@@ -69,7 +68,7 @@ void append_row(std::string& out, std::string_view input, const RunSummary& row,
     }
     for (std::size_t i = 0; i < used.size(); ++i) {
         if (!used[i]) continue;
-        if (row.ultimate[i]) {
+        if (i < row.ultimate.size() && row.ultimate[i]) {
             append_capacity(out, *row.ultimate[i]);
         } else {
             append_right(out += ' ', "-", 14);
@@ -95,22 +94,23 @@ void write_batch_summary(std::ostream& out, const std::vector<BatchJob>& jobs,
         << (result.workers == 1 ? " worker\n" : " workers\n");
     const std::size_t rows = std::min(result.outcomes.size(), jobs.size());
     // Only the columns of methods that ran somewhere.
-    std::array<bool, kMethodColumns> used{};
+    std::vector<bool> used(method_rows().size());
     std::size_t width = 5;  // "input"
     for (std::size_t r = 0; r < rows; ++r) {
         width = std::max(width, jobs[r].name.size());
         for (std::size_t i = 0; i < used.size(); ++i) {
-            used[i] = used[i] || result.outcomes[r].summary.ultimate[i];
+            const auto& ultimate = result.outcomes[r].summary.ultimate;
+            used[i] = used[i] || (i < ultimate.size() && ultimate[i]);
         }
     }
     std::string text;
-    text.reserve(kTableChunk + width + 12 + 15 * kMethodColumns);
+    text.reserve(kTableChunk + width + 12 + 15 * used.size());
     text += "  ";
     append_left(text, "input", width);
     text += "  status";
     for (std::size_t i = 0; i < used.size(); ++i) {
         if (used[i]) {
-            append_right(text += ' ', method_by_id(static_cast<int>(i + 1)).name, 14);
+            append_right(text += ' ', method_row(static_cast<int>(i + 1))->name, 14);
         }
     }
     text += '\n';

@@ -227,6 +227,7 @@ RunSummary run_summary(const std::string& input, const Result& result) {
         row.unit_system = result.units.system;
         row.force_unit = exporting::unit_names(result).force;
     }
+    row.ultimate.resize(method_rows().size());
     for (const MethodCapacity& m : result.methods) {
         if (m.id >= 1 && static_cast<std::size_t>(m.id) <= row.ultimate.size() && !m.rows.empty()) {
             row.ultimate[static_cast<std::size_t>(m.id - 1)] = m.rows.back().ultimate;
@@ -239,9 +240,9 @@ std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
     exporting::TextOut out;
     exporting::CsvText csv(out);
     csv.text("input").text("status").text("message").text("unit_system").text("force_unit");
-    // One column per slot of RunSummary::ultimate, by id, named from the method table.
-    constexpr std::size_t kColumns = std::tuple_size_v<decltype(RunSummary::ultimate)>;
-    for (std::size_t i = 0; i < kColumns; ++i) {
+    // One column per row of the method table, by id.
+    const std::size_t columns = method_rows().size();
+    for (std::size_t i = 0; i < columns; ++i) {
         const MethodRow* method = method_row(static_cast<int>(i) + 1);
         const std::string_view name = method != nullptr ? method->name : "method";
         csv.text(exporting::column_stem(name) + "_ultimate_capacity");
@@ -260,9 +261,9 @@ std::string batch_summary_csv(const std::vector<RunSummary>& rows) {
         } else {
             csv.empty().empty();
         }
-        for (const std::optional<double>& ultimate : row.ultimate) {
-            if (ultimate) {
-                csv.number(*ultimate);
+        for (std::size_t i = 0; i < columns; ++i) {
+            if (i < row.ultimate.size() && row.ultimate[i]) {
+                csv.number(*row.ultimate[i]);
             } else {
                 csv.empty();
             }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "korva/methods.hpp"
+
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #endif
@@ -589,6 +591,7 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     result.outcomes.resize(3);
     result.outcomes[0].status = 0;
     result.outcomes[0].summary = {"ok/", 0, "", 1, "kip", {}};
+    result.outcomes[0].summary.ultimate.resize(korva::method_rows().size());
     result.outcomes[0].summary.ultimate[0] = 353.44;
     result.outcomes[0].summary.ultimate[3] = 396.0;
     result.outcomes[1].status = 1;
@@ -616,6 +619,7 @@ TEST(BatchSummary, CountsRunsAndTabulatesEachRunsCapacityOrMessage) {
     // A long path is shown whole, not cut at a line buffer's length; huge and odd values whole.
     const std::string deep = "/" + std::string(300, 'd') + "/job";
     jobs[0].name = deep;
+    result.outcomes[0].summary.ultimate.resize(korva::method_rows().size());
     result.outcomes[0].summary.ultimate[0] = 1.0e20;
     result.outcomes[0].summary.ultimate[3] = -0.04;
     result.outcomes[0].summary.ultimate[5] = std::numeric_limits<double>::infinity();

@@ -15,6 +15,7 @@
 
 #include "export/csv_text.hpp"
 #include "korva/korva.hpp"
+#include "korva/methods.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -250,6 +251,7 @@ TEST(ExportCsv, WholeNumbersTakeTheFastPathWithTheSameTextAsToChars) {
 
 TEST(ExportCsv, BatchSummaryQuotesTextsAndLeavesMissingValuesEmpty) {
     RunSummary english{"pier 1, north.inp", 0, "", 1, "kip", {}};
+    english.ultimate.resize(korva::method_rows().size());
     english.ultimate[0] = 353.25;
     english.ultimate[3] = 0.1;
     const RunSummary stopped{"r6/", 1, "COMPUTATION \"STOPPED\"", 2, "kN", {}};
