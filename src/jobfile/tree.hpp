@@ -62,6 +62,9 @@ std::optional<Node> parse_json(std::string_view text, SyntaxError& error);
 std::optional<Node> parse_toml(std::string_view text, SyntaxError& error);
 
 // The shortest text that reads back as the same double ("24", "22.5", "2.9e-07").
+// Appends code point `cp` (at most U+10FFFF, checked by the readers) as UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
+
 std::string number_text(double value);
 
 std::string write_json(const Node& root);
