@@ -304,7 +304,12 @@ TEST(JobConversion, ADeckAJobCannotHoldSaysWhat) {
 
 // Reading and converting a job file costs at most a tenth of a run of the demo job, measured as
 // the benchmarks measure the demo: the run from its folder, its files read and written.
+// A figure of optimised builds: the sanitizers and unoptimised code slow the reader and the run by
+// different factors.
 TEST(JobConversion, ReadingAndConvertingCostsATenthOfARun) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a speed figure of optimised builds";
+#endif
     const fs::path example =
         fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples" / "open-pipe-sand-clay";
     WorkDir work("job-speed");
