@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "support/command.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -28,42 +29,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExample =
     fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples" / "open-pipe-sand-clay";
-
-struct Command {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string text = "'";
-    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-// Runs `korva ARGS...` in `cwd` with `input` on its console; stdout and stderr are kept apart.
-// `shell` goes before the program on the shell's line (a limit set with ulimit, then exec).
-Command korva(const fs::path& cwd, const std::vector<std::string>& args,
-              const std::string& input = "", const std::string& shell = "") {
-    const fs::path io = cwd / ".korva-io";
-    fs::create_directories(io);
-    write_file(io / "in", input);
-    std::string line = "cd " + quoted(cwd.string()) + " && " + shell + quoted(KORVA_CLI_PATH);
-    for (const std::string& arg : args) line += ' ' + quoted(arg);
-    line += " <" + quoted((io / "in").string()) + " >" + quoted((io / "out").string()) + " 2>" +
-            quoted((io / "err").string());
-    const int status = std::system(line.c_str());
-    Command result;
-#if defined(_WIN32)
-    result.status = status;
-#else
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    result.out = read_file(io / "out");
-    result.err = read_file(io / "err");
-    fs::remove_all(io);
-    return result;
-}
 
 // The example with its report (line 6 of names.dat) sent to a full disk.
 void job_writing_to_a_full_disk(const fs::path& dir) {

@@ -17,6 +17,7 @@
 
 #include "korva/korva.hpp"
 #include "korva/length_study.hpp"
+#include "support/command.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -26,35 +27,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExample =
     fs::path(KORVA_TEST_DATA_DIR).parent_path() / "examples" / "open-pipe-sand-clay";
-
-struct Command {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string text = "'";
-    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-Command korva(const fs::path& cwd, const std::vector<std::string>& args) {
-    std::string line = "cd " + quoted(cwd.string()) + " && " + quoted(KORVA_CLI_PATH);
-    for (const std::string& arg : args) line += ' ' + quoted(arg);
-    line += " </dev/null >" + quoted((cwd / "korva.out").string()) + " 2>" +
-            quoted((cwd / "korva.err").string());
-    const int status = std::system(line.c_str());
-    Command result;
-#if defined(_WIN32)
-    result.status = status;
-#else
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    result.out = read_file(cwd / "korva.out");
-    result.err = read_file(cwd / "korva.err");
-    return result;
-}
 
 fs::path copy_of_example(const fs::path& dir) {
     fs::create_directories(dir);

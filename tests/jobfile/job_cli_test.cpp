@@ -14,6 +14,7 @@
 #endif
 
 #include "korva/job.hpp"
+#include "support/command.hpp"
 #include "support/work_dir.hpp"
 
 namespace korva::testing {
@@ -22,46 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRoot = fs::path(KORVA_TEST_DATA_DIR).parent_path();
-
-struct Command {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string text = "'";
-    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-int exit_status(int status) {
-#if defined(_WIN32)
-    return status;
-#else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
-Command run_program(const fs::path& cwd, const std::string& program,
-                    const std::vector<std::string>& args) {
-    const fs::path out = cwd / ".job-cli-out";
-    const fs::path err = cwd / ".job-cli-err";
-    std::string line = "cd " + quoted(cwd.string()) + " && " + program;
-    for (const std::string& arg : args) line += ' ' + quoted(arg);
-    line += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    Command result;
-    result.status = exit_status(std::system(line.c_str()));
-    result.out = read_file(out);
-    result.err = read_file(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
-}
-
-Command korva(const fs::path& cwd, const std::vector<std::string>& args) {
-    return run_program(cwd, quoted(KORVA_CLI_PATH), args);
-}
 
 // The report after its header (the header names the input file and the time of the run).
 std::string report_body(const fs::path& report) {
