@@ -398,21 +398,31 @@ void quote(std::string& out, std::string_view text, bool json) {
     out += '"';
 }
 
-void json_value(std::string& out, const Node& node, int indent) {
-    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+// A string, number or boolean as JSON (`json`) or TOML writes it; false, and nothing written, for
+// a list or a table.
+bool scalar(std::string& out, const Node& node, bool json) {
     switch (node.kind) {
         case Node::Kind::string:
-            quote(out, node.text, true);
-            return;
+            quote(out, node.text, json);
+            return true;
         case Node::Kind::integer:
             out += std::to_string(node.integer);
-            return;
+            return true;
         case Node::Kind::real:
             out += number_text(node.real);
-            return;
+            return true;
         case Node::Kind::boolean:
             out += node.boolean ? "true" : "false";
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void json_value(std::string& out, const Node& node, int indent) {
+    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+    if (scalar(out, node, true)) return;
+    switch (node.kind) {
         case Node::Kind::array: {
             bool nested = false;
             for (const Node& item : node.items) {
@@ -448,24 +458,15 @@ void json_value(std::string& out, const Node& node, int indent) {
             out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + '}';
             return;
         }
+        default:  // a scalar, written above
+            return;
     }
 }
 
 // An inline TOML value (tables as { a = 1, b = 2 }).
 void toml_inline(std::string& out, const Node& node, int indent) {
+    if (scalar(out, node, false)) return;
     switch (node.kind) {
-        case Node::Kind::string:
-            quote(out, node.text, false);
-            return;
-        case Node::Kind::integer:
-            out += std::to_string(node.integer);
-            return;
-        case Node::Kind::real:
-            out += number_text(node.real);
-            return;
-        case Node::Kind::boolean:
-            out += node.boolean ? "true" : "false";
-            return;
         case Node::Kind::table: {
             out += '{';
             for (std::size_t i = 0; i < node.members.size(); ++i) {
@@ -496,6 +497,8 @@ void toml_inline(std::string& out, const Node& node, int indent) {
             out += ']';
             return;
         }
+        default:  // a scalar, written above
+            return;
     }
 }
 
