@@ -172,7 +172,8 @@ InputFiles files_beside(const fs::path& input, const Planner& planner) {
     return files;
 }
 
-BatchJob input_files_job(const std::string& name, const InputFiles& files, const Planner& planner) {
+BatchJob input_files_job(const std::string& name, const InputFiles& files, const Planner& planner,
+                         const std::string& heading = "korva batch") {
     BatchJob job;
     job.name = name;
     const fs::path input = planner.whole(files.input);
@@ -205,7 +206,7 @@ BatchJob input_files_job(const std::string& name, const InputFiles& files, const
                          plot_line,
                          cpt_line,
                          KORVA_VERSION,
-                         "korva batch",
+                         heading,
                          input.filename().string()};
     job.control_text = control_lines(named);
     return job;
@@ -375,8 +376,9 @@ InputFiles files_beside(const fs::path& input) {
     return files_beside(input, Planner::here());
 }
 
-BatchJob input_files_job(const std::string& name, const InputFiles& files) {
-    return input_files_job(name, files, Planner::here());
+BatchJob input_files_job(const std::string& name, const InputFiles& files,
+                         const std::string& heading) {
+    return input_files_job(name, files, Planner::here(), heading);
 }
 
 BatchJob job_file_batch_job(const std::string& name, const fs::path& file) {

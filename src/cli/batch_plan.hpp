@@ -40,8 +40,10 @@ struct InputFiles {
 // <stem>.out and <stem>.plt beside the input data file, and <stem>.cpt when that file exists.
 InputFiles files_beside(const std::filesystem::path& input);
 
-// Plans the run of an input data file from control lines made in memory for `files`.
-BatchJob input_files_job(const std::string& name, const InputFiles& files);
+// Plans the run of an input data file from control lines made in memory for `files`; `heading`
+// is the report's first header line, the command that made the run.
+BatchJob input_files_job(const std::string& name, const InputFiles& files,
+                         const std::string& heading = "korva batch");
 
 // Plans the run of a job file (.toml, .json) as `korva run JOBFILE` runs it: its report and plot
 // data file beside it as <stem>.out and <stem>.plt.

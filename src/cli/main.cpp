@@ -388,7 +388,8 @@ int run_directory(const fs::path& dir, const DataOutputs& outputs) {
 
 // An input data file run on the engine core from control lines made in memory.
 int run_input(const korva::cli::InputFiles& given, const DataOutputs& outputs) {
-    const korva::cli::BatchJob job = korva::cli::input_files_job(given.input.string(), given);
+    const korva::cli::BatchJob job =
+        korva::cli::input_files_job(given.input.string(), given, "korva run");
     if (!job.error.empty()) {
         std::cerr << "korva: " << given.input.string() << ": " << job.error << '\n';
         return kFrontEndFailure;
@@ -443,7 +444,7 @@ void add_picture_outputs(std::vector<korva::cli::NamedFile>& files,
                    *pictures.plots);
     };
     const bool shares_folder = std::any_of(job_files.begin(), job_files.end(), inside) ||
-                                 std::any_of(files.begin(), files.end(), inside);
+                               std::any_of(files.begin(), files.end(), inside);
     std::vector<std::string> names;
     if (shares_folder) {
         job.outputs = korva::OutputMode::none;
@@ -707,7 +708,8 @@ int run_command(std::vector<std::string> args) {
     if (is_input && korva::job_syntax_of(target.string())) {  // a job file
         if (cpt) return usage_error("--cpt goes with an input data file");
         std::string error;
-        std::optional<korva::Job> job = korva::jobfile::job_file_job(target, report, plot, error);
+        std::optional<korva::Job> job =
+            korva::jobfile::job_file_job(target, report, plot, error, "korva run");
         if (!job) {
             std::cerr << error;
             return 1;

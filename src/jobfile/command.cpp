@@ -175,7 +175,8 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
 }
 
 std::optional<Job> job_file_job(const fs::path& file, const std::optional<fs::path>& report,
-                                const std::optional<fs::path>& plot, std::string& error) {
+                                const std::optional<fs::path>& plot, std::string& error,
+                                const std::string& heading) {
     const std::optional<JobSpec> spec = read_job_file(file.string(), &error);
     if (!spec) return std::nullopt;
     std::error_code ec;
@@ -187,7 +188,7 @@ std::optional<Job> job_file_job(const fs::path& file, const std::optional<fs::pa
     };
     JobFiles names;
     names.version_label = KORVA_VERSION;
-    names.header_line_1 = "korva batch";
+    names.header_line_1 = heading;
     names.header_line_2 = absolute.filename().string();
     names.input = absolute.string().size() <= kControlPathLength ? absolute.string()
                                                                  : absolute.filename().string();

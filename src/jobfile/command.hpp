@@ -19,10 +19,11 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
 
 // The Job of a job file: its input data and cone data as texts, the report and the plot data file
 // written beside it as <stem>.out and <stem>.plt (or where `report` and `plot` say), the report
-// header naming the job file. Nothing, with the file's problems in `error`, when it cannot run.
+// header naming the job file after `heading`, the command that made the run. Nothing, with the
+// file's problems in `error`, when it cannot run.
 std::optional<Job> job_file_job(const std::filesystem::path& file,
                                 const std::optional<std::filesystem::path>& report,
                                 const std::optional<std::filesystem::path>& plot,
-                                std::string& error);
+                                std::string& error, const std::string& heading = "korva batch");
 
 }  // namespace korva::jobfile

@@ -452,5 +452,27 @@ TEST(FrontEnd, TheExamplesOfTheInputFormatRun) {
     }
 }
 
+// The report's first header line names the command that made the run: `korva run FILE` and
+// `korva run JOB.toml` say so, `korva batch` keeps its own.
+TEST(FrontEnd, TheReportHeaderNamesTheCommandThatMadeTheRun) {
+    WorkDir work("front-end-heading");
+    for (const char* file : {"pile.inp", "pile.cpt", "job.toml"}) {
+        fs::copy_file(kExample / file, work.path() / file);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* report;
+        const char* heading;
+    };
+    for (const Case& c : {Case{{"run", "pile.inp"}, "pile.out", "     korva run\n"},
+                          Case{{"run", "job.toml"}, "job.out", "     korva run\n"},
+                          Case{{"batch", "pile.inp"}, "pile.out", "     korva batch\n"}}) {
+        const Command run = korva(work.path(), c.args);
+        ASSERT_EQ(run.status, 0) << c.args[1] << run.err;
+        EXPECT_NE(read_file(work.path() / c.report).find(c.heading), std::string::npos)
+            << c.args[0] << ' ' << c.args[1];
+    }
+}
+
 }  // namespace
 }  // namespace korva::testing
