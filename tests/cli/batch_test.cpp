@@ -554,17 +554,7 @@ TEST(BatchSummary, ARunWhoseValuesAreNotFiniteFailsAndShowsNoNumberForThem) {
     fs::create_directories(good);
     copy_case(kExamples / "closed-pipe-si", job);
     copy_case(kExamples / "closed-pipe-si", good);
-    std::vector<std::string> lines = lines_of(read_file(job / "pile.inp"));
-    std::string edited;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i >= 9 && i <= 19 && i % 2 == 1) {  // the six soil points' first records
-            std::size_t at = 0;
-            for (int comma = 0; comma < 3; ++comma) at = lines[i].find(',', at) + 1;
-            lines[i].replace(at, lines[i].find(',', at) - at, " 1e308");
-        }
-        edited += lines[i] + "\n";
-    }
-    write_file(job / "pile.inp", edited);
+    overflowing_unit_weights(job / "pile.inp");
     const Command batch = korva_batch(work.path(), {"job", "good", "--csv", "csv"});
     EXPECT_EQ(batch.status, 1) << batch.err;
     EXPECT_THAT(batch.out, ::testing::HasSubstr("korva batch: 2 runs, 1 failed, "));

@@ -479,17 +479,7 @@ TEST(ResultOutput, AResultWithValuesThatAreNotFiniteFailsTheRunAndNamesThem) {
     // Every soil point's unit weight 1e308: accepted by the checks, the arithmetic overflows.
     WorkDir work("cli-not-finite");
     const fs::path job = copy_of(work, kExamples / "closed-pipe-si", "job");
-    std::vector<std::string> lines = lines_of(read_file(job / "pile.inp"));
-    std::string edited;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i >= 9 && i <= 19 && i % 2 == 1) {  // the six soil points' first records
-            std::size_t at = 0;
-            for (int comma = 0; comma < 3; ++comma) at = lines[i].find(',', at) + 1;
-            lines[i].replace(at, lines[i].find(',', at) - at, " 1e308");
-        }
-        edited += lines[i] + "\n";
-    }
-    write_file(job / "pile.inp", edited);
+    overflowing_unit_weights(job / "pile.inp");
     const Command run =
         korva_command(work, "run " + quoted(job) + " --csv " + quoted(work.path() / "t") +
                                 " --json " + quoted(work.path() / "r.json"));

@@ -86,4 +86,18 @@ std::string case_test_name(const std::filesystem::path& dir) {
     return name;
 }
 
+void overflowing_unit_weights(const std::filesystem::path& input_file) {
+    std::vector<std::string> lines = lines_of(read_file(input_file));
+    std::string edited;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i >= 9 && i <= 19 && i % 2 == 1) {  // the six soil points' first records
+            std::size_t at = 0;
+            for (int comma = 0; comma < 3; ++comma) at = lines[i].find(',', at) + 1;
+            lines[i].replace(at, lines[i].find(',', at) - at, " 1e308");
+        }
+        edited += lines[i] + "\n";
+    }
+    write_file(input_file, edited);
+}
+
 }  // namespace korva::testing

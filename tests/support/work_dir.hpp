@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "korva/run_context.hpp"
 #include "korva/korva.hpp"
+#include "korva/run_context.hpp"
 
 namespace korva::testing {
 
@@ -31,6 +31,10 @@ std::vector<std::string> lines_of(const std::string& text);
 // with delimiters so that blanks are visible.
 void expect_same_file(const std::string& what, const std::string& expected,
                       const std::string& actual);
+
+// Gives every soil point of the closed-pipe-si example's input data file (records 10 to 20) the
+// effective unit weight 1e308: accepted by the input checks, the arithmetic then overflows.
+void overflowing_unit_weights(const std::filesystem::path& input_file);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class WorkDir {
